@@ -1,0 +1,29 @@
+#pragma once
+
+#include "World.h"
+
+// Constants of the SE and SP laws.
+constexpr long double LawC = 1.924L;
+constexpr long double LawD = 2.25L;
+
+// x to the power y, always as exp(y * ln x), also for the exponents 1 and 2.
+long double Power(long double x, long double y);
+
+// Sine and cosine in extended precision; arguments of magnitude 2^63 or more
+// count as 0.
+long double SinExt(long double x);
+long double CosExt(long double x);
+
+// Acceleration of slot k along one axis, summed over every other present
+// gravon under w.Law. A division by zero, overflow or invalid operation
+// throws TFloatingPointError at the operation that raised it.
+long double AccelX(const TGravonWorld& w, int k);
+long double AccelY(const TGravonWorld& w, int k);
+long double AccelZ(const TGravonWorld& w, int k);
+
+// The accelerations of every present moving slot for one pass, each equal
+// bit for bit to AccelX/AccelY/AccelZ. The distance terms of a pair are
+// computed once and shared by both of its gravons. Returns false, leaving
+// the results undefined, when a floating-point fault arose somewhere; the
+// caller then repeats the pass with the checked routines to find it.
+bool PassAccelerations(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az);

@@ -1,0 +1,140 @@
+#include "RunLoop.h"
+
+#include "FloatingPoint.h"
+#include "Laws.h"
+
+#include <cmath>
+
+namespace {
+
+// Integrates slot k along one axis from an acceleration already computed.
+inline void Advance(long double& velocity, long double& position, long double accel, long double dt)
+{
+    velocity = velocity + accel * dt;
+    position = position + velocity * dt;
+}
+
+// The same integration, tested after every step, for the pass in which a
+// fault arose: it throws at the exact place, before the faulty value is
+// stored.
+void AdvanceChecked(long double& velocity, long double& position, long double accel, long double dt)
+{
+    const long double v = velocity + accel * dt;
+    RaiseIfFloatingPointFault();
+    velocity = v;
+    const long double p = position + velocity * dt;
+    RaiseIfFloatingPointFault();
+    position = p;
+}
+
+void IntegrateChecked(TGravonWorld& w)
+{
+    for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+        if (!w.Present[k])
+            continue;
+        AdvanceChecked(w.NewV[k], w.NewX[k], AccelX(w, k), w.Dt);
+        AdvanceChecked(w.NewU[k], w.NewY[k], AccelY(w, k), w.Dt);
+        AdvanceChecked(w.NewW[k], w.NewZ[k], AccelZ(w, k), w.Dt);
+    }
+}
+
+void Integrate(TGravonWorld& w)
+{
+    TSlotReals ax, ay, az;
+    const TSlotReals v = w.NewV, u = w.NewU, wz = w.NewW;
+    const TSlotReals x = w.NewX, y = w.NewY, z = w.NewZ;
+    if (PassAccelerations(w, ax, ay, az)) {
+        for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+            if (!w.Present[k])
+                continue;
+            Advance(w.NewV[k], w.NewX[k], ax[k], w.Dt);
+            Advance(w.NewU[k], w.NewY[k], ay[k], w.Dt);
+            Advance(w.NewW[k], w.NewZ[k], az[k], w.Dt);
+        }
+        if (!FloatingPointFaultRaised())
+            return;
+    }
+    // Somewhere in this pass a fault arose; start it again from the same
+    // working copies, this time checking every step, to stop exactly there.
+    w.NewV = v;
+    w.NewU = u;
+    w.NewW = wz;
+    w.NewX = x;
+    w.NewY = y;
+    w.NewZ = z;
+    IntegrateChecked(w);
+}
+
+void CopyPhase(TGravonWorld& w)
+{
+    for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+        if (!w.Present[k])
+            continue;
+        w.X[k] = w.NewX[k];
+        w.V[k] = w.NewV[k];
+        w.Y[k] = w.NewY[k];
+        w.U[k] = w.NewU[k];
+        w.Z[k] = w.NewZ[k];
+        w.W[k] = w.NewW[k];
+        w.FigureX[k] = w.NewX[k];
+        w.FigureY[k] = w.NewY[k];
+        w.FigureZ[k] = w.NewZ[k];
+    }
+}
+
+// Opposite kinds (odd and even slots) with equal parameters vanish when they
+// are closer than AnnDistance along every axis: a cube, not a sphere.
+void Annihilate(TGravonWorld& w)
+{
+    const int n = w.GravonCount;
+    for (int j = 1; j <= n; ++j) {
+        for (int k = FirstMovingSlot; k <= n; ++k) {
+            if (j == k || !w.Present[k] || !w.Present[j])
+                continue;
+            if ((j + k) % 2 == 0)
+                continue;
+            if (std::fabs(w.A[k] - w.A[j]) != 0.0L || std::fabs(w.B[k] - w.B[j]) != 0.0L)
+                continue;
+            if (std::fabs(w.X[k] - w.X[j]) < w.AnnDistance
+                && std::fabs(w.Y[k] - w.Y[j]) < w.AnnDistance
+                && std::fabs(w.Z[k] - w.Z[j]) < w.AnnDistance) {
+                w.Present[k] = false;
+                w.Present[j] = false;
+            }
+        }
+    }
+}
+
+std::int32_t NextCount(std::int32_t counter)
+{
+    // A 32-bit counter that wraps from 2^31-1 to -2^31, as modular
+    // arithmetic on the unsigned value defines it.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
+}
+
+} // namespace
+
+std::int32_t RunPass(TGravonWorld& w, std::int32_t counter)
+{
+    counter = NextCount(counter);
+    Integrate(w);
+    CopyPhase(w);
+    if (w.AnnEnabled)
+        Annihilate(w);
+    w.TimeCount = counter;
+    // Flags of the bookkeeping above are not faults of the laws; leave none
+    // behind for the caller's own code to trip over.
+    ClearFloatingPointFaults();
+    return counter;
+}
+
+void RunLoop(TGravonWorld& w, std::int32_t startCount, const std::function<void()>& afterPass)
+{
+    std::int32_t counter = startCount;
+    for (;;) {
+        counter = RunPass(w, counter);
+        afterPass();
+        if (w.StopFlag)
+            return;
+    }
+}

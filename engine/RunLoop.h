@@ -1,0 +1,17 @@
+#pragma once
+
+#include "World.h"
+
+#include <cstdint>
+#include <functional>
+
+// One pass: integration of every present moving gravon, copy phase,
+// annihilation and the pass count. Returns the new pass counter. A
+// floating-point fault throws TFloatingPointError from where it arose: the
+// gravons integrated before it keep their advanced working copies, and
+// nothing after it happens.
+std::int32_t RunPass(TGravonWorld& w, std::int32_t counter);
+
+// Runs passes from startCount, calling afterPass after each, until
+// w.StopFlag is found set after a pass.
+void RunLoop(TGravonWorld& w, std::int32_t startCount, const std::function<void()>& afterPass);

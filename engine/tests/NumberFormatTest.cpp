@@ -1,0 +1,111 @@
+#include "Errors.h"
+#include "NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    long double value;
+    const char* separator;
+    const char* text;
+};
+
+class FormatGeneralTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatGeneralTest, WritesTheGeneralFormat)
+{
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(FormatGeneral(c.value, c.separator), c.text);
+}
+
+const long double Inf = std::numeric_limits<long double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Values, FormatGeneralTest,
+    testing::Values(FormatCase{"OneTenThousandth", 0.0001L, ".", "0.0001"},
+        FormatCase{"OneHundredThousandth", 0.00001L, ".", "1E-5"},
+        FormatCase{"Integer", 120.0L, ".", "120"},
+        FormatCase{"OneThird", 1.0L / 3.0L, ".", "0.333333333333333"},
+        FormatCase{"OneThirdComma", 1.0L / 3.0L, ",", "0,333333333333333"},
+        FormatCase{"TenToFifteen", 1E15L, ".", "1E15"},
+        FormatCase{"LargestFixed", 999999999999999.0L, ".", "999999999999999"},
+        FormatCase{"RoundsUpToScientific", 999999999999999.9L, ".", "1E15"},
+        FormatCase{"EighteenDigits", 123456789012345678.0L, ".", "1.23456789012346E17"},
+        FormatCase{"NegativeZero", -0.0L, ".", "0"},
+        FormatCase{"Negative", -2.5L, ".", "-2.5"},
+        FormatCase{"NegativeSmall", -0.000012345L, ",", "-1,2345E-5"},
+        FormatCase{"HundredthComma", 0.01L, ",", "0,01"},
+        FormatCase{"Infinity", Inf, ".", "INF"},
+        FormatCase{"MinusInfinity", -Inf, ".", "-INF"},
+        FormatCase{"NotANumber", std::numeric_limits<long double>::quiet_NaN(), ".", "NAN"},
+        FormatCase{"Denormal", std::numeric_limits<long double>::denorm_min(), ".",
+            "3.64519953188247E-4951"},
+        FormatCase{"LargeExponent", 1.5E300L, ".", "1.5E300"}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    const char* separator;
+    long double value;
+};
+
+class ParseRealTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseRealTest, ReadsWhatAUserTypes)
+{
+    const ParseCase& c = GetParam();
+    EXPECT_EQ(ParseReal(c.text, c.separator), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseRealTest,
+    testing::Values(ParseCase{"Plain", "0.01", ".", 0.01L},
+        ParseCase{"Comma", "0,01", ",", 0.01L},
+        ParseCase{"Blanks", "  -2.5 ", ".", -2.5L},
+        ParseCase{"PlusSign", "+3", ".", 3.0L},
+        ParseCase{"Exponent", "1E-5", ".", 1E-5L},
+        ParseCase{"LowerExponentWithSign", "2.5e+3", ".", 2500.0L},
+        ParseCase{"LeadingSeparator", ".5", ".", 0.5L},
+        ParseCase{"TrailingSeparator", "5.", ".", 5.0L},
+        ParseCase{"FullPrecision", "0.333333333333333333333", ".",
+            0.333333333333333333333L}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+class ParseRealRejects : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(ParseRealRejects, NamesTheTextInTheMessage)
+{
+    const auto [text, separator] = GetParam();
+    try {
+        ParseReal(text, separator);
+        FAIL() << "'" << text << "' was accepted";
+    } catch (const TConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid floating point value");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseRealRejects,
+    testing::Values(std::pair{"", "."}, std::pair{"1-2", "."}, std::pair{".", "."},
+        std::pair{",", ","}, std::pair{"0.01", ","}, std::pair{"1E", "."},
+        std::pair{"E5", "."}, std::pair{"1.2.3", "."}, std::pair{"abc", "."},
+        std::pair{"INF", "."}, std::pair{"1E5000", "."}, std::pair{"- 1", "."}));
+
+TEST(NumberRoundTrip, TypedValuesShowAsTyped)
+{
+    for (const char* typed : {"0.01", "0.0001", "120", "-3.75", "1E-5", "6.02214076E23", "0.1"}) {
+        EXPECT_EQ(FormatGeneral(ParseReal(typed, "."), "."), typed);
+    }
+}
+
+TEST(NumberRoundTrip, FifteenDigitsReadBackWithinOneRounding)
+{
+    const long double third = 1.0L / 3.0L;
+    const long double back = ParseReal(FormatGeneral(third, ","), ",");
+    EXPECT_NEAR(static_cast<double>(back), static_cast<double>(third), 1E-15);
+}
+
+} // namespace
