@@ -1,0 +1,16 @@
+#include "Application.h"
+#include "MainForm.h"
+#include "ProgramState.h"
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    // The configuration folder (and so the start file) follows this name.
+    QApplication::setApplicationName(QStringLiteral("kestrovane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("The Kestrovane"));
+
+    TProgramState state;
+    TMainForm mainForm(state);
+    mainForm.show();
+    return application.exec();
+}

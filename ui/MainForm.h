@@ -1,0 +1,225 @@
+#pragma once
+
+#include "GravonTableModel.h"
+#include "ProgramState.h"
+#include "SceneDrawing.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <cstdint>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+class TAboutBox;
+class TClickLabel;
+class TEditDlg;
+class TNumericKeyFilter;
+class TShape;
+class TViewArea;
+
+// The two looks of the Go button: OK (the window's default button, Enter
+// presses it) and Cancel (the window's cancel button, Escape presses it).
+enum class TButtonKind { Ok, Cancel };
+
+// The program's main window: the view area, the listing and commentary, the
+// run and view controls and the menu. Its handlers are named after the
+// control and the event; they are spread over the MainForm*.cpp files by
+// subject.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(TProgramState& state, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The dialogs created after the main window; New and About show them.
+    void SetDialogs(TEditDlg* editDlg, TAboutBox* aboutBox);
+
+    TProgramState& State;
+    TGravonWorld& World;
+    TCamera& Camera;
+    TDocumentState& Document;
+
+    // Flags of the view and the listing.
+    int FigureKind = 0;
+    bool ShowNumbers = false;
+    bool SpinEnabled = false;
+    bool ListVelocities = false;
+    bool ShowTime = false;
+
+    // Last presses in the view area, per button.
+    std::int32_t LeftDownX = 0, LeftDownY = 0;
+    std::int32_t RightDownX = 0, RightDownY = 0;
+
+    // The view area's picture.
+    TViewCanvas Canvas;
+
+    // The menu.
+    QMenu* File0 = nullptr;
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Saveas1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* View0 = nullptr;
+    QMenu* Images = nullptr;
+    QAction* Daons1 = nullptr;
+    QAction* Spiral1 = nullptr;
+    QAction* ShowSpin = nullptr;
+    QAction* ShowNumbersOfPoints = nullptr;
+    QAction* MoveToCenter = nullptr;
+    QMenu* Manager1 = nullptr;
+    QAction* Left1 = nullptr;
+    QAction* Right1 = nullptr;
+    QAction* Up1 = nullptr;
+    QAction* Down1 = nullptr;
+    QMenu* Help0 = nullptr;
+    QAction* Help1 = nullptr;
+    QAction* RusHelp = nullptr;
+    QAction* PolHelp = nullptr;
+    QAction* About1 = nullptr;
+
+    // The controls.
+    QWidget* Client = nullptr;
+    TViewArea* ViewArea = nullptr;
+    QFrame* Bevel = nullptr;
+    QFrame* Pan = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QTableView* DaonsTable = nullptr;
+    TGravonTableModel* Listing = nullptr;
+    QPlainTextEdit* Comment = nullptr;
+    QLineEdit* FName = nullptr;
+    QFrame* Panel1 = nullptr;
+    QGroupBox* RadioGroup1 = nullptr;
+    QRadioButton* EGravons = nullptr;
+    QRadioButton* PGravons = nullptr;
+    QRadioButton* SEGravons = nullptr;
+    QRadioButton* SPGravons = nullptr;
+    QRadioButton* AcceleratZero = nullptr;
+    QLabel* Label1 = nullptr;
+    TClickLabel* LTime = nullptr;
+    QCheckBox* ShowList = nullptr;
+    QLabel* DtLabel = nullptr;
+    QLineEdit* EditDT = nullptr;
+    QToolButton* Null00 = nullptr;
+    QSlider* TrackBar = nullptr;
+    TShape* ShapeLime = nullptr;
+    TShape* ShapeRed = nullptr;
+    QPushButton* Go = nullptr;
+    QToolButton* DaoBack = nullptr;
+    QToolButton* DaoTeta = nullptr;
+    QToolButton* DaoPsi = nullptr;
+    QToolButton* DaoPhi = nullptr;
+    QToolButton* DaoStop = nullptr;
+    QToolButton* DaoPhi1 = nullptr;
+    QToolButton* DaoForvard = nullptr;
+    QToolButton* DaoTeta1 = nullptr;
+    QToolButton* DaoPsi1 = nullptr;
+    QTimer* Timer = nullptr;
+
+    TEditDlg* EditDlg = nullptr;
+    TAboutBox* AboutBox = nullptr;
+
+    // Drawing and listing, on the canvas and the grid.
+    void ClearView();
+    void DrawGravons();
+    void DrawFigure();
+    void RedrawView();
+    void ListGravons();
+    // Shows the canvas and the listing on the screen. During a run the
+    // screen is refreshed no more often than it can show; the canvas and
+    // the listing themselves are always current.
+    void ShowCanvas();
+    void FlushScreen();
+
+    // Document steps.
+    void LoadStartSet();
+    void WriteStartFile();
+
+    // Run steps.
+    void AfterPass();
+    void SetGoKind(TButtonKind kind);
+    TButtonKind GoKind() const { return GoKindNow; }
+
+    // The handlers.
+    void FormCreate();
+    void FormPaint();
+    void FormResize();
+    void FormMouseDown(Qt::MouseButton button, int x, int y);
+    void FormMouseUp(Qt::MouseButton button, int x, int y);
+    void TimerTimer();
+    void DaoTetaClick();
+    void DaoTeta1Click();
+    void DaoPsiClick();
+    void DaoPsi1Click();
+    void DaoPhiClick();
+    void DaoPhi1Click();
+    void DaoStopClick();
+    void DaoBackClick();
+    void DaoForvardClick();
+    void TrackBarChange();
+    void GoClick();
+    void EditDTExit();
+    void Null00Click();
+    void LTimeDblClick();
+    void DaonsTableDblClick();
+    void CommentChange();
+    void CommentExit();
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void Saveas1Click();
+    void Exit1Click();
+    void Daons1Click();
+    void Spiral1Click();
+    void ShowSpinClick();
+    void ShowNumbersOfPointsClick();
+    void MoveToCenterClick();
+    void Left1Click();
+    void Right1Click();
+    void Up1Click();
+    void Down1Click();
+    void Help1Click();
+    void RusHelpClick();
+    void PolHelpClick();
+    void About1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateMenu();
+    void CreateControls();
+    void ConnectHandlers();
+    void PlaceClient();
+    // A handler run through the standard error box.
+    template <class Handler>
+    auto Guard(Handler handler);
+    void Turn(long double& delta, long double& angle);
+
+    TNumericKeyFilter* KeyFilter = nullptr;
+    TButtonKind GoKindNow = TButtonKind::Ok;
+    bool CloseRequested = false;
+    bool ExposeFilterInstalled = false;
+    // Throttles the screen during runs; see ShowCanvas.
+    QElapsedTimer ScreenClock;
+    QTimer* ScreenTimer = nullptr;
+};

@@ -1,0 +1,18 @@
+#include "MainForm.h"
+
+#include "Figures.h"
+
+// Until the start file exists, start-up shows the built-in figure.
+void TMainForm::LoadStartSet()
+{
+    BuildFigure(World, FigureKind);
+    Document.CurrentFileName = QStringLiteral("ThetraSpiral");
+}
+
+void TMainForm::WriteStartFile() {}
+void TMainForm::New1Click() {}
+void TMainForm::Open1Click() {}
+void TMainForm::Save1Click() {}
+void TMainForm::Saveas1Click() {}
+void TMainForm::CommentChange() {}
+void TMainForm::CommentExit() {}

@@ -1,0 +1,56 @@
+#include "Widgets.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+TViewArea::TViewArea(const QImage& picture, QWidget* parent) : QWidget(parent), Picture(picture)
+{
+    // The picture covers the whole area; nothing to erase beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TViewArea::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.fillRect(rect(), Qt::black);
+    painter.drawImage(0, 0, Picture);
+}
+
+void TViewArea::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    emit MousePressed(event->button(), p.x(), p.y());
+}
+
+void TViewArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    emit MouseReleased(event->button(), p.x(), p.y());
+}
+
+TShape::TShape(const QColor& brush, QWidget* parent) : QWidget(parent), Brush(brush) {}
+
+void TShape::SetBrushColor(const QColor& color)
+{
+    if (color == Brush)
+        return;
+    Brush = color;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::black);
+    painter.setBrush(Brush);
+    painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void TClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLabel::mouseDoubleClickEvent(event);
+    emit DoubleClicked();
+}
