@@ -2,6 +2,16 @@
 
 #include "Figures.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
+QString DefaultStartFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("Start.048"));
+}
+
 // Until the start file exists, start-up shows the built-in figure.
 void TMainForm::LoadStartSet()
 {
