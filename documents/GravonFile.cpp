@@ -9,24 +9,21 @@ namespace {
 
 using TRecordColumn = std::uint8_t[MaxGravonCount][ExtendedSize];
 
-// One per-slot real of the record, with the world's arrays it fills: the
-// saved values and, for positions and velocities, their copies.
+// Each per-slot real of the record with the world's array that holds it.
 struct TSlotColumn {
     TRecordColumn TGravonFileRecord::*Record;
     TSlotReals TGravonWorld::*Saved;
-    TSlotReals TGravonWorld::*Working;
-    TSlotReals TGravonWorld::*Display;
 };
 
 constexpr TSlotColumn SlotColumns[] = {
-    {&TGravonFileRecord::A, &TGravonWorld::A, nullptr, nullptr},
-    {&TGravonFileRecord::B, &TGravonWorld::B, nullptr, nullptr},
-    {&TGravonFileRecord::X, &TGravonWorld::X, &TGravonWorld::NewX, &TGravonWorld::FigureX},
-    {&TGravonFileRecord::Y, &TGravonWorld::Y, &TGravonWorld::NewY, &TGravonWorld::FigureY},
-    {&TGravonFileRecord::Z, &TGravonWorld::Z, &TGravonWorld::NewZ, &TGravonWorld::FigureZ},
-    {&TGravonFileRecord::V, &TGravonWorld::V, &TGravonWorld::NewV, nullptr},
-    {&TGravonFileRecord::U, &TGravonWorld::U, &TGravonWorld::NewU, nullptr},
-    {&TGravonFileRecord::W, &TGravonWorld::W, &TGravonWorld::NewW, nullptr},
+    {&TGravonFileRecord::A, &TGravonWorld::A},
+    {&TGravonFileRecord::B, &TGravonWorld::B},
+    {&TGravonFileRecord::X, &TGravonWorld::X},
+    {&TGravonFileRecord::Y, &TGravonWorld::Y},
+    {&TGravonFileRecord::Z, &TGravonWorld::Z},
+    {&TGravonFileRecord::V, &TGravonWorld::V},
+    {&TGravonFileRecord::U, &TGravonWorld::U},
+    {&TGravonFileRecord::W, &TGravonWorld::W},
 };
 
 // Values move as bytes, never through the floating-point unit, so that
@@ -65,15 +62,12 @@ void WorldFromRecord(TGravonWorld& w, const TGravonFileRecord& record)
     LoadExtended(w.Dt, record.Dt);
     for (int slot = 1; slot <= MaxGravonCount; ++slot)
         w.Present[slot] = record.Present[slot - 1] != 0;
+    // A copy of a long double moves its ten bytes unchanged (the tests hold
+    // it to that for every odd pattern), so the copies may be plain copies.
     for (int slot = 1; slot <= MaxGravonCount; ++slot) {
-        for (const TSlotColumn& column : SlotColumns) {
-            const auto& bytes = (record.*column.Record)[slot - 1];
-            LoadExtended((w.*column.Saved)[slot], bytes);
-            if (column.Working)
-                LoadExtended((w.*column.Working)[slot], bytes);
-            if (column.Display)
-                LoadExtended((w.*column.Display)[slot], bytes);
-        }
+        for (const TSlotColumn& column : SlotColumns)
+            LoadExtended((w.*column.Saved)[slot], (record.*column.Record)[slot - 1]);
+        SyncSlotCopies(w, slot);
     }
 }
 
