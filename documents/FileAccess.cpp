@@ -15,10 +15,8 @@ namespace {
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
@@ -32,15 +30,17 @@ bool IsFolder(const std::string& path)
 // does not hand the file over.
 class TTemporaryFile {
 public:
-    TTemporaryFile(int fd, std::string path) : Fd(fd), Path(std::move(path)) {}
+    TTemporaryFile(int fd, std::string path)
+        : Fd(fd)
+        , Path(std::move(path))
+    {
+    }
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
     ~TTemporaryFile()
     {
-        if (Fd >= 0)
-            ::close(Fd);
-        if (!Path.empty())
-            ::unlink(Path.c_str());
+        if (Fd >= 0) ::close(Fd);
+        if (!Path.empty()) ::unlink(Path.c_str());
     }
 
     // Closing can report a late write error, so it is checked like a write.
@@ -64,12 +64,10 @@ int WriteAll(int fd, const void* data, std::size_t size)
     while (size > 0) {
         const ssize_t written = ::write(fd, bytes, size);
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
-        if (written == 0)
-            return ENOSPC;
+        if (written == 0) return ENOSPC;
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -83,16 +81,13 @@ std::string FollowSymlinks(const std::string& path)
     std::string current = path;
     for (int depth = 0; depth < 40; ++depth) {
         struct stat info;
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
         char target[PATH_MAX];
         const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
-        if (length < 0)
-            ThrowFileError(errno, path);
-        if (static_cast<std::size_t>(length) == sizeof target)
-            ThrowFileError(ENAMETOOLONG, path);
+        if (length < 0) ThrowFileError(errno, path);
+        if (static_cast<std::size_t>(length) == sizeof target) ThrowFileError(ENAMETOOLONG, path);
         const std::string link(target, static_cast<std::size_t>(length));
-        current = link.front() == '/' ? link : FolderOf(current) + "/" + link;
+        current = !link.empty() && link.front() == '/' ? link : FolderOf(current) + "/" + link;
     }
     ThrowFileError(ELOOP, path);
 }
@@ -102,13 +97,10 @@ std::string FollowSymlinks(const std::string& path)
 void OverwriteInPlace(const std::string& path, const void* data, std::size_t size)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
-        ThrowFileError(errno, path);
+    if (fd < 0) ThrowFileError(errno, path);
     const int error = WriteAll(fd, data, size);
-    if (::close(fd) != 0 && error == 0)
-        ThrowFileError(errno, path);
-    if (error != 0)
-        ThrowFileError(error, path);
+    if (::close(fd) != 0 && error == 0) ThrowFileError(errno, path);
+    if (error != 0) ThrowFileError(error, path);
 }
 
 mode_t ModeOfNewFile()
@@ -124,8 +116,7 @@ std::string FileErrorText(int error, const std::string& path)
 {
     switch (error) {
     case ENOENT:
-        if (path.empty() || !IsFolder(FolderOf(path)))
-            return "Invalid filename";
+        if (path.empty() || !IsFolder(FolderOf(path))) return "Invalid filename";
         return "File not found";
     case ENOTDIR:
         return "Invalid filename";
@@ -154,16 +145,14 @@ void ThrowFileError(int error, const std::string& path)
 int OpenForReading(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     struct stat info;
     int error = 0;
     if (::fstat(fd, &info) != 0)
         error = errno;
     else if (S_ISDIR(info.st_mode))
         error = EISDIR;
-    if (error == 0)
-        return fd;
+    if (error == 0) return fd;
     ::close(fd);
     errno = error;
     return -1;
@@ -172,21 +161,18 @@ int OpenForReading(const std::string& path)
 std::size_t ReadFileStart(const std::string& path, void* data, std::size_t size)
 {
     const int fd = OpenForReading(path);
-    if (fd < 0)
-        ThrowFileError(errno, path);
+    if (fd < 0) ThrowFileError(errno, path);
     char* bytes = static_cast<char*>(data);
     std::size_t count = 0;
     while (count < size) {
         const ssize_t got = ::read(fd, bytes + count, size - count);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             const int error = errno;
             ::close(fd);
             ThrowFileError(error, path);
         }
-        if (got == 0)
-            break;
+        if (got == 0) break;
         count += static_cast<std::size_t>(got);
     }
     ::close(fd);
@@ -196,20 +182,17 @@ std::size_t ReadFileStart(const std::string& path, void* data, std::size_t size)
 std::optional<std::string> ReadWholeFileQuietly(const std::string& path)
 {
     const int fd = OpenForReading(path);
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) return std::nullopt;
     std::string content;
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             ::close(fd);
             return std::nullopt;
         }
-        if (got == 0)
-            break;
+        if (got == 0) break;
         content.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
@@ -218,8 +201,7 @@ std::optional<std::string> ReadWholeFileQuietly(const std::string& path)
 
 void ReplaceFileContents(const std::string& path, const void* data, std::size_t size)
 {
-    if (path.empty())
-        ThrowFileError(ENOENT, path);
+    if (path.empty()) ThrowFileError(ENOENT, path);
     const std::string target = FollowSymlinks(path);
 
     // A file that may not be written stays as it is, whatever its folder allows.
@@ -227,8 +209,7 @@ void ReplaceFileContents(const std::string& path, const void* data, std::size_t 
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists) {
         const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
-            ThrowFileError(errno, target);
+        if (fd < 0) ThrowFileError(errno, target);
         ::close(fd);
         if (!S_ISREG(info.st_mode)) {
             OverwriteInPlace(target, data, size);
@@ -253,13 +234,9 @@ void ReplaceFileContents(const std::string& path, const void* data, std::size_t 
     static_cast<void>(::fchmod(fd, exists ? info.st_mode & 07777 : ModeOfNewFile()));
 
     int error = WriteAll(fd, data, size);
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (error == 0 && temporary.Close() != 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.Path.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ThrowFileError(error, target);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error == 0 && temporary.Close() != 0) error = errno;
+    if (error == 0 && ::rename(temporary.Path.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) ThrowFileError(error, target);
     temporary.Keep();
 }

@@ -16,14 +16,14 @@ struct TSlotColumn {
 };
 
 constexpr TSlotColumn SlotColumns[] = {
-    {&TGravonFileRecord::A, &TGravonWorld::A},
-    {&TGravonFileRecord::B, &TGravonWorld::B},
-    {&TGravonFileRecord::X, &TGravonWorld::X},
-    {&TGravonFileRecord::Y, &TGravonWorld::Y},
-    {&TGravonFileRecord::Z, &TGravonWorld::Z},
-    {&TGravonFileRecord::V, &TGravonWorld::V},
-    {&TGravonFileRecord::U, &TGravonWorld::U},
-    {&TGravonFileRecord::W, &TGravonWorld::W},
+    { &TGravonFileRecord::A, &TGravonWorld::A },
+    { &TGravonFileRecord::B, &TGravonWorld::B },
+    { &TGravonFileRecord::X, &TGravonWorld::X },
+    { &TGravonFileRecord::Y, &TGravonWorld::Y },
+    { &TGravonFileRecord::Z, &TGravonWorld::Z },
+    { &TGravonFileRecord::V, &TGravonWorld::V },
+    { &TGravonFileRecord::U, &TGravonWorld::U },
+    { &TGravonFileRecord::W, &TGravonWorld::W },
 };
 
 // Values move as bytes, never through the floating-point unit, so that

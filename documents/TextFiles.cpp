@@ -2,6 +2,7 @@
 
 #include "FileAccess.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,8 +31,7 @@ std::size_t CharacterStartBefore(const std::string& text, std::size_t end)
 bool CanOpenForReading(const std::string& path)
 {
     const int fd = OpenForReading(path);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     ::close(fd);
     return true;
 }
@@ -40,9 +40,9 @@ std::optional<std::string> ReadStartName(const std::string& path)
 {
     std::optional<std::string> content = ReadWholeFileQuietly(path);
     if (content) {
-        const std::size_t end = content->find_first_of(std::string{CarriageReturn, EndOfFileMark});
-        if (end != std::string::npos)
-            content->resize(end);
+        const std::size_t end
+            = content->find_first_of(std::string { CarriageReturn, EndOfFileMark });
+        if (end != std::string::npos) content->resize(end);
     }
     return content;
 }
@@ -50,10 +50,8 @@ std::optional<std::string> ReadStartName(const std::string& path)
 void CreateEmptyFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
-        ThrowFileError(errno, path);
-    if (::close(fd) != 0)
-        ThrowFileError(errno, path);
+    if (fd < 0) ThrowFileError(errno, path);
+    if (::close(fd) != 0) ThrowFileError(errno, path);
 }
 
 void WriteStartFile(const std::string& path, const std::string& name)
@@ -65,8 +63,7 @@ std::string CommentaryFileName(const std::string& name)
 {
     std::size_t stem = name.size();
     for (int count = 0; count < 4; ++count) {
-        if (stem == 0)
-            return name + ".txt";
+        if (stem == 0) return name + ".txt";
         stem = CharacterStartBefore(name, stem);
     }
     return name.substr(0, stem) + ".txt";

@@ -1,11 +1,12 @@
-#include "Errors.h"
 #include "FileAccess.h"
+#include "Errors.h"
 #include "GravonFile.h"
-#include "TestFolder.h"
+#include "TestSupport.h"
 #include "TextFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <fcntl.h>
 #include <functional>
 #include <string>
@@ -16,15 +17,27 @@
 
 namespace {
 
-// The text of the TFileError that the call throws, or a note that it threw none.
-std::string ErrorOf(const std::function<void()>& call)
+// What the call throws, kept to be looked at later.
+std::exception_ptr Caught(const std::function<void()>& call)
 {
     try {
         call();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// The text of the TFileError that the call throws, or a note that it threw none.
+std::string ErrorOf(const std::function<void()>& call)
+{
+    const std::exception_ptr error = Caught(call);
+    if (!error) return "(no error)";
+    try {
+        std::rethrow_exception(error);
     } catch (const TFileError& e) {
         return e.what();
     }
-    return "(no error)";
 }
 
 TGravonFileRecord SampleRecord(int seed)
@@ -44,8 +57,7 @@ std::string BytesOf(const TGravonFileRecord& record)
 mode_t ModeOf(const std::string& path)
 {
     struct stat info;
-    if (::lstat(path.c_str(), &info) != 0)
-        return 0;
+    if (::lstat(path.c_str(), &info) != 0) return 0;
     return info.st_mode;
 }
 
@@ -77,7 +89,7 @@ protected:
     TTestFolder Folder;
 };
 
-class ReadErrorTest : public PathErrorTest {};
+class ReadErrorTest : public PathErrorTest { };
 
 TEST_P(ReadErrorTest, ReportsWhyTheFileDoesNotOpen)
 {
@@ -86,30 +98,30 @@ TEST_P(ReadErrorTest, ReportsWhyTheFileDoesNotOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ReadErrorTest,
-    testing::Values(TPathCase{"MissingFile", "none.ulv", "File not found"},
-        TPathCase{"MissingFolder", "none/set.ulv", "Invalid filename"},
-        TPathCase{"FileTakenForAFolder", "plain/set.ulv", "Invalid filename"},
-        TPathCase{"EmptyName", "", "Invalid filename"},
-        TPathCase{"Folder", "sub", "File access denied"},
-        TPathCase{"ShortFile", "plain", "Read beyond end of file"}),
-    [](const testing::TestParamInfo<TPathCase>& info) { return std::string(info.param.Name); });
+    testing::Values(TPathCase { "MissingFile", "none.ulv", "File not found" },
+        TPathCase { "MissingFolder", "none/set.ulv", "Invalid filename" },
+        TPathCase { "FileTakenForAFolder", "plain/set.ulv", "Invalid filename" },
+        TPathCase { "EmptyName", "", "Invalid filename" },
+        TPathCase { "Folder", "sub", "File access denied" },
+        TPathCase { "ShortFile", "plain", "Read beyond end of file" }),
+    CaseName<TPathCase>);
 
-class WriteErrorTest : public PathErrorTest {};
+class WriteErrorTest : public PathErrorTest { };
 
 TEST_P(WriteErrorTest, ReportsWhyTheFileCannotBeWritten)
 {
     const std::string path = PathOfCase();
     EXPECT_EQ(ErrorOf([&] { WriteGravonFile(path, SampleRecord(1)); }), GetParam().Text);
-    EXPECT_EQ(Folder.Names(), (std::set<std::string> {"plain", "sub"}));
+    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "plain", "sub" }));
     EXPECT_EQ(ReadBytes(Folder / "plain"), "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WriteErrorTest,
-    testing::Values(TPathCase{"MissingFolder", "none/set.ulv", "Invalid filename"},
-        TPathCase{"FileTakenForAFolder", "plain/set.ulv", "Invalid filename"},
-        TPathCase{"EmptyName", "", "Invalid filename"},
-        TPathCase{"Folder", "sub", "File access denied"}),
-    [](const testing::TestParamInfo<TPathCase>& info) { return std::string(info.param.Name); });
+    testing::Values(TPathCase { "MissingFolder", "none/set.ulv", "Invalid filename" },
+        TPathCase { "FileTakenForAFolder", "plain/set.ulv", "Invalid filename" },
+        TPathCase { "EmptyName", "", "Invalid filename" },
+        TPathCase { "Folder", "sub", "File access denied" }),
+    CaseName<TPathCase>);
 
 TEST(FileErrorTextTest, NamesTheFailuresThatTestsCannotProvoke)
 {
@@ -138,12 +150,15 @@ TEST_F(SafeWriteTest, ReportsTooManyOpenFiles)
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(probe);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-    const std::string readError = ErrorOf([&] { ReadGravonFile(Path); });
-    const std::string writeError = ErrorOf([&] { WriteGravonFile(Path, SampleRecord(2)); });
+    // The errors are only looked at once files open again: the sanitizers
+    // need descriptors of their own to inspect an exception object.
+    const std::exception_ptr readError = Caught([&] { ReadGravonFile(Path); });
+    const std::exception_ptr writeError = Caught([&] { WriteGravonFile(Path, SampleRecord(2)); });
     ::setrlimit(RLIMIT_NOFILE, &saved);
 
-    EXPECT_EQ(readError, "Too many open files");
-    EXPECT_EQ(writeError, "Too many open files");
+    ASSERT_TRUE(readError && writeError) << "a file opened beyond the limit";
+    EXPECT_EQ(ErrorOf([&] { std::rethrow_exception(readError); }), "Too many open files");
+    EXPECT_EQ(ErrorOf([&] { std::rethrow_exception(writeError); }), "Too many open files");
     EXPECT_EQ(ReadBytes(Path), BytesOf(SampleRecord(1)));
 }
 
@@ -152,7 +167,7 @@ TEST_F(SafeWriteTest, LeavesNothingButTheTarget)
     WriteGravonFile(Path, SampleRecord(1));
     WriteGravonFile(Path, SampleRecord(2));
     EXPECT_EQ(ReadBytes(Path), BytesOf(SampleRecord(2)));
-    EXPECT_EQ(Folder.Names(), std::set<std::string> {"set.ulv"});
+    EXPECT_EQ(Folder.Names(), std::set<std::string> { "set.ulv" });
 }
 
 TEST_F(SafeWriteTest, KeepsThePermissionBitsOfTheOldFile)
@@ -184,7 +199,7 @@ TEST_F(SafeWriteTest, ReplacesTheFileASymlinkNamesAndKeepsTheLink)
     EXPECT_TRUE(S_ISLNK(ModeOf(Path)));
     EXPECT_TRUE(S_ISLNK(ModeOf(Folder / "data/inner")));
     EXPECT_EQ(ReadBytes(Folder / "data/real.ulv"), BytesOf(SampleRecord(3)));
-    EXPECT_EQ(Folder.Names(), (std::set<std::string> {"data", "set.ulv"}));
+    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "data", "set.ulv" }));
 }
 
 TEST_F(SafeWriteTest, CreatesTheFileThatADanglingSymlinkNames)
@@ -202,7 +217,7 @@ TEST_F(SafeWriteTest, WritesIntoADeviceInsteadOfReplacingIt)
         GTEST_SKIP() << "cannot make a device node: " << std::strerror(errno);
     WriteGravonFile(device, SampleRecord(1));
     EXPECT_TRUE(S_ISCHR(ModeOf(device)));
-    EXPECT_EQ(Folder.Names(), std::set<std::string> {"null"});
+    EXPECT_EQ(Folder.Names(), std::set<std::string> { "null" });
 }
 
 TEST_F(SafeWriteTest, ReadOnlyFileStaysAsItWas)
@@ -213,13 +228,12 @@ TEST_F(SafeWriteTest, ReadOnlyFileStaysAsItWas)
     ASSERT_EQ(::chmod(Path.c_str(), 0444), 0);
     EXPECT_EQ(ErrorOf([&] { WriteGravonFile(Path, SampleRecord(1)); }), "File access denied");
     EXPECT_EQ(ReadBytes(Path), "old");
-    EXPECT_EQ(Folder.Names(), std::set<std::string> {"set.ulv"});
+    EXPECT_EQ(Folder.Names(), std::set<std::string> { "set.ulv" });
 }
 
 TEST_F(SafeWriteTest, WritableFileInAClosedFolderIsWrittenInPlace)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root creates files in any folder";
+    if (::geteuid() == 0) GTEST_SKIP() << "root creates files in any folder";
     WriteBytes(Path, "old");
     ASSERT_EQ(::chmod(Folder.Path.c_str(), 0555), 0);
     const std::string error = ErrorOf([&] { WriteGravonFile(Path, SampleRecord(1)); });
@@ -239,8 +253,7 @@ void PrintTo(const TWriterCase& c, std::ostream* out)
     *out << c.Name;
 }
 
-class FailingDiskTest : public MountedFolderTest,
-                        public testing::WithParamInterface<TWriterCase> {
+class FailingDiskTest : public MountedFolderTest, public testing::WithParamInterface<TWriterCase> {
 protected:
     std::string Path = Folder / "target";
     const std::string Old = std::string(3000, 'o');
@@ -253,7 +266,7 @@ TEST_P(FailingDiskTest, ReadOnlyFileSystemKeepsTheOldFile)
     EXPECT_EQ(ErrorOf([&] { GetParam().Write(Path); }), "File access denied");
     EXPECT_EQ(ReadBytes(Path), Old);
     EXPECT_EQ(ErrorOf([&] { GetParam().Write(Folder / "new"); }), "File access denied");
-    EXPECT_EQ(Folder.Names(), std::set<std::string> {"target"});
+    EXPECT_EQ(Folder.Names(), std::set<std::string> { "target" });
 }
 
 TEST_P(FailingDiskTest, FullDiskKeepsTheOldFileAndNoTemporary)
@@ -262,17 +275,16 @@ TEST_P(FailingDiskTest, FullDiskKeepsTheOldFileAndNoTemporary)
     FillDisk();
     EXPECT_EQ(ErrorOf([&] { GetParam().Write(Path); }), "Disk full");
     EXPECT_EQ(ReadBytes(Path), Old);
-    EXPECT_EQ(Folder.Names(), (std::set<std::string> {"filler", "target"}));
+    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "filler", "target" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailingDiskTest,
-    testing::Values(
-        TWriterCase {"GravonFile",
-            [](const std::string& path) { WriteGravonFile(path, SampleRecord(5)); }},
-        TWriterCase {"StartFile",
-            [](const std::string& path) { WriteStartFile(path, "/sets/pair.ulv"); }},
-        TWriterCase {"Commentary",
-            [](const std::string& path) { WriteCommentary(path, std::string(5000, 'c')); }}),
-    [](const testing::TestParamInfo<TWriterCase>& info) { return std::string(info.param.Name); });
+    testing::Values(TWriterCase { "GravonFile",
+                        [](const std::string& path) { WriteGravonFile(path, SampleRecord(5)); } },
+        TWriterCase {
+            "StartFile", [](const std::string& path) { WriteStartFile(path, "/sets/pair.ulv"); } },
+        TWriterCase { "Commentary",
+            [](const std::string& path) { WriteCommentary(path, std::string(5000, 'c')); } }),
+    CaseName<TWriterCase>);
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "Errors.h"
 #include "GravonFile.h"
-#include "TestFolder.h"
+#include "Errors.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +67,9 @@ void SetBytes(long double& value, const TBytes& bytes)
     std::memcpy(&value, bytes.data(), ExtendedSize);
 }
 
-const TBytes Hundredth = Bytes({0x0A, 0xD7, 0xA3, 0x70, 0x3D, 0x0A, 0xD7, 0xA3, 0xF8, 0x3F});
-const TBytes Five = Bytes({0, 0, 0, 0, 0, 0, 0, 0xA0, 0x01, 0x40});
-const TBytes MinusOne = Bytes({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xBF});
+const TBytes Hundredth = Bytes({ 0x0A, 0xD7, 0xA3, 0x70, 0x3D, 0x0A, 0xD7, 0xA3, 0xF8, 0x3F });
+const TBytes Five = Bytes({ 0, 0, 0, 0, 0, 0, 0, 0xA0, 0x01, 0x40 });
+const TBytes MinusOne = Bytes({ 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xBF });
 
 struct TColumn {
     const char* Name;
@@ -78,14 +78,14 @@ struct TColumn {
 };
 
 const TColumn Columns[] = {
-    {"A", &TGravonWorld::A, 24},
-    {"B", &TGravonWorld::B, 504},
-    {"X", &TGravonWorld::X, 984},
-    {"Y", &TGravonWorld::Y, 1464},
-    {"Z", &TGravonWorld::Z, 1944},
-    {"V", &TGravonWorld::V, 2424},
-    {"U", &TGravonWorld::U, 2904},
-    {"W", &TGravonWorld::W, 3384},
+    { "A", &TGravonWorld::A, 24 },
+    { "B", &TGravonWorld::B, 504 },
+    { "X", &TGravonWorld::X, 984 },
+    { "Y", &TGravonWorld::Y, 1464 },
+    { "Z", &TGravonWorld::Z, 1944 },
+    { "V", &TGravonWorld::V, 2424 },
+    { "U", &TGravonWorld::U, 2904 },
+    { "W", &TGravonWorld::W, 3384 },
 };
 constexpr std::size_t PresentOffset = 3864;
 
@@ -102,15 +102,15 @@ void ExpectCopiesFollow(const TGravonWorld& w, const TBytes& image)
         TSlotReals TGravonWorld::*Copy;
         const TColumn& Column;
     } copies[] = {
-        {&TGravonWorld::NewX, Columns[2]},
-        {&TGravonWorld::NewY, Columns[3]},
-        {&TGravonWorld::NewZ, Columns[4]},
-        {&TGravonWorld::NewV, Columns[5]},
-        {&TGravonWorld::NewU, Columns[6]},
-        {&TGravonWorld::NewW, Columns[7]},
-        {&TGravonWorld::FigureX, Columns[2]},
-        {&TGravonWorld::FigureY, Columns[3]},
-        {&TGravonWorld::FigureZ, Columns[4]},
+        { &TGravonWorld::NewX, Columns[2] },
+        { &TGravonWorld::NewY, Columns[3] },
+        { &TGravonWorld::NewZ, Columns[4] },
+        { &TGravonWorld::NewV, Columns[5] },
+        { &TGravonWorld::NewU, Columns[6] },
+        { &TGravonWorld::NewW, Columns[7] },
+        { &TGravonWorld::FigureX, Columns[2] },
+        { &TGravonWorld::FigureY, Columns[3] },
+        { &TGravonWorld::FigureZ, Columns[4] },
     };
     for (const auto& c : copies) {
         for (int slot = 1; slot <= MaxGravonCount; ++slot)
@@ -189,7 +189,7 @@ TEST_F(GravonFileTest, RestoresEveryValueBitForBitThroughTheFile)
     }
     for (int slot = 1; slot <= MaxGravonCount; ++slot)
         saved.Present[slot] = slot % 3 == 0;
-    SetBytes(saved.X[7], Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80})); // -0 in an absent slot
+    SetBytes(saved.X[7], Bytes({ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80 })); // -0 in an absent slot
 
     WriteGravonFile(Path, RecordFromWorld(saved));
     const TBytes image = ReadBytes(Path);
@@ -236,7 +236,7 @@ TEST_P(ExtendedPatternTest, SurvivesLoadingAndSaving)
     image.replace(0, ExtendedSize, pattern);
     image.replace(10, ExtendedSize, pattern);
     for (const TColumn& column : Columns) {
-        for (int slot : {7, 9})
+        for (int slot : { 7, 9 })
             image.replace(column.Offset + ExtendedSize * (slot - 1), ExtendedSize, pattern);
     }
     image[PresentOffset + 9 - 1] = 1; // slot 7 stays absent
@@ -257,16 +257,18 @@ TEST_P(ExtendedPatternTest, SurvivesLoadingAndSaving)
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, ExtendedPatternTest,
-    testing::Values(TPatternCase{"NegativeZero", Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x80})},
-        TPatternCase{"QuietNanPayload", Bytes({0x56, 0x34, 0x12, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F})},
-        TPatternCase{"SignallingNan", Bytes({0xEF, 0xBE, 0xAD, 0xDE, 0, 0, 0, 0x80, 0xFF, 0xFF})},
-        TPatternCase{"PseudoDenormal", Bytes({1, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0x00})},
-        TPatternCase{"Unnormal", Bytes({0, 0, 0, 0, 0, 0, 0, 0x40, 0xFF, 0x3F})},
-        TPatternCase{"PseudoInfinity", Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x7F})},
-        TPatternCase{"PseudoNan", Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x7F})},
-        TPatternCase{"SmallestDenormal", Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        TPatternCase{"MinusInfinity", Bytes({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF})}),
-    [](const testing::TestParamInfo<TPatternCase>& info) { return std::string(info.param.Name); });
+    testing::Values(TPatternCase { "NegativeZero", Bytes({ 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x80 }) },
+        TPatternCase {
+            "QuietNanPayload", Bytes({ 0x56, 0x34, 0x12, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F }) },
+        TPatternCase {
+            "SignallingNan", Bytes({ 0xEF, 0xBE, 0xAD, 0xDE, 0, 0, 0, 0x80, 0xFF, 0xFF }) },
+        TPatternCase { "PseudoDenormal", Bytes({ 1, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0x00 }) },
+        TPatternCase { "Unnormal", Bytes({ 0, 0, 0, 0, 0, 0, 0, 0x40, 0xFF, 0x3F }) },
+        TPatternCase { "PseudoInfinity", Bytes({ 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x7F }) },
+        TPatternCase { "PseudoNan", Bytes({ 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x7F }) },
+        TPatternCase { "SmallestDenormal", Bytes({ 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 }) },
+        TPatternCase { "MinusInfinity", Bytes({ 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF }) }),
+    CaseName<TPatternCase>);
 
 TEST_F(GravonFileTest, ZeroRecordLoadsAsAnEmptySet)
 {
@@ -320,8 +322,7 @@ TEST_P(FileLengthTest, LoadsTheFirstRecordOrReportsAShortFile)
     const TLengthCase& c = GetParam();
     const std::string path = Folder / "set.ulv";
     TBytes content = Noise(c.Size, 7);
-    if (c.Size >= 10)
-        content.replace(10, ExtendedSize, Five);
+    if (c.Size >= 10) content.replace(10, ExtendedSize, Five);
     WriteBytes(path, content);
     TGravonWorld w;
     w.Dt = 0.5L;
@@ -343,16 +344,16 @@ TEST_P(FileLengthTest, LoadsTheFirstRecordOrReportsAShortFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FileLengthTest,
-    testing::Values(TLengthCase{"Empty", 0, false}, TLengthCase{"OneByteShort", 3911, false},
-        TLengthCase{"Exact", 3912, true}, TLengthCase{"OneByteLonger", 3913, true},
-        TLengthCase{"TwoRecords", 2 * 3912, true}),
-    [](const testing::TestParamInfo<TLengthCase>& info) { return std::string(info.param.Name); });
+    testing::Values(TLengthCase { "Empty", 0, false }, TLengthCase { "OneByteShort", 3911, false },
+        TLengthCase { "Exact", 3912, true }, TLengthCase { "OneByteLonger", 3913, true },
+        TLengthCase { "TwoRecords", 2 * 3912, true }),
+    CaseName<TLengthCase>);
 
 TEST_F(GravonFileTest, ReadsAnyNonZeroFlagAsTrueAndWritesOne)
 {
     TBytes image(GravonRecordSize, '\0');
     image[20] = static_cast<char>(255);
-    image.replace(21, 3, Bytes({0xAA, 0x55, 0xFF})); // padding, never looked at
+    image.replace(21, 3, Bytes({ 0xAA, 0x55, 0xFF })); // padding, never looked at
     image[PresentOffset + 0] = 7;
     image[PresentOffset + 47] = static_cast<char>(0x80);
     WriteBytes(Path, image);

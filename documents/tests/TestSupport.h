@@ -13,12 +13,19 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+// Names a parameterised case after its Name field.
+template <class TCase> std::string CaseName(const testing::TestParamInfo<TCase>& info)
+{
+    return info.param.Name;
+}
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TTestFolder {
 public:
     TTestFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "documents-XXXXXX").string();
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "documents-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
         Path = pattern;
@@ -49,15 +56,13 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
+    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 inline std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
+    if (!in) throw std::runtime_error("cannot read " + path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -74,14 +79,13 @@ protected:
 
     void TearDown() override
     {
-        if (Mounted)
-            ::umount2(Folder.Path.c_str(), MNT_DETACH);
+        if (Mounted) ::umount2(Folder.Path.c_str(), MNT_DETACH);
     }
 
     void RemountReadOnly()
     {
-        const int result = ::mount(
-            "tmpfs", Folder.Path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16k");
+        const int result
+            = ::mount("tmpfs", Folder.Path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16k");
         ASSERT_EQ(result, 0) << std::strerror(errno);
     }
 
