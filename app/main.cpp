@@ -1,3 +1,4 @@
+#include "AboutBox.h"
 #include "Application.h"
 #include "MainForm.h"
 #include "ProgramState.h"
@@ -7,10 +8,11 @@ int main(int argc, char* argv[])
     TApplication application(argc, argv);
     // The configuration folder (and so the start file) follows this name.
     QApplication::setApplicationName(QStringLiteral("kestrovane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("The Kestrovane"));
 
     TProgramState state;
     TMainForm mainForm(state);
+    TAboutBox aboutBox(&mainForm);
+    mainForm.AboutBox = &aboutBox;
     mainForm.show();
     return application.exec();
 }

@@ -1,6 +1,5 @@
 #include "Dialogs.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -23,11 +22,6 @@ QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode)
     return dialog.selectedFiles().constFirst();
 }
 
-QString Title()
-{
-    return QApplication::applicationDisplayName();
-}
-
 } // namespace
 
 TDialogs StandardDialogs()
@@ -41,14 +35,20 @@ TDialogs StandardDialogs()
         return box.exec() == QMessageBox::Yes;
     };
     d.ShowInformation = [](QWidget* parent, const QString& text) {
-        QMessageBox box(QMessageBox::Information, Title(), text, QMessageBox::Ok, parent);
+        QMessageBox box(
+            QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok, parent);
         box.exec();
     };
     d.ShowError = [](QWidget* parent, const QString& text) {
-        QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, parent);
         box.exec();
     };
     return d;
+}
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("The Kestrovane");
 }
 
 TDialogs& Dialogs()

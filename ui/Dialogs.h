@@ -26,6 +26,11 @@ TDialogs& Dialogs();
 // The real dialogs, for restoring after a test.
 TDialogs StandardDialogs();
 
+// The application's title "The Kestrovane", the title of its message boxes.
+// It is not Qt's display name, which the window system would append to
+// every window's caption.
+QString ApplicationTitle();
+
 // The message followed by a full stop, unless it already ends in one or in a
 // character below it.
 QString ErrorBoxText(const QString& message);

@@ -83,6 +83,8 @@ TMainForm::TMainForm(TProgramState& state, QWidget* parent)
     , Camera(state.Camera)
     , Document(state.Document)
 {
+    UseProgramResources();
+    UseDesignFonts();
     setWindowTitle(QStringLiteral(" << The Kestrovane Kv48-5F5>>"));
     setWindowIcon(QIcon(QStringLiteral(":/kestrovane/kestrovane.png")));
     setFont(WindowFont());
@@ -92,6 +94,7 @@ TMainForm::TMainForm(TProgramState& state, QWidget* parent)
     CreateControls();
     ConnectHandlers();
     resize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
+    CenterOnScreen(this);
     // Lay the window out now: start-up reads the panel's place before the
     // window is first shown.
     layout()->activate();
@@ -198,6 +201,7 @@ void TMainForm::CreateControls()
     FName->setGeometry(0, 153, 353, 21);
     FName->setFont(BoldFont(8));
     FName->setStyleSheet(QStringLiteral("QLineEdit { background: silver; color: blue; }"));
+    FName->installEventFilter(this);
 
     Panel1 = new QFrame(Pan);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -246,7 +250,6 @@ void TMainForm::CreateControls()
     Null00->setText(QStringLiteral("0"));
     Null00->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
     Null00->setToolTip(QStringLiteral("Make null of velocity"));
-    Null00->setAutoRaise(true);
 
     TrackBar = new QSlider(Qt::Horizontal, Panel1);
     TrackBar->setGeometry(114, 81, 119, 33);
@@ -275,7 +278,6 @@ void TMainForm::CreateControls()
         QFont font = WindowFont();
         font.setPointSize(points);
         button->setFont(font);
-        button->setAutoRaise(true);
         return button;
     };
     DaoBack = arrow(QStringLiteral("\u2B08"), 12, 107, 37, 14);
@@ -379,7 +381,8 @@ void TMainForm::FormCreate()
     Camera.ZoomStep = 3.0L;
     Camera.AngleStep = 0.01L;
     ListGravons();
-    EditDT->setText(QString::fromStdString(FormatGeneral(World.Dt, LocaleSeparator().toStdString())));
+    EditDT->setText(
+        QString::fromStdString(FormatGeneral(World.Dt, LocaleSeparator().toStdString())));
     World.StopFlag = true;
     World.Dt = 0.0001L;
     World.AnnDistance = 0.01L;
@@ -488,6 +491,15 @@ void TMainForm::FlushScreen()
     Listing->Publish();
 }
 
+bool TMainForm::IsMenuShortcut(const QKeyEvent& key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    const auto actions = findChildren<QAction*>();
+    return std::any_of(actions.begin(), actions.end(), [&](const QAction* action) {
+        return !action->shortcut().isEmpty() && action->shortcut() == pressed;
+    });
+}
+
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -556,8 +568,17 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         else if (watched == Comment)
             Guarded(this, [this] { CommentExit(); });
         break;
+    case QEvent::ShortcutOverride:
+        // The menu's shortcuts come before the text fields' own keys:
+        // Ctrl+Left shifts the view, also while a field has the focus.
+        if (IsMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+        break;
     case QEvent::MouseButtonDblClick:
-        if (watched == DaonsTable->viewport() || watched == DaonsTable->horizontalHeader()->viewport())
+        if (watched == DaonsTable->viewport()
+            || watched == DaonsTable->horizontalHeader()->viewport())
             Guarded(this, [this] { DaonsTableDblClick(); });
         break;
     default:

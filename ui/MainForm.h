@@ -27,6 +27,7 @@ class QToolButton;
 class TAboutBox;
 class TClickLabel;
 class TEditDlg;
+class THelpWindow;
 class TNumericKeyFilter;
 class TShape;
 class TViewArea;
@@ -214,12 +215,15 @@ private:
     void CreateControls();
     void ConnectHandlers();
     void PlaceClient();
+    bool IsMenuShortcut(const QKeyEvent& key) const;
     // A handler run through the standard error box.
     template <class Handler>
     auto Guard(Handler handler);
     void Turn(long double& delta, long double& angle);
 
     TNumericKeyFilter* KeyFilter = nullptr;
+    // Made at the first F1; the window owns it.
+    THelpWindow* HelpWindow = nullptr;
     TButtonKind GoKindNow = TButtonKind::Ok;
     bool CloseRequested = false;
     bool ExposeFilterInstalled = false;

@@ -1,6 +1,39 @@
 #include "MainForm.h"
 
-void TMainForm::Help1Click() {}
-void TMainForm::RusHelpClick() {}
-void TMainForm::PolHelpClick() {}
-void TMainForm::About1Click() {}
+#include "AboutBox.h"
+#include "HelpWindow.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The help files lie beside the program.
+void ShowHelpBesideProgram(QWidget* parent, const QString& fileName)
+{
+    ShowHelpFile(parent, QCoreApplication::applicationDirPath(), fileName);
+}
+
+} // namespace
+
+void TMainForm::Help1Click()
+{
+    if (!HelpWindow) HelpWindow = new THelpWindow(this);
+    HelpWindow->show();
+    HelpWindow->raise();
+    HelpWindow->activateWindow();
+}
+
+void TMainForm::RusHelpClick()
+{
+    ShowHelpBesideProgram(this, QStringLiteral("Lirvadru.hlp"));
+}
+
+void TMainForm::PolHelpClick()
+{
+    ShowHelpBesideProgram(this, QStringLiteral("Lirvadpl.hlp"));
+}
+
+void TMainForm::About1Click()
+{
+    if (AboutBox) AboutBox->exec();
+}

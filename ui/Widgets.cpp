@@ -3,6 +3,46 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+
+void CenterOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    // Before the first show the frame is not known; the window's own size
+    // stands for it then.
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+void UseProgramResources()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(kestrovane);
+        return true;
+    }();
+    (void)loaded;
+}
+
+void UseDesignFonts()
+{
+    static const bool installed = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+            {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed")});
+        QFont::insertSubstitutions(QStringLiteral("MS Serif"),
+            {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                QStringLiteral("DejaVu Serif Condensed")});
+        QFont::insertSubstitutions(QStringLiteral("Arial"),
+            {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
+            {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans Condensed")});
+        return true;
+    }();
+    (void)installed;
+}
 
 TViewArea::TViewArea(const QImage& picture, QWidget* parent) : QWidget(parent), Picture(picture)
 {

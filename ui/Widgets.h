@@ -6,6 +6,17 @@
 
 class QImage;
 
+// Places a window in the middle of its screen, frame included.
+void CenterOnScreen(QWidget* window);
+
+// Makes the program's pictures and help page reachable: they are compiled
+// into this static library, whose users keep them only when asked for.
+void UseProgramResources();
+
+// The design's fonts are Windows fonts; where they are missing, fonts of
+// about their widths stand in, so that captions fit their controls.
+void UseDesignFonts();
+
 // The view area: shows the picture that the drawing routines made and
 // reports mouse presses and releases in its own (the view area's)
 // coordinates.

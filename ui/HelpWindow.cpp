@@ -1,0 +1,41 @@
+#include "HelpWindow.h"
+
+#include "Dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+THelpWindow::THelpWindow(QWidget* owner)
+    : QWidget(owner, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("The Kestrovane Help"));
+    Browser = new QTextBrowser(this);
+    Browser->setSource(QUrl(QStringLiteral("qrc:/kestrovane/help/english.html")));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Browser);
+    resize(640, 560);
+}
+
+QString HelpFileIn(const QString& folder, const QString& fileName)
+{
+    const QFileInfo file(QDir(folder), fileName);
+    return file.isFile() ? file.absoluteFilePath() : QString();
+}
+
+void ShowHelpFile(QWidget* parent, const QString& folder, const QString& fileName)
+{
+    const QString path = HelpFileIn(folder, fileName);
+    if (path.isEmpty()) {
+        Dialogs().ShowInformation(
+            parent, QStringLiteral("The help file %1 was not found.").arg(fileName));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Dialogs().ShowInformation(
+            parent, QStringLiteral("No viewer could open the help file %1.").arg(fileName));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QTextBrowser;
+
+// The English help page, in a window of its own that stays open beside the
+// main window.
+class THelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit THelpWindow(QWidget* owner);
+
+    QTextBrowser* Browser = nullptr;
+};
+
+// The path of the help file of that name in the folder, or an empty text
+// when it is not there.
+QString HelpFileIn(const QString& folder, const QString& fileName);
+
+// Opens the help file of that name in the folder with the system's viewer,
+// or tells the user that it is missing.
+void ShowHelpFile(QWidget* parent, const QString& folder, const QString& fileName);

@@ -1,0 +1,223 @@
+#include "MainForm.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Written with a full stop; the listing uses the system's separator.
+QString Local(const char* text)
+{
+    return QString::fromLatin1(text).replace(u'.', QLocale::system().decimalPoint());
+}
+
+// Where a user double-clicks: a data cell, or a header cell.
+QPoint CellCentre(const QTableView& table, int column, int row)
+{
+    return table.visualRect(table.model()->index(row, column)).center();
+}
+
+QPoint HeaderCentre(const QTableView& table, int column)
+{
+    const QHeaderView& header = *table.horizontalHeader();
+    return QPoint(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+        header.height() / 2);
+}
+
+} // namespace
+
+// A small world in the window's listing: slot 7 holds values whose general
+// format is worked out by hand, slot 9 is present with all values zero, and
+// slot 8 is absent although it holds values.
+class ListingTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TProgramState> State;
+    std::unique_ptr<TMainForm> Form;
+
+    QStringList Row(int row) const
+    {
+        QStringList cells;
+        for (int column = 0; column < 6; ++column)
+            cells << Form->Listing->Cell(column, row);
+        return cells;
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void theSystemSeparatorIsTheOneExpected();
+    void positionsListing_data();
+    void positionsListing();
+    void velocitiesListing();
+    void doubleClickTogglesTheListing_data();
+    void doubleClickTogglesTheListing();
+    void aCallRewritesEveryCell();
+    void theViewShowsWhatWasListed();
+};
+
+void ListingTest::initTestCase()
+{
+    UseTestConfiguration();
+}
+
+void ListingTest::init()
+{
+    QFile::remove(DefaultStartFilePath());
+    State = std::make_unique<TProgramState>();
+    Form = std::make_unique<TMainForm>(*State);
+    TGravonWorld& w = State->World;
+    w.Present[7] = true;
+    w.A[7] = 0.0001L;
+    w.B[7] = 120.0L;
+    w.X[7] = 0.00001L;
+    w.Y[7] = 1.0L / 3.0L;
+    w.Z[7] = -2.5L;
+    w.V[7] = 1.5L;
+    w.U[7] = -0.00001L;
+    w.W[7] = 1.0E15L;
+    w.Present[8] = false;
+    w.A[8] = 4.0L;
+    w.X[8] = 5.0L;
+    w.V[8] = 6.0L;
+    w.Present[9] = true;
+    w.AnnEnabled = true;
+    Form->ListGravons();
+}
+
+void ListingTest::cleanup()
+{
+    Form.reset();
+    State.reset();
+}
+
+void ListingTest::theSystemSeparatorIsTheOneExpected()
+{
+    // The test also runs under a locale with a decimal comma.
+    const QString expected = qEnvironmentVariable("KESTROVANE_EXPECT_SEPARATOR");
+    if (expected.isEmpty()) QSKIP("no separator asked for");
+    QCOMPARE(QLocale::system().decimalPoint(), expected);
+}
+
+void ListingTest::positionsListing_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("header") << 0
+                            << QStringList({ QStringLiteral("=A= true"), QStringLiteral("A"),
+                                   QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("Y"),
+                                   QStringLiteral("Z") });
+    QTest::newRow("general format")
+        << 7
+        << QStringList({ QStringLiteral("7"), Local("0.0001"), QStringLiteral("120"),
+               QStringLiteral("1E-5"), Local("0.333333333333333"), Local("-2.5") });
+    QTest::newRow("absent slot") << 8
+                                 << QStringList({ QStringLiteral("8"), QString(), QString(),
+                                        QString(), QString(), QString() });
+    QTest::newRow("present zeros")
+        << 9
+        << QStringList({ QStringLiteral("9"), QStringLiteral("0"), QStringLiteral("0"),
+               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0") });
+    QTest::newRow("first slot") << 1
+                                << QStringList({ QStringLiteral("1"), QString(), QString(),
+                                       QString(), QString(), QString() });
+    QTest::newRow("last slot") << 48
+                               << QStringList({ QStringLiteral("48"), QString(), QString(),
+                                      QString(), QString(), QString() });
+}
+
+void ListingTest::positionsListing()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, cells);
+    QCOMPARE(Row(row), cells);
+}
+
+void ListingTest::velocitiesListing()
+{
+    Form->ListVelocities = true;
+    Form->ListGravons();
+    QCOMPARE(Row(0),
+        QStringList({ QStringLiteral("=A= true"), QStringLiteral("A"), QStringLiteral("B"),
+            QStringLiteral("u(x)"), QStringLiteral("u(y)"), QStringLiteral("u(z)") }));
+    QCOMPARE(Row(7),
+        QStringList({ QStringLiteral("7"), Local("0.0001"), QStringLiteral("120"), Local("1.5"),
+            QStringLiteral("-1E-5"), QStringLiteral("1E15") }));
+    QCOMPARE(Row(8),
+        QStringList(
+            { QStringLiteral("8"), QString(), QString(), QString(), QString(), QString() }));
+}
+
+void ListingTest::doubleClickTogglesTheListing_data()
+{
+    QTest::addColumn<bool>("onHeader");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::newRow("a data cell") << false << 3 << 6;
+    QTest::newRow("a slot number") << false << 0 << 0;
+    QTest::newRow("the corner") << true << 0 << 0;
+    QTest::newRow("a column header") << true << 4 << 0;
+}
+
+void ListingTest::doubleClickTogglesTheListing()
+{
+    QFETCH(bool, onHeader);
+    QFETCH(int, column);
+    QFETCH(int, row);
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QTableView& table = *Form->DaonsTable;
+    QWidget* target = onHeader ? table.horizontalHeader()->viewport() : table.viewport();
+    const QPoint at = onHeader ? HeaderCentre(table, column) : CellCentre(table, column, row);
+
+    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+    QVERIFY(Form->ListVelocities);
+    QCOMPARE(Form->Listing->Cell(3, 0), QStringLiteral("u(x)"));
+    QCOMPARE(Form->Listing->Cell(3, 7), Local("1.5"));
+    QCOMPARE(Form->Listing->Cell(0, 0), QStringLiteral("=A= true"));
+
+    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+    QVERIFY(!Form->ListVelocities);
+    QCOMPARE(Row(0),
+        QStringList({ QStringLiteral("=A= true"), QStringLiteral("A"), QStringLiteral("B"),
+            QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z") }));
+    QCOMPARE(Form->Listing->Cell(3, 7), QStringLiteral("1E-5"));
+}
+
+void ListingTest::aCallRewritesEveryCell()
+{
+    TGravonWorld& w = State->World;
+    w.Present[7] = false;
+    w.Present[8] = true;
+    w.AnnEnabled = false;
+    Form->ListGravons();
+    QCOMPARE(Form->Listing->Cell(0, 0), QStringLiteral("=A= false"));
+    QCOMPARE(Row(7),
+        QStringList(
+            { QStringLiteral("7"), QString(), QString(), QString(), QString(), QString() }));
+    QCOMPARE(Row(8),
+        QStringList({ QStringLiteral("8"), QStringLiteral("4"), QStringLiteral("0"),
+            QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0") }));
+}
+
+void ListingTest::theViewShowsWhatWasListed()
+{
+    const QAbstractItemModel& model = *Form->DaonsTable->model();
+    QCOMPARE(model.columnCount(), 6);
+    QCOMPARE(model.rowCount(), MaxGravonCount);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("=A= true"));
+    QCOMPARE(model.data(model.index(6, 2)).toString(), QStringLiteral("120"));
+    QCOMPARE(model.data(model.index(6, 0)).toString(), QStringLiteral("7"));
+    QCOMPARE(Form->DaonsTable->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+QTEST_MAIN(ListingTest)
+#include "ListingTest.moc"
