@@ -4,7 +4,9 @@
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    bool handled = false;
+    // An event whose handler failed counts as handled: nobody else is
+    // offered it after the error box.
+    bool handled = true;
     Guarded(activeWindow(), [&] { handled = QApplication::notify(receiver, event); });
     return handled;
 }

@@ -189,6 +189,9 @@ void TMainForm::CreateControls()
     DaonsTable->horizontalHeader()->setDefaultSectionSize(52);
     DaonsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DaonsTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Narrow margins, so that "=A= false" fits the designed column width.
+    DaonsTable->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
     DaonsTable->viewport()->installEventFilter(this);
     DaonsTable->horizontalHeader()->viewport()->installEventFilter(this);
 

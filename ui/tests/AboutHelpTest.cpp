@@ -113,6 +113,7 @@ private slots:
     void englishHelpOpensItsWindowOnce();
     void englishHelpNamesEveryMenuItemAndShortcut();
     void englishHelpNamesTheControls();
+    void englishHelpContentsLeadToTheirSections();
 };
 
 void AboutHelpTest::aboutBoxLayout()
@@ -354,6 +355,21 @@ void AboutHelpTest::englishHelpNamesTheControls()
         Form->DaoForvard->text() };
     for (const QString& caption : captions)
         QVERIFY2(page.contains(caption), qPrintable(caption));
+}
+
+void AboutHelpTest::englishHelpContentsLeadToTheirSections()
+{
+    QFile file(QStringLiteral(":/kestrovane/help/english.html"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    const QRegularExpression link(QStringLiteral("href=\"#([a-z]+)\""));
+    int links = 0;
+    for (const auto& match : link.globalMatch(html)) {
+        ++links;
+        const QString target = QStringLiteral("id=\"%1\"").arg(match.captured(1));
+        QVERIFY2(html.count(target) == 1, qPrintable(target));
+    }
+    QCOMPARE(links, 8);
 }
 
 QTEST_MAIN(AboutHelpTest)

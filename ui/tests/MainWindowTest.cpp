@@ -127,6 +127,8 @@ void MainWindowTest::firstStartShowsTheFigureAndAnEmptyListing()
 {
     TWindowFixture f;
     QCOMPARE(f.Form.windowTitle(), QStringLiteral(" << The Kestrovane Kv48-5F5>>"));
+    QCOMPARE(f.Form.windowIcon().pixmap(32, 32).toImage(),
+        QPixmap(QStringLiteral(":/kestrovane/kestrovane.png")).toImage());
     QVERIFY(f.State.World.FigureMode);
     QVERIFY(!f.Form.Go->isEnabled());
     QCOMPARE(f.Form.Go->text(), QStringLiteral("Go"));
