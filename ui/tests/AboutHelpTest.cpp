@@ -2,6 +2,7 @@
 #include "HelpWindow.h"
 #include "MainForm.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -47,13 +48,6 @@ QList<QAction*> ItemsOf(const QMenu& menu)
     return items;
 }
 
-// Waits until the window has the keyboard; the window system tells late.
-void BecomeActive(QWidget& window)
-{
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
-        qFatal("a window did not become active");
-}
-
 } // namespace
 
 class AboutHelpTest : public QObject {
@@ -61,41 +55,27 @@ class AboutHelpTest : public QObject {
 
 private:
     std::unique_ptr<TDialogScript> Script;
-    std::unique_ptr<TProgramState> State;
-    std::unique_ptr<TMainForm> Form;
+    std::unique_ptr<TFirstStart> Started;
     std::unique_ptr<TAboutBox> AboutBox;
+    TMainForm* Form = nullptr;
 
     // The windows as main() makes them, the main window shown and active.
     void Start()
     {
-        State = std::make_unique<TProgramState>();
-        Form = std::make_unique<TMainForm>(*State);
-        AboutBox = std::make_unique<TAboutBox>(Form.get());
+        Started = std::make_unique<TFirstStart>();
+        Form = &Started->Form;
+        AboutBox = std::make_unique<TAboutBox>(Form);
         Form->AboutBox = AboutBox.get();
-        Form->show();
-        Form->activateWindow();
-        BecomeActive(*Form);
-    }
-
-    void ShowAboutBox()
-    {
-        AboutBox->show();
-        AboutBox->activateWindow();
-        BecomeActive(*AboutBox);
+        ShowActive(*Form);
     }
 
 private slots:
     void initTestCase() { UseTestConfiguration(); }
-    void init()
-    {
-        QFile::remove(DefaultStartFilePath());
-        Script = std::make_unique<TDialogScript>();
-    }
+    void init() { Script = std::make_unique<TDialogScript>(); }
     void cleanup()
     {
         AboutBox.reset();
-        Form.reset();
-        State.reset();
+        Started.reset();
         Script.reset();
     }
 
@@ -187,7 +167,7 @@ void AboutHelpTest::aboutBoxCloses()
     QFETCH(QString, how);
     QFETCH(int, result);
     Start();
-    ShowAboutBox();
+    ShowActive(*AboutBox);
     QSignalSpy finished(AboutBox.get(), &QDialog::finished);
     if (how == QStringLiteral("click"))
         QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
@@ -205,7 +185,7 @@ void AboutHelpTest::aboutBoxCloses()
 void AboutHelpTest::aboutBoxEscapeLeavesItOpen()
 {
     Start();
-    ShowAboutBox();
+    ShowActive(*AboutBox);
     QSignalSpy finished(AboutBox.get(), &QDialog::finished);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTest::keyClick(AboutBox.get(), Qt::Key_Escape);
@@ -217,15 +197,22 @@ void AboutHelpTest::aboutBoxEscapeLeavesItOpen()
 void AboutHelpTest::aboutItemShowsTheBoxModally()
 {
     Start();
+    // Away from the middle, so that a box centred over it would not be.
+    Form->move(0, 0);
+    QTRY_COMPARE(Form->frameGeometry().topLeft(), QPoint(0, 0));
     QWidget* modal = nullptr;
+    bool centred = false;
     QTimer::singleShot(0, this, [&] {
         modal = QApplication::activeModalWidget();
+        centred = IsCentredOnScreen(*AboutBox);
         // Ends the modal loop whatever it found, so the test never hangs.
         AboutBox->OKButton->click();
         AboutBox->done(QDialog::Accepted);
     });
     Form->About1->trigger();
     QCOMPARE(modal, AboutBox.get());
+    // Centred on the screen, not over the main window.
+    QVERIFY(centred);
     QVERIFY(!AboutBox->isVisible());
     QVERIFY(Form->isVisible());
     QVERIFY(Script->Errors.isEmpty());
@@ -293,7 +280,7 @@ void AboutHelpTest::missingHelpFileIsReported()
     Start();
     TViewerStandIn viewer;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "Open");
-    QTest::keyClick(Form.get(), Qt::Key_F1, Qt::KeyboardModifiers(modifier));
+    QTest::keyClick(Form, Qt::Key_F1, Qt::KeyboardModifiers(modifier));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(Script->Informations,
         QStringList({ QStringLiteral("The help file %1 was not found.").arg(fileName) }));
@@ -304,14 +291,14 @@ void AboutHelpTest::missingHelpFileIsReported()
 void AboutHelpTest::englishHelpOpensItsWindowOnce()
 {
     Start();
-    QTest::keyClick(Form.get(), Qt::Key_F1);
+    QTest::keyClick(Form, Qt::Key_F1);
     const auto windows = Form->findChildren<THelpWindow*>();
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.first()->isVisible());
     QVERIFY(windows.first()->isWindow());
     QVERIFY(!windows.first()->isModal());
     windows.first()->close();
-    QTest::keyClick(Form.get(), Qt::Key_F1);
+    QTest::keyClick(Form, Qt::Key_F1);
     QCOMPARE(Form->findChildren<THelpWindow*>(), windows);
     QVERIFY(windows.first()->isVisible());
     QVERIFY(Script->Informations.isEmpty());

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -39,8 +40,9 @@ class ListingTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TProgramState> State;
-    std::unique_ptr<TMainForm> Form;
+    std::unique_ptr<TFirstStart> Started;
+    TMainForm* Form = nullptr;
+    TProgramState* State = nullptr;
 
     QStringList Row(int row) const
     {
@@ -71,9 +73,9 @@ void ListingTest::initTestCase()
 
 void ListingTest::init()
 {
-    QFile::remove(DefaultStartFilePath());
-    State = std::make_unique<TProgramState>();
-    Form = std::make_unique<TMainForm>(*State);
+    Started = std::make_unique<TFirstStart>();
+    Form = &Started->Form;
+    State = &Started->State;
     TGravonWorld& w = State->World;
     w.Present[7] = true;
     w.A[7] = 0.0001L;
@@ -95,8 +97,7 @@ void ListingTest::init()
 
 void ListingTest::cleanup()
 {
-    Form.reset();
-    State.reset();
+    Started.reset();
 }
 
 void ListingTest::theSystemSeparatorIsTheOneExpected()
@@ -173,7 +174,7 @@ void ListingTest::doubleClickTogglesTheListing()
     QFETCH(int, column);
     QFETCH(int, row);
     Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(Form));
     QTableView& table = *Form->DaonsTable;
     QWidget* target = onHeader ? table.horizontalHeader()->viewport() : table.viewport();
     const QPoint at = onHeader ? HeaderCentre(table, column) : CellCentre(table, column, row);

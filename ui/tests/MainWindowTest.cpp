@@ -5,6 +5,7 @@
 #include "PixelCount.h"
 #include "TestSupport.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QExposeEvent>
@@ -27,12 +28,6 @@
 #include <memory>
 
 namespace {
-
-// A program's state with its main window, as main() makes them.
-struct TWindowFixture {
-    TProgramState State;
-    TMainForm Form { State };
-};
 
 // The figure turns about z by the pending increment DeltaPhi at every
 // drawing. Point 2 starts at (1, 0, 0) and point 1 stays at the origin, so
@@ -74,27 +69,20 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TWindowFixture> Started;
+    std::unique_ptr<TFirstStart> Started;
     std::unique_ptr<TDialogScript> Script;
 
-    // A first start without a start file, the window shown and exposed.
+    // A first start, the window shown and active.
     TMainForm& ShowFirstStart()
     {
-        Started = std::make_unique<TWindowFixture>();
-        Started->Form.show();
-        Started->Form.activateWindow();
-        if (!QTest::qWaitForWindowExposed(&Started->Form))
-            qFatal("the main window was not exposed");
+        Started = std::make_unique<TFirstStart>();
+        ShowActive(Started->Form);
         return Started->Form;
     }
 
 private slots:
     void initTestCase() { UseTestConfiguration(); }
-    void init()
-    {
-        QFile::remove(DefaultStartFilePath());
-        Script = std::make_unique<TDialogScript>();
-    }
+    void init() { Script = std::make_unique<TDialogScript>(); }
     void cleanup()
     {
         Started.reset();
@@ -125,7 +113,7 @@ private slots:
 
 void MainWindowTest::firstStartShowsTheFigureAndAnEmptyListing()
 {
-    TWindowFixture f;
+    TFirstStart f;
     QCOMPARE(f.Form.windowTitle(), QStringLiteral(" << The Kestrovane Kv48-5F5>>"));
     QCOMPARE(f.Form.windowIcon().pixmap(32, 32).toImage(),
         QPixmap(QStringLiteral(":/kestrovane/kestrovane.png")).toImage());
@@ -165,7 +153,7 @@ void MainWindowTest::firstStartShowsTheFigureAndAnEmptyListing()
 
 void MainWindowTest::startUpDrawsNothingAndTheFirstShowDrawsTheSpiral()
 {
-    TWindowFixture f;
+    TFirstStart f;
     const QImage& picture = f.Form.Canvas.Image;
     QVERIFY(!picture.isNull());
     QCOMPARE(CountPixels(picture, ViewBlack), picture.width() * picture.height());
@@ -183,6 +171,7 @@ void MainWindowTest::designedSizeGivesTheDesignGeometry()
 {
     TMainForm& form = ShowFirstStart();
     QCOMPARE(form.Client->size(), QSize(596, 385));
+    QVERIFY(IsCentredOnScreen(form));
     QCOMPARE(form.Pan->geometry(), QRect(0, 203, 596, 182));
     QCOMPARE(form.Panel1->geometry(), QRect(352, 1, 243, 180));
     QCOMPARE(form.PageControl->geometry(), QRect(2, 0, 347, 152));
@@ -311,7 +300,7 @@ void MainWindowTest::exposeInGravonModeResetsTheNameAndRefillsTheListing()
 
 void MainWindowTest::menuBarShowsFileViewHelpOnly()
 {
-    TWindowFixture f;
+    TFirstStart f;
     QStringList captions;
     for (const QAction* action : f.Form.menuBar()->actions())
         captions << action->text();
@@ -366,7 +355,7 @@ void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts()
     QFETCH(QString, caption);
     QFETCH(QKeySequence, shortcut);
     QFETCH(bool, checkable);
-    TWindowFixture f;
+    TFirstStart f;
     const std::map<QString, QAction*> items = { { QStringLiteral("New1"), f.Form.New1 },
         { QStringLiteral("Open1"), f.Form.Open1 }, { QStringLiteral("Save1"), f.Form.Save1 },
         { QStringLiteral("Saveas1"), f.Form.Saveas1 }, { QStringLiteral("Exit1"), f.Form.Exit1 },
@@ -409,7 +398,6 @@ void MainWindowTest::shiftShortcutsFireWithoutAVisibleMenu()
     QFETCH(int, key);
     QFETCH(QString, focus);
     TMainForm& form = ShowFirstStart();
-    QTRY_COMPARE(QApplication::activeWindow(), &form);
     QWidget* target = form.DaonsTable;
     if (focus == QStringLiteral("dt"))
         target = form.EditDT;
@@ -435,7 +423,7 @@ void MainWindowTest::shiftShortcutsFireWithoutAVisibleMenu()
 
 void MainWindowTest::timerTicksEvery300Milliseconds()
 {
-    TWindowFixture f;
+    TFirstStart f;
     QVERIFY(f.Form.Timer->isActive());
     QCOMPARE(f.Form.Timer->interval(), 300);
     QVERIFY(!f.Form.Timer->isSingleShot());
@@ -477,7 +465,7 @@ void MainWindowTest::errorBoxText()
 
 void MainWindowTest::failingHandlerStopsAtTheFailureAndShowsOneBox()
 {
-    TWindowFixture f;
+    TFirstStart f;
     QStringList steps;
     Guarded(&f.Form, [&] {
         steps << QStringLiteral("before");

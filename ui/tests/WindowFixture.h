@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MainForm.h"
+#include "ProgramState.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdlib>
+
+// Removes the start file, so that the next main window starts as it does
+// the first time.
+inline bool ForgetStartFile()
+{
+    QFile::remove(DefaultStartFilePath());
+    return true;
+}
+
+// The program's state and its main window, as main() makes them, on a
+// first start without a start file.
+struct TFirstStart {
+    bool StartFileForgotten = ForgetStartFile();
+    TProgramState State;
+    TMainForm Form { State };
+};
+
+// Whether the window stands in the middle of its screen; it was placed
+// before its frame was known, so it may be off by the frame's size.
+inline bool IsCentredOnScreen(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QPoint off = frame.center() - window.screen()->availableGeometry().center();
+    return std::abs(off.x()) <= frame.width() - window.width() + 1
+        && std::abs(off.y()) <= frame.height() - window.height() + 1;
+}
+
+// Shows the window and waits until it has the keyboard; the window system
+// tells that later than it reports the window exposed.
+inline void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowExposed(&window)
+        || !QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
+        qFatal("a window was not shown or did not become active");
+}
