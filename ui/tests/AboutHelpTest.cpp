@@ -1,8 +1,8 @@
 #include "AboutBox.h"
+#include "FirstStartFixture.h"
 #include "HelpWindow.h"
 #include "MainForm.h"
 #include "TestSupport.h"
-#include "WindowFixture.h"
 
 #include <QAction>
 #include <QDesktopServices>

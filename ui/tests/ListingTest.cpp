@@ -1,6 +1,6 @@
+#include "FirstStartFixture.h"
 #include "MainForm.h"
 #include "TestSupport.h"
-#include "WindowFixture.h"
 
 #include <QFile>
 #include <QHeaderView>

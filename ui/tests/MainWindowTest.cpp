@@ -1,11 +1,11 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "FirstStartFixture.h"
 #include "MainForm.h"
 #include "PixelCount.h"
 #include "TestSupport.h"
 #include "Widgets.h"
-#include "WindowFixture.h"
 
 #include <QAction>
 #include <QExposeEvent>
