@@ -1,0 +1,242 @@
+#include "FileAccess.h"
+
+#include "Errors.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Closes the descriptor and removes the temporary file on every way out that
+// does not hand the file over.
+class TTemporaryFile {
+public:
+    TTemporaryFile(int fd, std::string path)
+        : Fd(fd)
+        , Path(std::move(path))
+    {
+    }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TTemporaryFile()
+    {
+        if (Fd >= 0) ::close(Fd);
+        if (!Path.empty()) ::unlink(Path.c_str());
+    }
+
+    // Closing can report a late write error, so it is checked like a write.
+    int Close()
+    {
+        const int result = ::close(Fd);
+        Fd = -1;
+        return result;
+    }
+
+    void Keep() { Path.clear(); }
+
+    int Fd;
+    std::string Path;
+};
+
+// Returns 0 or the errno of the failed write.
+int WriteAll(int fd, const void* data, std::size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (written == 0) return ENOSPC;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+// The last link of the path followed to the file it names (which need not
+// exist yet), so that renaming replaces that file and keeps the link.
+std::string FollowSymlinks(const std::string& path)
+{
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+        if (length < 0) ThrowFileError(errno, path);
+        if (static_cast<std::size_t>(length) == sizeof target) ThrowFileError(ENAMETOOLONG, path);
+        const std::string link(target, static_cast<std::size_t>(length));
+        current = !link.empty() && link.front() == '/' ? link : FolderOf(current) + "/" + link;
+    }
+    ThrowFileError(ELOOP, path);
+}
+
+// Where no file can be made beside the target, or the target is no plain
+// file (a device must not be renamed over), the bytes go straight into it.
+void OverwriteInPlace(const std::string& path, const void* data, std::size_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) ThrowFileError(errno, path);
+    const int error = WriteAll(fd, data, size);
+    if (::close(fd) != 0 && error == 0) ThrowFileError(errno, path);
+    if (error != 0) ThrowFileError(error, path);
+}
+
+mode_t ModeOfNewFile()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+std::string FileErrorText(int error, const std::string& path)
+{
+    switch (error) {
+    case ENOENT:
+        if (path.empty() || !IsFolder(FolderOf(path))) return "Invalid filename";
+        return "File not found";
+    case ENOTDIR:
+        return "Invalid filename";
+    case EMFILE:
+    case ENFILE:
+        return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+        return "File access denied";
+    case ENOSPC:
+    case EDQUOT:
+        return "Disk full";
+    default:
+        return "I/O error " + std::to_string(error);
+    }
+}
+
+void ThrowFileError(int error, const std::string& path)
+{
+    throw TFileError(FileErrorText(error, path));
+}
+
+int OpenForReading(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat info;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    if (error == 0) return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+std::size_t ReadFileStart(const std::string& path, void* data, std::size_t size)
+{
+    const int fd = OpenForReading(path);
+    if (fd < 0) ThrowFileError(errno, path);
+    char* bytes = static_cast<char*>(data);
+    std::size_t count = 0;
+    while (count < size) {
+        const ssize_t got = ::read(fd, bytes + count, size - count);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            ThrowFileError(error, path);
+        }
+        if (got == 0) break;
+        count += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return count;
+}
+
+std::optional<std::string> ReadWholeFileQuietly(const std::string& path)
+{
+    const int fd = OpenForReading(path);
+    if (fd < 0) return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return content;
+}
+
+void ReplaceFileContents(const std::string& path, const void* data, std::size_t size)
+{
+    if (path.empty()) ThrowFileError(ENOENT, path);
+    const std::string target = FollowSymlinks(path);
+
+    // A file that may not be written stays as it is, whatever its folder allows.
+    struct stat info;
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) ThrowFileError(errno, target);
+        ::close(fd);
+        if (!S_ISREG(info.st_mode)) {
+            OverwriteInPlace(target, data, size);
+            return;
+        }
+    }
+
+    std::string name = FolderOf(target) + "/.kestrovane-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        const int error = errno;
+        // A writable file in a folder that takes no new files is written as before.
+        if (exists && (error == EACCES || error == EPERM)) {
+            OverwriteInPlace(target, data, size);
+            return;
+        }
+        ThrowFileError(error, target);
+    }
+    TTemporaryFile temporary(fd, name);
+
+    // A file system that keeps no modes refuses fchmod; the content still counts.
+    static_cast<void>(::fchmod(fd, exists ? info.st_mode & 07777 : ModeOfNewFile()));
+
+    int error = WriteAll(fd, data, size);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error == 0 && temporary.Close() != 0) error = errno;
+    if (error == 0 && ::rename(temporary.Path.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) ThrowFileError(error, target);
+    temporary.Keep();
+}

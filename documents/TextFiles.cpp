@@ -1,0 +1,80 @@
+#include "TextFiles.h"
+
+#include "FileAccess.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char CarriageReturn = 13;
+constexpr char EndOfFileMark = 26;
+
+bool IsContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Where the character that ends at `end` begins. A UTF-8 character is a lead
+// byte and at most three continuation bytes; stray bytes count one each.
+std::size_t CharacterStartBefore(const std::string& text, std::size_t end)
+{
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && IsContinuationByte(text[start]))
+        --start;
+    return start;
+}
+
+} // namespace
+
+bool CanOpenForReading(const std::string& path)
+{
+    const int fd = OpenForReading(path);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+std::optional<std::string> ReadStartName(const std::string& path)
+{
+    std::optional<std::string> content = ReadWholeFileQuietly(path);
+    if (content) {
+        const std::size_t end
+            = content->find_first_of(std::string { CarriageReturn, EndOfFileMark });
+        if (end != std::string::npos) content->resize(end);
+    }
+    return content;
+}
+
+void CreateEmptyFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) ThrowFileError(errno, path);
+    if (::close(fd) != 0) ThrowFileError(errno, path);
+}
+
+void WriteStartFile(const std::string& path, const std::string& name)
+{
+    ReplaceFileContents(path, name.data(), name.size());
+}
+
+std::string CommentaryFileName(const std::string& name)
+{
+    std::size_t stem = name.size();
+    for (int count = 0; count < 4; ++count) {
+        if (stem == 0) return name + ".txt";
+        stem = CharacterStartBefore(name, stem);
+    }
+    return name.substr(0, stem) + ".txt";
+}
+
+std::optional<std::string> ReadCommentary(const std::string& path)
+{
+    return ReadWholeFileQuietly(path);
+}
+
+void WriteCommentary(const std::string& path, const std::string& text)
+{
+    ReplaceFileContents(path, text.data(), text.size());
+}

@@ -1,0 +1,290 @@
+#include "FileAccess.h"
+#include "Errors.h"
+#include "GravonFile.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+// What the call throws, kept to be looked at later.
+std::exception_ptr Caught(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// The text of the TFileError that the call throws, or a note that it threw none.
+std::string ErrorOf(const std::function<void()>& call)
+{
+    const std::exception_ptr error = Caught(call);
+    if (!error) return "(no error)";
+    try {
+        std::rethrow_exception(error);
+    } catch (const TFileError& e) {
+        return e.what();
+    }
+}
+
+TGravonFileRecord SampleRecord(int seed)
+{
+    TGravonWorld w;
+    w.Dt = seed;
+    w.X[1] = -seed;
+    w.Present[1] = true;
+    return RecordFromWorld(w);
+}
+
+std::string BytesOf(const TGravonFileRecord& record)
+{
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode;
+}
+
+struct TPathCase {
+    const char* Name;
+    const char* Path; // inside the test folder, which holds the file "plain" and the folder "sub"
+    const char* Text;
+};
+
+void PrintTo(const TPathCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class PathErrorTest : public testing::TestWithParam<TPathCase> {
+protected:
+    void SetUp() override
+    {
+        WriteBytes(Folder / "plain", "x");
+        std::filesystem::create_directory(Folder / "sub");
+    }
+
+    std::string PathOfCase() const
+    {
+        const std::string name = GetParam().Path;
+        return name.empty() ? name : Folder / name;
+    }
+
+    TTestFolder Folder;
+};
+
+class ReadErrorTest : public PathErrorTest { };
+
+TEST_P(ReadErrorTest, ReportsWhyTheFileDoesNotOpen)
+{
+    const std::string path = PathOfCase();
+    EXPECT_EQ(ErrorOf([&] { ReadGravonFile(path); }), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ReadErrorTest,
+    testing::Values(TPathCase { "MissingFile", "none.ulv", "File not found" },
+        TPathCase { "MissingFolder", "none/set.ulv", "Invalid filename" },
+        TPathCase { "FileTakenForAFolder", "plain/set.ulv", "Invalid filename" },
+        TPathCase { "EmptyName", "", "Invalid filename" },
+        TPathCase { "Folder", "sub", "File access denied" },
+        TPathCase { "ShortFile", "plain", "Read beyond end of file" }),
+    CaseName<TPathCase>);
+
+class WriteErrorTest : public PathErrorTest { };
+
+TEST_P(WriteErrorTest, ReportsWhyTheFileCannotBeWritten)
+{
+    const std::string path = PathOfCase();
+    EXPECT_EQ(ErrorOf([&] { WriteGravonFile(path, SampleRecord(1)); }), GetParam().Text);
+    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "plain", "sub" }));
+    EXPECT_EQ(ReadBytes(Folder / "plain"), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WriteErrorTest,
+    testing::Values(TPathCase { "MissingFolder", "none/set.ulv", "Invalid filename" },
+        TPathCase { "FileTakenForAFolder", "plain/set.ulv", "Invalid filename" },
+        TPathCase { "EmptyName", "", "Invalid filename" },
+        TPathCase { "Folder", "sub", "File access denied" }),
+    CaseName<TPathCase>);
+
+TEST(FileErrorTextTest, NamesTheFailuresThatTestsCannotProvoke)
+{
+    EXPECT_EQ(FileErrorText(EIO, "/tmp/set.ulv"), "I/O error 5");
+    EXPECT_EQ(FileErrorText(EDQUOT, "/tmp/set.ulv"), "Disk full");
+    EXPECT_EQ(FileErrorText(ENFILE, "/tmp/set.ulv"), "Too many open files");
+    EXPECT_EQ(FileErrorText(ETXTBSY, "/tmp/set.ulv"), "File access denied");
+    EXPECT_EQ(FileErrorText(EPERM, "/tmp/set.ulv"), "File access denied");
+}
+
+class SafeWriteTest : public testing::Test {
+protected:
+    TTestFolder Folder;
+    std::string Path = Folder / "set.ulv";
+};
+
+TEST_F(SafeWriteTest, ReportsTooManyOpenFiles)
+{
+    WriteGravonFile(Path, SampleRecord(1));
+    rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The lowest free descriptor becomes the limit, so no file opens.
+    const int probe = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(probe, 0);
+    ::close(probe);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(probe);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    // The errors are only looked at once files open again: the sanitizers
+    // need descriptors of their own to inspect an exception object.
+    const std::exception_ptr readError = Caught([&] { ReadGravonFile(Path); });
+    const std::exception_ptr writeError = Caught([&] { WriteGravonFile(Path, SampleRecord(2)); });
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_TRUE(readError && writeError) << "a file opened beyond the limit";
+    EXPECT_EQ(ErrorOf([&] { std::rethrow_exception(readError); }), "Too many open files");
+    EXPECT_EQ(ErrorOf([&] { std::rethrow_exception(writeError); }), "Too many open files");
+    EXPECT_EQ(ReadBytes(Path), BytesOf(SampleRecord(1)));
+}
+
+TEST_F(SafeWriteTest, LeavesNothingButTheTarget)
+{
+    WriteGravonFile(Path, SampleRecord(1));
+    WriteGravonFile(Path, SampleRecord(2));
+    EXPECT_EQ(ReadBytes(Path), BytesOf(SampleRecord(2)));
+    EXPECT_EQ(Folder.Names(), std::set<std::string> { "set.ulv" });
+}
+
+TEST_F(SafeWriteTest, KeepsThePermissionBitsOfTheOldFile)
+{
+    WriteBytes(Path, "old");
+    ASSERT_EQ(::chmod(Path.c_str(), 0640), 0);
+    WriteGravonFile(Path, SampleRecord(1));
+    EXPECT_EQ(ModeOf(Path) & 07777, 0640u);
+}
+
+TEST_F(SafeWriteTest, GivesANewFileTheModeTheUmaskAllows)
+{
+    const mode_t saved = ::umask(027);
+    WriteGravonFile(Path, SampleRecord(1));
+    ::umask(saved);
+    EXPECT_EQ(ModeOf(Path) & 07777, 0640u);
+}
+
+TEST_F(SafeWriteTest, ReplacesTheFileASymlinkNamesAndKeepsTheLink)
+{
+    std::filesystem::create_directory(Folder / "data");
+    WriteBytes(Folder / "data/real.ulv", "old");
+    // A relative link to an absolute one to the file.
+    ASSERT_EQ(::symlink((Folder / "data/real.ulv").c_str(), (Folder / "data/inner").c_str()), 0);
+    ASSERT_EQ(::symlink("data/inner", Path.c_str()), 0);
+
+    WriteGravonFile(Path, SampleRecord(3));
+
+    EXPECT_TRUE(S_ISLNK(ModeOf(Path)));
+    EXPECT_TRUE(S_ISLNK(ModeOf(Folder / "data/inner")));
+    EXPECT_EQ(ReadBytes(Folder / "data/real.ulv"), BytesOf(SampleRecord(3)));
+    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "data", "set.ulv" }));
+}
+
+TEST_F(SafeWriteTest, CreatesTheFileThatADanglingSymlinkNames)
+{
+    ASSERT_EQ(::symlink("new.ulv", Path.c_str()), 0);
+    WriteGravonFile(Path, SampleRecord(4));
+    EXPECT_TRUE(S_ISLNK(ModeOf(Path)));
+    EXPECT_EQ(ReadBytes(Folder / "new.ulv"), BytesOf(SampleRecord(4)));
+}
+
+TEST_F(SafeWriteTest, WritesIntoADeviceInsteadOfReplacingIt)
+{
+    const std::string device = Folder / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node: " << std::strerror(errno);
+    WriteGravonFile(device, SampleRecord(1));
+    EXPECT_TRUE(S_ISCHR(ModeOf(device)));
+    EXPECT_EQ(Folder.Names(), std::set<std::string> { "null" });
+}
+
+TEST_F(SafeWriteTest, ReadOnlyFileStaysAsItWas)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files; the read-only mount covers it";
+    WriteBytes(Path, "old");
+    ASSERT_EQ(::chmod(Path.c_str(), 0444), 0);
+    EXPECT_EQ(ErrorOf([&] { WriteGravonFile(Path, SampleRecord(1)); }), "File access denied");
+    EXPECT_EQ(ReadBytes(Path), "old");
+    EXPECT_EQ(Folder.Names(), std::set<std::string> { "set.ulv" });
+}
+
+TEST_F(SafeWriteTest, WritableFileInAClosedFolderIsWrittenInPlace)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root creates files in any folder";
+    WriteBytes(Path, "old");
+    ASSERT_EQ(::chmod(Folder.Path.c_str(), 0555), 0);
+    const std::string error = ErrorOf([&] { WriteGravonFile(Path, SampleRecord(1)); });
+    ::chmod(Folder.Path.c_str(), 0755);
+    EXPECT_EQ(error, "(no error)");
+    EXPECT_EQ(ReadBytes(Path), BytesOf(SampleRecord(1)));
+}
+
+// Each writer of the program, with the file it replaces.
+struct TWriterCase {
+    const char* Name;
+    std::function<void(const std::string&)> Write;
+};
+
+void PrintTo(const TWriterCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class FailingDiskTest : public MountedFolderTest, public testing::WithParamInterface<TWriterCase> {
+protected:
+    std::string Path = Folder / "target";
+    const std::string Old = std::string(3000, 'o');
+};
+
+TEST_P(FailingDiskTest, ReadOnlyFileSystemKeepsTheOldFile)
+{
+    WriteBytes(Path, Old);
+    RemountReadOnly();
+    EXPECT_EQ(ErrorOf([&] { GetParam().Write(Path); }), "File access denied");
+    EXPECT_EQ(ReadBytes(Path), Old);
+    EXPECT_EQ(ErrorOf([&] { GetParam().Write(Folder / "new"); }), "File access denied");
+    EXPECT_EQ(Folder.Names(), std::set<std::string> { "target" });
+}
+
+TEST_P(FailingDiskTest, FullDiskKeepsTheOldFileAndNoTemporary)
+{
+    WriteBytes(Path, Old);
+    FillDisk();
+    EXPECT_EQ(ErrorOf([&] { GetParam().Write(Path); }), "Disk full");
+    EXPECT_EQ(ReadBytes(Path), Old);
+    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "filler", "target" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FailingDiskTest,
+    testing::Values(TWriterCase { "GravonFile",
+                        [](const std::string& path) { WriteGravonFile(path, SampleRecord(5)); } },
+        TWriterCase {
+            "StartFile", [](const std::string& path) { WriteStartFile(path, "/sets/pair.ulv"); } },
+        TWriterCase { "Commentary",
+            [](const std::string& path) { WriteCommentary(path, std::string(5000, 'c')); } }),
+    CaseName<TWriterCase>);
+
+} // namespace

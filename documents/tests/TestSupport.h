@@ -1,0 +1,106 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+
+// Names a parameterised case after its Name field.
+template <class TCase> std::string CaseName(const testing::TestParamInfo<TCase>& info)
+{
+    return info.param.Name;
+}
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TTestFolder {
+public:
+    TTestFolder()
+    {
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "documents-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+        Path = pattern;
+    }
+    TTestFolder(const TTestFolder&) = delete;
+    TTestFolder& operator=(const TTestFolder&) = delete;
+    ~TTestFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+
+    std::string operator/(const std::string& name) const { return Path + "/" + name; }
+
+    // The names in the folder, to see that no temporary file stays behind.
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Path))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::string Path;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A tiny tmpfs of its own, for a full disk and a read-only file system. It
+// needs the right to mount (root in CI); without it the test is skipped.
+class MountedFolderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::mount("tmpfs", Folder.Path.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+        Mounted = true;
+    }
+
+    void TearDown() override
+    {
+        if (Mounted) ::umount2(Folder.Path.c_str(), MNT_DETACH);
+    }
+
+    void RemountReadOnly()
+    {
+        const int result
+            = ::mount("tmpfs", Folder.Path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16k");
+        ASSERT_EQ(result, 0) << std::strerror(errno);
+    }
+
+    // Takes up every free block, so that the next write finds the disk full.
+    void FillDisk()
+    {
+        const int fd = ::open((Folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) { }
+        const int error = errno;
+        ::close(fd);
+        ASSERT_EQ(error, ENOSPC);
+    }
+
+    TTestFolder Folder;
+    bool Mounted = false;
+};

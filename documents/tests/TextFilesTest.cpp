@@ -1,0 +1,126 @@
+#include "TextFiles.h"
+#include "Errors.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TTextCase {
+    const char* Name;
+    std::string Input;
+    std::string Output;
+};
+
+void PrintTo(const TTextCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class StartNameTest : public testing::TestWithParam<TTextCase> {
+protected:
+    TTestFolder Folder;
+};
+
+TEST_P(StartNameTest, ReadsTheNameUpToTheFirstTerminator)
+{
+    const std::string path = Folder / "Start.048";
+    WriteBytes(path, GetParam().Input);
+    EXPECT_EQ(ReadStartName(path), GetParam().Output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, StartNameTest,
+    testing::Values(TTextCase { "NoLineEnd", "/sets/pair.ulv", "/sets/pair.ulv" },
+        TTextCase { "CarriageReturnLineFeed", "/sets/pair.ulv\r\n", "/sets/pair.ulv" },
+        TTextCase { "EndOfFileMark", "/sets/a.ulv\x1A/sets/b.ulv", "/sets/a.ulv" },
+        TTextCase { "MarkBeforeReturn", "/a\x1A\r", "/a" },
+        TTextCase { "LineFeedIsPartOfTheName", "/sets/a\n.ulv\n", "/sets/a\n.ulv\n" },
+        TTextCase { "ReturnFirst", "\r/sets/pair.ulv", "" }, TTextCase { "Empty", "", "" },
+        TTextCase { "Utf8", "/Sätze/Größe.ulv\r\n", "/Sätze/Größe.ulv" }),
+    CaseName<TTextCase>);
+
+class CommentaryNameTest : public testing::TestWithParam<TTextCase> { };
+
+TEST_P(CommentaryNameTest, ReplacesTheLastFourCharacters)
+{
+    const std::string name = GetParam().Input;
+    EXPECT_EQ(CommentaryFileName(name), GetParam().Output);
+    EXPECT_EQ(name, GetParam().Input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CommentaryNameTest,
+    testing::Values(TTextCase { "Extension", "/sets/pair.ulv", "/sets/pair.txt" },
+        TTextCase { "FigureName", "ThetraSpiral", "ThetraSp.txt" },
+        TTextCase { "FourCharacters", "abcd", ".txt" },
+        TTextCase { "ThreeCharacters", "abc", "abc.txt" }, TTextCase { "Empty", "", ".txt" },
+        TTextCase { "TwoByteCharacters", "/sets/Bär.ulv", "/sets/Bär.txt" },
+        TTextCase { "TwoByteCharactersInTheLastFour", "Größe", "G.txt" },
+        TTextCase { "ThreeTwoByteCharacters", "äöü", "äöü.txt" },
+        TTextCase { "ThreeByteCharacters", "x€€€€", "x.txt" },
+        TTextCase { "FourByteCharacter", "a\xF0\x9F\x98\x80.ulv", "a\xF0\x9F\x98\x80.txt" },
+        TTextCase { "ThreeFourByteCharacters", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+            "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80.txt" }),
+    CaseName<TTextCase>);
+
+class TextFilesTest : public testing::Test {
+protected:
+    TTestFolder Folder;
+};
+
+TEST_F(TextFilesTest, QuietReadsGiveNothingForAFileThatDoesNotOpen)
+{
+    std::filesystem::create_directory(Folder / "sub");
+    for (const std::string& path : { Folder / "none.txt", Folder / "none/x.txt", Folder / "sub" }) {
+        EXPECT_FALSE(CanOpenForReading(path)) << path;
+        EXPECT_EQ(ReadStartName(path), std::nullopt) << path;
+        EXPECT_EQ(ReadCommentary(path), std::nullopt) << path;
+    }
+    WriteBytes(Folder / "empty.txt", "");
+    EXPECT_TRUE(CanOpenForReading(Folder / "empty.txt"));
+    EXPECT_EQ(ReadCommentary(Folder / "empty.txt"), "");
+}
+
+TEST_F(TextFilesTest, StartFileHoldsTheNameWithoutALineEnd)
+{
+    const std::string path = Folder / "Start.048";
+    WriteBytes(path, "/a/much/longer/name/than/the/next/one.ulv\r\n");
+    WriteStartFile(path, "/sets/pair.ulv");
+    EXPECT_EQ(ReadBytes(path), "/sets/pair.ulv");
+    EXPECT_EQ(ReadStartName(path), "/sets/pair.ulv");
+}
+
+TEST_F(TextFilesTest, CommentaryKeepsItsBytesExactly)
+{
+    const std::string path = Folder / "pair.txt";
+    const std::string text = "First line\r\nZweite Zeile: Größe\r\n\r\nlast";
+    WriteCommentary(path, text);
+    EXPECT_EQ(ReadBytes(path), text);
+    EXPECT_EQ(ReadCommentary(path), text);
+    WriteCommentary(path, "");
+    EXPECT_EQ(ReadBytes(path), "");
+}
+
+TEST_F(TextFilesTest, CreateEmptyFileMakesOrEmptiesTheFile)
+{
+    const std::string path = Folder / "Start.048";
+    CreateEmptyFile(path);
+    EXPECT_EQ(ReadBytes(path), "");
+    WriteBytes(path, "/sets/pair.ulv");
+    CreateEmptyFile(path);
+    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(ReadStartName(path), "");
+}
+
+TEST_F(TextFilesTest, CreateEmptyFileReportsAMissingFolder)
+{
+    try {
+        CreateEmptyFile(Folder / "none/Start.048");
+        ADD_FAILURE() << "created a file in a missing folder";
+    } catch (const TFileError& e) {
+        EXPECT_STREQ(e.what(), "Invalid filename");
+    }
+}
+
+} // namespace
