@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "EditDlg.h"
 #include "MainForm.h"
 #include "ProgramState.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
 
     TProgramState state;
     TMainForm mainForm(state);
+    TEditDlg editDlg(state);
+    mainForm.SetDialogs(&editDlg, nullptr);
     mainForm.show();
     return application.exec();
 }
