@@ -422,25 +422,34 @@ private slots:
         QVERIFY(Dlg->isVisible());
     }
 
-    void enterPressesTheFocusedButtonElseOk_data()
+    void keysPressTheRightButton_data()
     {
         QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
         QTest::addColumn<bool>("open");
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<bool>("saved");
+        const int enter = Qt::Key_Return, escape = Qt::Key_Escape;
+        const int ok = QDialog::Accepted, cancel = QDialog::Rejected;
         // OK and Save As both take the save dialog's answer.
-        QTest::newRow("edit") << "EditA" << false << int(QDialog::Accepted) << false << true;
-        QTest::newRow("check box") << "YesAnn" << false << int(QDialog::Accepted) << false << true;
-        QTest::newRow("grid") << "DaonsTable" << false << int(QDialog::Accepted) << false << true;
-        QTest::newRow("Yes") << "Submit" << true << int(QDialog::Rejected) << true << false;
-        QTest::newRow("Save As") << "Saveas" << true << int(QDialog::Rejected) << false << true;
-        QTest::newRow("Cancel") << "CancelBtn" << false << int(QDialog::Rejected) << false << false;
+        QTest::newRow("Enter in an edit") << "EditA" << enter << false << ok << false << true;
+        QTest::newRow("Enter on a check box") << "YesAnn" << enter << false << ok << false << true;
+        QTest::newRow("Enter in the grid") << "DaonsTable" << enter << false << ok << false << true;
+        QTest::newRow("Enter on Yes") << "Submit" << enter << true << cancel << true << false;
+        QTest::newRow("Enter on Save As") << "Saveas" << enter << true << cancel << false << true;
+        QTest::newRow("Enter on Cancel") << "CancelBtn" << enter << false << cancel << false
+                                         << false;
+        QTest::newRow("Escape in an edit") << "EditA" << escape << false << cancel << false
+                                           << false;
+        QTest::newRow("Escape in the grid") << "DaonsTable" << escape << false << cancel << false
+                                            << false;
     }
 
-    void enterPressesTheFocusedButtonElseOk()
+    void keysPressTheRightButton()
     {
         QFETCH(QString, focus);
+        QFETCH(int, key);
         QFETCH(bool, open);
         QFETCH(int, result);
         QFETCH(bool, stored);
@@ -462,7 +471,7 @@ private slots:
         Script->SaveAnswers << path;
         target->setFocus();
         QCOMPARE(QApplication::focusWidget(), target);
-        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key(key));
         QVERIFY(Script->Errors.isEmpty());
         QCOMPARE(Dlg->isVisible(), open);
         if (!open)
