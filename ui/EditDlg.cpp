@@ -181,25 +181,22 @@ void TEditDlg::CreateControls()
     NumberOfUlvo->setFont(PixelFont(font(), 16, true));
     NumberOfUlvo->resize(11, 20);
 
+    // A slot value's field, its label 8 pixels lower at the left.
+    auto slotField = [&](const char* caption, int top) {
+        label(QString::fromLatin1(caption), 200, top + 8);
+        return edit(QStringLiteral("0"), 224, top);
+    };
     label(QStringLiteral("Parametrs"), 224, 32);
-    label(QStringLiteral("A ="), 200, 56);
-    EditA = edit(QStringLiteral("0"), 224, 48);
-    label(QStringLiteral("B ="), 200, 88);
-    EditB = edit(QStringLiteral("0"), 224, 80);
+    EditA = slotField("A =", 48);
+    EditB = slotField("B =", 80);
     label(QStringLiteral("Coordinats"), 224, 112);
-    label(QStringLiteral("X ="), 200, 136);
-    EditX = edit(QStringLiteral("0"), 224, 128);
-    label(QStringLiteral("Y ="), 200, 168);
-    EditY = edit(QStringLiteral("0"), 224, 160);
-    label(QStringLiteral("Z ="), 200, 200);
-    EditZ = edit(QStringLiteral("0"), 224, 192);
+    EditX = slotField("X =", 128);
+    EditY = slotField("Y =", 160);
+    EditZ = slotField("Z =", 192);
     label(QStringLiteral("VeloCity"), 224, 224);
-    label(QStringLiteral("V ="), 200, 248);
-    EditV = edit(QStringLiteral("0"), 224, 240);
-    label(QStringLiteral("U ="), 200, 280);
-    EditU = edit(QStringLiteral("0"), 224, 272);
-    label(QStringLiteral("W ="), 200, 312);
-    EditW = edit(QStringLiteral("0"), 224, 304);
+    EditV = slotField("V =", 240);
+    EditU = slotField("U =", 272);
+    EditW = slotField("W =", 304);
     DaoTrue = checkBox(QStringLiteral("There is Gravon"), 224, 344, 97);
 
     Submit = button(QStringLiteral("&Yes"), 200, 371, 25);

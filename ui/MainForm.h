@@ -217,7 +217,9 @@ private:
     // A handler run through the standard error box.
     template <class Handler>
     auto Guard(Handler handler);
-    void Turn(long double& delta, long double& angle);
+    // The step of the six rotation buttons: the change goes into the
+    // increment, which turns the view once and is cleared.
+    void Turn(long double& delta, long double& angle, long double change);
 
     TNumericKeyFilter* KeyFilter = nullptr;
     TButtonKind GoKindNow = TButtonKind::Ok;

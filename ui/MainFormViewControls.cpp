@@ -78,8 +78,9 @@ void TMainForm::FormMouseUp(Qt::MouseButton button, int x, int y)
 
 // The figure turns by all pending increments as it is drawn; the gravons
 // are drawn from the angles, so the increment goes into its angle first.
-void TMainForm::Turn(long double& delta, long double& angle)
+void TMainForm::Turn(long double& delta, long double& angle, long double change)
 {
+    delta += change;
     if (World.FigureMode) {
         DrawFigure();
     } else {
@@ -91,38 +92,32 @@ void TMainForm::Turn(long double& delta, long double& angle)
 
 void TMainForm::DaoTetaClick()
 {
-    Camera.DeltaTeta -= Camera.AngleStep;
-    Turn(Camera.DeltaTeta, Camera.Teta);
+    Turn(Camera.DeltaTeta, Camera.Teta, -Camera.AngleStep);
 }
 
 void TMainForm::DaoTeta1Click()
 {
-    Camera.DeltaTeta += Camera.AngleStep;
-    Turn(Camera.DeltaTeta, Camera.Teta);
+    Turn(Camera.DeltaTeta, Camera.Teta, Camera.AngleStep);
 }
 
 void TMainForm::DaoPsiClick()
 {
-    Camera.DeltaPsi -= Camera.AngleStep;
-    Turn(Camera.DeltaPsi, Camera.Psi);
+    Turn(Camera.DeltaPsi, Camera.Psi, -Camera.AngleStep);
 }
 
 void TMainForm::DaoPsi1Click()
 {
-    Camera.DeltaPsi += Camera.AngleStep;
-    Turn(Camera.DeltaPsi, Camera.Psi);
+    Turn(Camera.DeltaPsi, Camera.Psi, Camera.AngleStep);
 }
 
 void TMainForm::DaoPhiClick()
 {
-    Camera.DeltaPhi += Camera.AngleStep;
-    Turn(Camera.DeltaPhi, Camera.Phi);
+    Turn(Camera.DeltaPhi, Camera.Phi, Camera.AngleStep);
 }
 
 void TMainForm::DaoPhi1Click()
 {
-    Camera.DeltaPhi -= Camera.AngleStep;
-    Turn(Camera.DeltaPhi, Camera.Phi);
+    Turn(Camera.DeltaPhi, Camera.Phi, -Camera.AngleStep);
 }
 
 void TMainForm::DaoStopClick()
