@@ -1,0 +1,133 @@
+#include "RunOptions.h"
+
+#include "NumberFormat.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr const char* ProgramName = "kestrovane-run";
+
+constexpr std::array<std::pair<const char*, TGravonLaw>, 5> LawNames { {
+    { "E", TGravonLaw::EGravons },
+    { "P", TGravonLaw::PGravons },
+    { "SE", TGravonLaw::SEGravons },
+    { "SP", TGravonLaw::SPGravons },
+    { "zero", TGravonLaw::AcceleratZero },
+} };
+
+struct TRunnerParser {
+    QCommandLineParser Parser;
+    QCommandLineOption Law { { "l", "law" }, "Law of the run: E, P, SE, SP or zero (default E).",
+        "LAW", "E" };
+    QCommandLineOption Passes { { "n", "passes" },
+        "Number of passes to run (default 1; 0 runs none).", "N", "1" };
+    QCommandLineOption Dt { "dt", "Time step instead of the set's own Dt ('.' as separator).",
+        "VALUE" };
+    QCommandLineOption Out { { "o", "out" }, "Write the resulting set to FILE (a gravon file).",
+        "FILE" };
+    QCommandLineOption List { "list", "Print the listing after the run: positions or velocities.",
+        "MODE" };
+    QCommandLineOption Trace { "trace",
+        "Write a CSV line pass,slot,x,y,z,v,u,w per present slot after every K-th pass "
+        "(K, 2K, ...; pass 0, the set as read, is not written), with '.' and 21 significant "
+        "digits so that the numbers read back as the same values.",
+        "FILE" };
+    QCommandLineOption Every { "every", "Trace interval K in passes (default 1).", "K", "1" };
+    QCommandLineOption Help { "help", "Show this help." };
+    QCommandLineOption Version { "version", "Show the version." };
+
+    TRunnerParser()
+    {
+        Parser.setApplicationDescription(
+            "Runs a gravon set for a number of passes without a window, with the engine\n"
+            "of the desktop program. The run starts at pass 0 with the set's own Dt,\n"
+            "annihilation distance and annihilation switch.");
+        Parser.addOptions({ Law, Passes, Dt, Out, List, Trace, Every, Help, Version });
+        Parser.addPositionalArgument("SET.ulv", "The gravon file to run.");
+    }
+};
+
+std::string PathArgument(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+std::int64_t WholeNumber(const QString& text, const char* option, std::int64_t least)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < least) {
+        throw TUsageError(std::string("--") + option + " needs a whole number of "
+            + std::to_string(least) + " or more, not '" + text.toStdString() + "'.");
+    }
+    return value;
+}
+
+TGravonLaw LawNamed(const QString& name)
+{
+    for (const auto& [text, law] : LawNames) {
+        if (name == QLatin1String(text)) return law;
+    }
+    throw TUsageError("Unknown law '" + name.toStdString() + "': choose E, P, SE, SP or zero.");
+}
+
+} // namespace
+
+TRunOptions ParseRunOptions(const QStringList& arguments)
+{
+    TRunnerParser p;
+    if (!p.Parser.parse(arguments)) throw TUsageError(p.Parser.errorText().toStdString());
+
+    TRunOptions options;
+    options.Help = p.Parser.isSet(p.Help);
+    options.Version = p.Parser.isSet(p.Version);
+    if (options.Help || options.Version) return options;
+
+    const QStringList sets = p.Parser.positionalArguments();
+    if (sets.isEmpty()) throw TUsageError("No gravon set given (SET.ulv).");
+    if (sets.size() > 1) throw TUsageError("Only one gravon set can be run at a time.");
+    options.SetPath = PathArgument(sets.front());
+
+    options.Law = LawNamed(p.Parser.value(p.Law));
+    options.Passes = WholeNumber(p.Parser.value(p.Passes), "passes", 0);
+    options.Every = WholeNumber(p.Parser.value(p.Every), "every", 1);
+    if (p.Parser.isSet(p.Dt)) {
+        try {
+            options.Dt = ParseReal(p.Parser.value(p.Dt).toStdString());
+        } catch (const TConvertError& e) {
+            throw TUsageError(std::string("--dt: ") + e.what() + ".");
+        }
+    }
+    if (p.Parser.isSet(p.Out)) options.OutPath = PathArgument(p.Parser.value(p.Out));
+    if (p.Parser.isSet(p.Trace)) options.TracePath = PathArgument(p.Parser.value(p.Trace));
+    if (p.Parser.isSet(p.List)) {
+        const QString mode = p.Parser.value(p.List);
+        if (mode == "positions")
+            options.ListVelocities = false;
+        else if (mode == "velocities")
+            options.ListVelocities = true;
+        else
+            throw TUsageError(
+                "--list takes positions or velocities, not '" + mode.toStdString() + "'.");
+    }
+    return options;
+}
+
+std::string RunnerHelpText()
+{
+    TRunnerParser p;
+    // Without an application object the parser cannot know the program's name.
+    QString text = p.Parser.helpText();
+    text.replace("<executable_name>", ProgramName);
+    text += "\nExit status:\n"
+            "  0  every pass ran.\n"
+            "  1  a floating-point fault stopped the run; --out and --list still give the\n"
+            "     set as the last completed pass left it.\n"
+            "  2  a bad command line, or a file that cannot be read or written.\n";
+    return text.toStdString();
+}

@@ -1,0 +1,484 @@
+#include "GravonFile.h"
+#include "World.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Examples = EXAMPLES_DIR;
+
+struct TRunResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator && separator != '\n') parts.emplace_back();
+    return parts;
+}
+
+// A row of the listing: the slot number and its five cells.
+std::vector<std::string> ListingRow(const std::string& listing, int row)
+{
+    const auto lines = Split(listing, '\n');
+    return Split(lines.at(static_cast<std::size_t>(row)), '\t');
+}
+
+TGravonWorld EmptyWorld(long double dt)
+{
+    TGravonWorld w;
+    w.GravonCount = MaxGravonCount;
+    w.Dt = dt;
+    w.AnnDistance = 0.01L;
+    return w;
+}
+
+void Place(TGravonWorld& w, int slot, long double a, long double b, long double x, long double v)
+{
+    w.A[slot] = a;
+    w.B[slot] = b;
+    w.X[slot] = x;
+    w.V[slot] = v;
+    w.Present[slot] = true;
+    SyncSlotCopies(w, slot);
+}
+
+bool SameBits(long double a, long double b)
+{
+    return std::memcmp(&a, &b, ExtendedSize) == 0;
+}
+
+// Every case of a table carries its name, for the test's name and its output.
+template <typename TCase>
+requires requires(const TCase& c)
+{
+    c.Name;
+}
+void PrintTo(const TCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const auto CaseName = [](const auto& info) { return std::string(info.param.Name); };
+
+// Every test gets a fresh folder for the files it writes.
+class RunnerTest : public testing::Test {
+protected:
+    fs::path Folder;
+
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "kestrovane-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(Folder); }
+
+    std::string PathOf(const std::string& name) const { return (Folder / name).string(); }
+
+    std::string Expand(std::string text) const
+    {
+        if (text == "SET") return Examples + "/Orbit.ulv";
+        const auto at = text.find("{F}");
+        return at == std::string::npos ? text : text.replace(at, 3, Folder.string());
+    }
+
+    std::string WriteSet(const std::string& name, const TGravonWorld& w) const
+    {
+        const std::string path = PathOf(name);
+        WriteGravonFile(path, RecordFromWorld(w));
+        return path;
+    }
+
+    TGravonWorld ReadSet(const std::string& path) const
+    {
+        TGravonWorld w = EmptyWorld(0);
+        WorldFromRecord(w, ReadGravonFile(path));
+        return w;
+    }
+
+    TRunResult Run(const std::vector<std::string>& arguments) const
+    {
+        const std::string outPath = PathOf("stdout"), errPath = PathOf("stderr");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(
+            &actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(
+            &actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> texts { KESTROVANE_RUN };
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& t : texts)
+            argv.push_back(t.data());
+        argv.push_back(nullptr);
+
+        TRunResult result;
+        pid_t pid = 0;
+        const int spawned
+            = posix_spawn(&pid, KESTROVANE_RUN, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << KESTROVANE_RUN;
+            return result;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.Out = ReadBytes(outPath);
+        result.Err = ReadBytes(errPath);
+        return result;
+    }
+};
+
+TEST_F(RunnerTest, HelpListsEveryOption)
+{
+    const TRunResult r = Run({ "--help" });
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    for (const char* option : { "Usage: kestrovane-run [options] SET.ulv", "-l, --law <LAW>",
+             "-n, --passes <N>", "--dt <VALUE>", "-o, --out <FILE>", "--list <MODE>",
+             "--trace <FILE>", "--every <K>", "--help", "--version", "pass 0" })
+        EXPECT_NE(r.Out.find(option), std::string::npos) << option;
+
+    const TRunResult v = Run({ "--version" });
+    EXPECT_EQ(v.Status, 0);
+    EXPECT_EQ(v.Out.rfind("kestrovane-run ", 0), 0u) << v.Out;
+}
+
+struct TListingCase {
+    const char* Name;
+    const char* Mode;
+    const char* Header;
+    const char* Slot1;
+    const char* Slot6;
+};
+
+class OrbitListingTest : public RunnerTest, public testing::WithParamInterface<TListingCase> { };
+
+// The orbit: slot 1 fixed at the origin with A = 4, B = 1; slot 6 at (2, 0, 0)
+// with A = B = 1 and the circular speed sqrt(4 * exp(-1/2) / 2) = 1.10139062980637
+// along y.
+TEST_P(OrbitListingTest, ListsTheSetAsRead)
+{
+    const TListingCase& c = GetParam();
+    const TRunResult r = Run({ "-n", "0", "--list", c.Mode, Examples + "/Orbit.ulv" });
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    std::string expected = std::string(c.Header) + "\n";
+    for (int slot = 1; slot <= MaxGravonCount; ++slot) {
+        if (slot == 1)
+            expected += std::string(c.Slot1) + "\n";
+        else if (slot == 6)
+            expected += std::string(c.Slot6) + "\n";
+        else
+            expected += std::to_string(slot) + "\t\t\t\t\t\n";
+    }
+    EXPECT_EQ(r.Out, expected);
+    EXPECT_EQ(r.Err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OrbitListingTest,
+    testing::Values(TListingCase { "Positions", "positions", "=A= false\tA\tB\tX\tY\tZ",
+                        "1\t4\t1\t0\t0\t0", "6\t1\t1\t2\t0\t0" },
+        TListingCase { "Velocities", "velocities", "=A= false\tA\tB\tu(x)\tu(y)\tu(z)",
+            "1\t4\t1\t0\t0\t0", "6\t1\t1\t0\t1.10139062980637\t0" }),
+    CaseName);
+
+// A circular orbit keeps its radius of 2; one turn is 2*pi*2/1.10139 / 0.01,
+// about 1141 passes, after which the gravon is back near (2, 0, 0).
+TEST_F(RunnerTest, OrbitStaysCircularAndComesRound)
+{
+    const std::string trace = PathOf("orbit.csv");
+    const TRunResult r
+        = Run({ "-n", "1141", "--every", "50", "--trace", trace, Examples + "/Orbit.ulv" });
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    int points = 0;
+    for (const std::string& line : Split(ReadBytes(trace), '\n')) {
+        const auto cells = Split(line, ',');
+        if (cells.at(0) == "pass" || cells.at(1) != "6") continue;
+        const long double x = std::strtold(cells.at(2).c_str(), nullptr);
+        const long double y = std::strtold(cells.at(3).c_str(), nullptr);
+        EXPECT_NEAR(static_cast<double>(std::hypot(x, y)), 2.0, 0.01) << line;
+        ++points;
+    }
+    EXPECT_EQ(points, 1141 / 50);
+
+    const TRunResult end = Run({ "-n", "1141", "--list", "positions", Examples + "/Orbit.ulv" });
+    const auto row = ListingRow(end.Out, 6);
+    EXPECT_NEAR(std::strtod(row.at(3).c_str(), nullptr), 2.0, 0.02);
+    EXPECT_NEAR(std::strtod(row.at(4).c_str(), nullptr), 0.0, 0.02);
+}
+
+struct TPairCase {
+    const char* Name;
+    const char* Passes;
+    bool Present;
+};
+
+class AnnihilationTest : public RunnerTest, public testing::WithParamInterface<TPairCase> { };
+
+// The pair starts 0.25 apart in x and closes by 0.01 a pass: after 20 passes
+// it is still about 0.05 apart, after 40 it has met.
+TEST_P(AnnihilationTest, PairVanishesOnlyOnceItHasMet)
+{
+    const TPairCase& c = GetParam();
+    const TRunResult r
+        = Run({ "-n", c.Passes, "--list", "positions", Examples + "/AnnihilatingPair.ulv" });
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ListingRow(r.Out, 0).at(0), "=A= true");
+    for (int slot : { 6, 7 }) {
+        const auto row = ListingRow(r.Out, slot);
+        ASSERT_EQ(row.size(), 6u);
+        EXPECT_EQ(row[0], std::to_string(slot));
+        EXPECT_EQ(row[1].empty(), !c.Present) << "slot " << slot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, AnnihilationTest,
+    testing::Values(
+        TPairCase { "StillApartAfter20", "20", true }, TPairCase { "GoneAfter40", "40", false }),
+    CaseName);
+
+struct TFaultCase {
+    const char* Name;
+    TGravonWorld Set;
+    const char* Message;
+    TGravonWorld Saved;
+};
+
+// Two gravons at one point fault in pass 1, and the file keeps the set as read.
+TFaultCase SamePointAtStart()
+{
+    TGravonWorld w = EmptyWorld(0.01L);
+    Place(w, 6, 1, 1, 1, 0);
+    Place(w, 7, 1, 1, 1, 0);
+    return { "SamePointAtStart", w, "pass 1: Floating point division by zero\n", w };
+}
+
+// Partners with A = 0 exert nothing, so slots 6 and 7 move at 1 with Dt = 0.5:
+// slot 7 reaches slot 1 at the origin after 4 passes and pass 5 faults, after
+// slot 6 has advanced its working copy to 12.5. The file holds pass 4: 12 and 0.
+TFaultCase CollisionInPassFive()
+{
+    TGravonWorld w = EmptyWorld(0.5L);
+    Place(w, 1, 0, 1, 0, 0);
+    Place(w, 6, 0, 1, 10, 1);
+    Place(w, 7, 0, 1, -2, 1);
+    TGravonWorld saved = w;
+    saved.X[6] = 12;
+    saved.X[7] = 0;
+    return { "CollisionInPassFive", w, "pass 5: Floating point division by zero\n", saved };
+}
+
+class FaultTest : public RunnerTest, public testing::WithParamInterface<TFaultCase> { };
+
+TEST_P(FaultTest, ExitsOneAndSavesTheLastCompletedPass)
+{
+    const TFaultCase& c = GetParam();
+    const std::string in = WriteSet("in.ulv", c.Set);
+    const std::string out = PathOf("out.ulv");
+    const TRunResult r = Run({ "-n", "10", "-o", out, in });
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, c.Message);
+    EXPECT_EQ(ReadBytes(out), ReadBytes(WriteSet("expected.ulv", c.Saved)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, FaultTest, testing::Values(SamePointAtStart(), CollisionInPassFive()), CaseName);
+
+// A command line and what it should give. In arguments and texts, SET
+// stands for the orbit example and {F} for the test's folder.
+struct TCommandCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* Expected;
+};
+
+class BadUsageTest : public RunnerTest, public testing::WithParamInterface<TCommandCase> { };
+
+// A command line that cannot be run exits 2, says why and writes nothing.
+TEST_P(BadUsageTest, ExitsTwoAndWritesNothing)
+{
+    const TCommandCase& c = GetParam();
+    std::vector<std::string> arguments { "-o", PathOf("out.ulv") };
+    for (const std::string& a : c.Arguments)
+        arguments.push_back(Expand(a));
+    const TRunResult r = Run(arguments);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(fs::exists(PathOf("out.ulv")));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, BadUsageTest,
+    testing::Values(TCommandCase { "UnknownLaw", { "-l", "Q", "SET" }, "Unknown law 'Q'" },
+        TCommandCase { "LowerCaseLaw", { "--law", "e", "SET" }, "Unknown law 'e'" },
+        TCommandCase { "PassesNotANumber", { "-n", "ten", "SET" }, "'ten'" },
+        TCommandCase { "NegativePasses", { "-n", "-1", "SET" }, "'-1'" },
+        TCommandCase { "EveryZero", { "--every", "0", "SET" }, "'0'" },
+        TCommandCase {
+            "DtNotANumber", { "--dt", "abc", "SET" }, "'abc' is not a valid floating point value" },
+        TCommandCase {
+            "DtWithComma", { "--dt", "0,5", "SET" }, "'0,5' is not a valid floating point value" },
+        TCommandCase { "ListMode", { "--list", "speeds", "SET" }, "'speeds'" },
+        TCommandCase { "UnknownOption", { "--bogus", "SET" }, "Unknown option 'bogus'" },
+        TCommandCase { "NoSet", {}, "No gravon set given" },
+        TCommandCase { "TwoSets", { "SET", "SET" }, "Only one gravon set" }),
+    CaseName);
+
+class FileErrorTest : public RunnerTest, public testing::WithParamInterface<TCommandCase> { };
+
+// A file error exits 2 with the file error text and the path.
+TEST_P(FileErrorTest, ExitsTwoNamingTheFile)
+{
+    const TCommandCase& c = GetParam();
+    std::ofstream(PathOf("short.ulv"), std::ios::binary) << std::string(GravonRecordSize - 1, '\0');
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.Arguments)
+        arguments.push_back(Expand(a));
+    const TRunResult r = Run(arguments);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, Expand(c.Expected) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileErrorTest,
+    testing::Values(
+        TCommandCase { "MissingSet", { "{F}/missing.ulv" }, "File not found: {F}/missing.ulv" },
+        TCommandCase {
+            "SetInMissingFolder", { "{F}/no/set.ulv" }, "Invalid filename: {F}/no/set.ulv" },
+        TCommandCase { "ShortSet", { "{F}/short.ulv" }, "Read beyond end of file: {F}/short.ulv" },
+        TCommandCase { "OutInMissingFolder", { "-o", "{F}/no/out.ulv", "SET" },
+            "Invalid filename: {F}/no/out.ulv" },
+        TCommandCase { "TraceInMissingFolder", { "--trace", "{F}/no/t.csv", "SET" },
+            "Invalid filename: {F}/no/t.csv" }),
+    CaseName);
+
+class DtTest : public RunnerTest, public testing::WithParamInterface<TCommandCase> { };
+
+// One lone gravon at x = 0 with velocity 1 feels nothing: after 2 passes it
+// is at 2 * Dt, with the set's Dt = 0.5 unless --dt gives another.
+TEST_P(DtTest, TimeStepComesFromTheSetOrTheCommandLine)
+{
+    const TCommandCase& c = GetParam();
+    TGravonWorld w = EmptyWorld(0.5L);
+    Place(w, 6, 1, 1, 0, 1);
+    std::vector<std::string> arguments { "-n", "2", "--list", "positions" };
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    arguments.push_back(WriteSet("lone.ulv", w));
+    const TRunResult r = Run(arguments);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ListingRow(r.Out, 6).at(3), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeSteps, DtTest,
+    testing::Values(TCommandCase { "SetsOwn", {}, "1" },
+        TCommandCase { "Override", { "--dt", "0.25" }, "0.5" },
+        TCommandCase { "NegativeRunsBackwards", { "--dt", "-0.25" }, "-0.5" },
+        TCommandCase { "ZeroStandsStill", { "--dt=0" }, "0" }),
+    CaseName);
+
+// The trace of the last traced pass reads back, with strtold, to exactly the
+// values that the --out file holds.
+TEST_F(RunnerTest, TraceReadsBackToTheSavedValues)
+{
+    const std::string trace = PathOf("cloud.csv"), out = PathOf("cloud.ulv");
+    const TRunResult r = Run(
+        { "-n", "10", "--every", "3", "--trace", trace, "-o", out, Examples + "/Cloud48.ulv" });
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
+
+    const auto lines = Split(ReadBytes(trace), '\n');
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "pass,slot,x,y,z,v,u,w");
+    std::map<std::string, int> linesPerPass;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        ++linesPerPass[Split(lines[i], ',').at(0)];
+    EXPECT_EQ(linesPerPass, (std::map<std::string, int> { { "3", 48 }, { "6", 48 }, { "9", 48 } }));
+
+    // Pass 10 runs after the last trace; run 9 passes for the file to compare.
+    ASSERT_EQ(Run({ "-n", "9", "-o", out, Examples + "/Cloud48.ulv" }).Status, 0);
+    const TGravonWorld saved = ReadSet(out);
+    std::set<int> slots;
+    for (const std::string& line : lines) {
+        const auto cells = Split(line, ',');
+        if (cells.at(0) != "9") continue;
+        ASSERT_EQ(cells.size(), 8u) << line;
+        const int k = std::stoi(cells[1]);
+        slots.insert(k);
+        const TSlotReals* columns[]
+            = { &saved.X, &saved.Y, &saved.Z, &saved.V, &saved.U, &saved.W };
+        for (std::size_t c = 0; c < 6; ++c) {
+            EXPECT_TRUE(SameBits(std::strtold(cells[c + 2].c_str(), nullptr), (*columns[c])[k]))
+                << line << " column " << c + 2;
+        }
+    }
+    EXPECT_EQ(slots.size(), 48u);
+}
+
+class RoundTripTest : public RunnerTest, public testing::WithParamInterface<const char*> { };
+
+// No pass, no change: every byte of the set comes back, absent slots included.
+TEST_P(RoundTripTest, ZeroPassesReproduceTheFile)
+{
+    std::string in = GetParam();
+    if (in == "odd") {
+        TGravonWorld w = EmptyWorld(-1.0L / 3.0L);
+        w.AnnDistance = 1e-4000L;
+        Place(w, 2, -0.0L, 7, 1e300L, -2.5L);
+        Place(w, 9, 0.1L, 0.2L, 0.3L, 0.4L);
+        w.Present[9] = false;
+        in = WriteSet("odd.ulv", w);
+    } else {
+        in = Examples + "/" + in;
+    }
+    const std::string out = PathOf("out.ulv");
+    const TRunResult r = Run({ "-n", "0", "-o", out, in });
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
+    const std::string bytes = ReadBytes(in);
+    EXPECT_EQ(bytes.size(), GravonRecordSize);
+    EXPECT_TRUE(ReadBytes(out) == bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, RoundTripTest,
+    testing::Values("Orbit.ulv", "AnnihilatingPair.ulv", "Cloud48.ulv", "odd"),
+    [](const testing::TestParamInfo<const char*>& info) {
+        std::string name = info.param;
+        return name.substr(0, name.find('.'));
+    });
+
+} // namespace
