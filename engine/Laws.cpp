@@ -29,6 +29,9 @@ struct TChecked {
 long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
 {
     ClearFloatingPointFaults();
+    // No term is formed, so no distance either: nothing here can fault.
+    if (w.Law == TGravonLaw::AcceleratZero)
+        return 0.0L;
     const TChecked c;
     long double sum = 0.0L;
     for (int i = 1; i <= w.GravonCount; ++i) {
