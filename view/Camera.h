@@ -34,9 +34,15 @@ TRotationMatrix RotationFromAngles(long double a, long double b, long double c);
 void BuildDeltaRotation(TCamera& camera);
 void BuildViewRotation(TCamera& camera);
 
+// Far beyond any screen, yet small enough that a label offset or a line's
+// arithmetic on it cannot overflow 32 bits.
+constexpr std::int32_t PixelLimit = 1 << 30;
+// Where a coordinate that is not a number ends up: fixed, and off-screen.
+constexpr std::int32_t NotANumberPixel = -PixelLimit;
+
 // A real coordinate as a pixel: nearest integer, halves to even. Values
-// beyond the 32-bit range, infinities and not-a-number are clamped so that
-// nothing downstream overflows.
+// beyond +-PixelLimit (infinities included) are clamped to it, and
+// not-a-number becomes NotANumberPixel, so nothing downstream overflows.
 std::int32_t RoundToPixel(long double value);
 
 struct TProjectedPoint {

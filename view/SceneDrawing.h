@@ -5,6 +5,11 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPoint>
+#include <QRgb>
+#include <QString>
+
+class QPainter;
 
 // The view area's picture. Routines draw into it at any time (after a pass,
 // from a view control, from the timer); the window shows it when painting.
@@ -14,7 +19,14 @@ struct TViewCanvas {
     QFont Font;
 };
 
+constexpr QRgb ViewBlack = qRgb(0, 0, 0);
+constexpr QRgb ViewLime = qRgb(0, 255, 0);
+constexpr QRgb ViewWhite = qRgb(255, 255, 255);
+constexpr QRgb ViewRed = qRgb(255, 0, 0);
+
 // Gives the canvas the view area's size; the picture is black afterwards.
+// A size without area leaves no picture, and the drawing routines then only
+// do their arithmetic.
 void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop);
 
 // Paints the whole view area black.
@@ -24,3 +36,16 @@ void ClearView(TViewCanvas& canvas);
 // angles, then clears the area and draws one lime pixel per gravon, and its
 // slot number 2 pixels lower right when showNumbers is set.
 void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers);
+
+// Opens a painter on the canvas that draws as the window's canvas always
+// did: aliased lines, and aliased text in the canvas font.
+void BeginCanvasPainter(QPainter& painter, TViewCanvas& canvas);
+
+// Text in the pen colour with its top-left corner at (left, top), on an
+// opaque black ground. Text wholly outside the picture is skipped.
+void DrawLabel(QPainter& painter, int left, int top, const QString& text);
+
+// A line in the pen colour. Ends far outside the picture (clamped pixels
+// reach 2^30) are first cut back to a margin around it, so the painter only
+// ever sees short segments.
+void DrawClippedLine(QPainter& painter, QPoint from, QPoint to);

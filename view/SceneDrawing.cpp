@@ -1,0 +1,132 @@
+#include "SceneDrawing.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QLineF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRect>
+
+#include <algorithm>
+
+namespace {
+
+// Lines are cut this far outside the picture, so what is visible of them is
+// drawn exactly as the painter would draw the whole line.
+constexpr int ClipMargin = 64;
+
+// Liang-Barsky: shortens the segment to the part inside the rectangle;
+// false when nothing of it is inside. Pixel coordinates up to 2^31 are exact
+// in long double, and no divisor is zero.
+bool ClipSegment(long double& x0, long double& y0, long double& x1, long double& y1,
+    long double left, long double top, long double right, long double bottom)
+{
+    const long double dx = x1 - x0;
+    const long double dy = y1 - y0;
+    const long double p[4] = { -dx, dx, -dy, dy };
+    const long double q[4] = { x0 - left, right - x0, y0 - top, bottom - y0 };
+    long double t0 = 0.0L;
+    long double t1 = 1.0L;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0L) {
+            if (q[i] < 0.0L) return false;
+            continue;
+        }
+        const long double t = q[i] / p[i];
+        if (p[i] < 0.0L) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    const long double startX = x0;
+    const long double startY = y0;
+    x0 = startX + t0 * dx;
+    y0 = startY + t0 * dy;
+    x1 = startX + t1 * dx;
+    y1 = startY + t1 * dy;
+    return true;
+}
+
+} // namespace
+
+void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop)
+{
+    if (outerWidth <= 0 || panTop <= 0) {
+        canvas.Image = QImage();
+        return;
+    }
+    canvas.Image = QImage(outerWidth, panTop, QImage::Format_RGB32);
+    ClearView(canvas);
+}
+
+void ClearView(TViewCanvas& canvas)
+{
+    if (!canvas.Image.isNull()) canvas.Image.fill(QColor(ViewBlack));
+}
+
+void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers)
+{
+    const int count = std::clamp(w.GravonCount, 0, MaxGravonCount);
+    BuildViewRotation(camera);
+    for (int i = 1; i <= count; ++i) {
+        if (!w.Present[i]) continue;
+        const TProjectedPoint p = ProjectPoint(camera, w.FigureX[i], w.FigureY[i], w.FigureZ[i]);
+        camera.ScreenX[i] = p.Column;
+        camera.ScreenY[i] = p.Row;
+    }
+    ClearView(canvas);
+    if (canvas.Image.isNull()) return;
+
+    const QRect area = canvas.Image.rect();
+    for (int i = 1; i <= count; ++i) {
+        if (w.Present[i] && area.contains(camera.ScreenX[i], camera.ScreenY[i]))
+            canvas.Image.setPixel(camera.ScreenX[i], camera.ScreenY[i], ViewLime);
+    }
+    if (!showNumbers) return;
+
+    QPainter painter;
+    BeginCanvasPainter(painter, canvas);
+    painter.setPen(QColor(ViewLime));
+    for (int i = 1; i <= count; ++i) {
+        if (w.Present[i])
+            DrawLabel(painter, camera.ScreenX[i] + 2, camera.ScreenY[i] + 2, QString::number(i));
+    }
+}
+
+void BeginCanvasPainter(QPainter& painter, TViewCanvas& canvas)
+{
+    painter.begin(&canvas.Image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    QFont font = canvas.Font;
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
+}
+
+void DrawLabel(QPainter& painter, int left, int top, const QString& text)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect ground(left, top, metrics.horizontalAdvance(text), metrics.height());
+    const QRect area(0, 0, painter.device()->width(), painter.device()->height());
+    if (!ground.intersects(area)) return;
+    painter.fillRect(ground, QColor(ViewBlack));
+    painter.drawText(QPoint(left, top + metrics.ascent()), text);
+}
+
+void DrawClippedLine(QPainter& painter, QPoint from, QPoint to)
+{
+    const QRect area(0, 0, painter.device()->width(), painter.device()->height());
+    const QRect bounds = area.adjusted(-ClipMargin, -ClipMargin, ClipMargin, ClipMargin);
+    if (bounds.contains(from) && bounds.contains(to)) {
+        painter.drawLine(from, to);
+        return;
+    }
+    long double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
+    if (!ClipSegment(x0, y0, x1, y1, bounds.left(), bounds.top(), bounds.right(), bounds.bottom()))
+        return;
+    painter.drawLine(QLineF(static_cast<qreal>(x0), static_cast<qreal>(y0), static_cast<qreal>(x1),
+        static_cast<qreal>(y1)));
+}

@@ -1,0 +1,235 @@
+#include "SceneDrawing.h"
+#include "Camera.h"
+#include "PixelCount.h"
+#include "World.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QtTest>
+
+#include <limits>
+
+Q_DECLARE_METATYPE(long double)
+
+namespace {
+
+constexpr long double HalfPi = 1.5707963267948966192L;
+
+// Where the label of a point at p may put pixels: right of and below it.
+QRect LabelBox(QPoint p)
+{
+    return QRect(p.x() + 2, p.y() + 2, 24, 24);
+}
+
+} // namespace
+
+// A 200 by 150 view with the start-up camera: the centre is (100, 75) and
+// one world unit is 60 pixels.
+class SceneDrawingTest : public QObject {
+    Q_OBJECT
+
+private:
+    TViewCanvas canvas;
+    TGravonWorld world;
+    TCamera camera;
+
+    void place(int slot, long double x, long double y, long double z)
+    {
+        world.Present[slot] = true;
+        world.FigureX[slot] = x;
+        world.FigureY[slot] = y;
+        world.FigureZ[slot] = z;
+    }
+
+private slots:
+    void init();
+    void resizeGivesABlackPictureOfTheViewSize();
+    void emptySetLeavesOnlyBlack();
+    void onePixelPerPresentGravon_data();
+    void onePixelPerPresentGravon();
+    void numbersSitLowerRightOfTheirPoints();
+    void labelIsTheSlotNumber();
+    void absentSlotsKeepTheirScreenValues();
+    void pixelsOutsideThePictureAreSkipped();
+    void extremePositionsDrawNothingAndDoNotCrash();
+    void canvasWithoutAreaStillProjects();
+};
+
+void SceneDrawingTest::init()
+{
+    canvas = TViewCanvas();
+    canvas.Font.setPointSize(8);
+    ResizeCanvas(canvas, 200, 150);
+    canvas.Image.fill(QColor(ViewRed));
+    world = TGravonWorld();
+    world.GravonCount = MaxGravonCount;
+    camera = TCamera();
+    UpdateViewCenter(camera, 200, 150);
+    camera.Zoom = 120.0L;
+}
+
+void SceneDrawingTest::resizeGivesABlackPictureOfTheViewSize()
+{
+    ResizeCanvas(canvas, 604, 203);
+    QCOMPARE(canvas.Image.size(), QSize(604, 203));
+    QCOMPARE(CountPixels(canvas.Image, ViewBlack), 604 * 203);
+}
+
+void SceneDrawingTest::emptySetLeavesOnlyBlack()
+{
+    DrawGravons(canvas, world, camera, true);
+    QCOMPARE(CountPixels(canvas.Image, ViewBlack), 200 * 150);
+}
+
+void SceneDrawingTest::onePixelPerPresentGravon_data()
+{
+    QTest::addColumn<long double>("teta");
+    QTest::addColumn<long double>("psi");
+    QTest::addColumn<long double>("deltaPsi");
+    QTest::addColumn<QList<QPoint>>("pixels");
+
+    // Slots 1, 5, 9 at the origin, (1, 0, 0) and (0, 0, -1).
+    const QList<QPoint> unturned { { 100, 75 }, { 160, 75 }, { 100, 15 } };
+    QTest::newRow("unturned") << 0.0L << 0.0L << 0.0L << unturned;
+    QTest::newRow("increments play no part") << 0.0L << 0.0L << 1.5L << unturned;
+    // A quarter turn in the screen plane: x goes up, -z goes left.
+    QTest::newRow("quarter Psi") << 0.0L << HalfPi << 0.0L
+                                 << QList<QPoint> { { 100, 75 }, { 100, 15 }, { 40, 75 } };
+    // A tilt about the horizontal axis keeps the x axis and turns z into depth.
+    QTest::newRow("quarter Teta") << HalfPi << 0.0L << 0.0L
+                                  << QList<QPoint> { { 100, 75 }, { 160, 75 }, { 100, 75 } };
+}
+
+void SceneDrawingTest::onePixelPerPresentGravon()
+{
+    QFETCH(long double, teta);
+    QFETCH(long double, psi);
+    QFETCH(long double, deltaPsi);
+    QFETCH(QList<QPoint>, pixels);
+    camera.Teta = teta;
+    camera.Psi = psi;
+    camera.DeltaPsi = deltaPsi;
+    place(1, 0.0L, 0.0L, 0.0L);
+    place(5, 1.0L, 0.0L, 0.0L);
+    place(9, 0.0L, 0.0L, -1.0L);
+    const TGravonWorld before = world;
+
+    DrawGravons(canvas, world, camera, false);
+
+    const int present[] = { 1, 5, 9 };
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(QPoint(camera.ScreenX[present[i]], camera.ScreenY[present[i]]), pixels[i]);
+        QCOMPARE(canvas.Image.pixel(pixels[i]), ViewLime);
+    }
+    const int distinct = pixels[0] == pixels[2] ? 2 : 3;
+    QCOMPARE(CountPixels(canvas.Image, ViewLime), distinct);
+    QCOMPARE(CountPixels(canvas.Image, ViewBlack), 200 * 150 - distinct);
+    QVERIFY(world.FigureX == before.FigureX);
+    QVERIFY(world.FigureY == before.FigureY);
+    QVERIFY(world.FigureZ == before.FigureZ);
+}
+
+void SceneDrawingTest::numbersSitLowerRightOfTheirPoints()
+{
+    place(1, 0.0L, 0.0L, 0.0L);
+    place(5, 1.0L, 0.0L, 0.0L);
+    place(9, 0.0L, 0.0L, -1.0L);
+    DrawGravons(canvas, world, camera, true);
+
+    const QPoint points[] = { { 100, 75 }, { 160, 75 }, { 100, 15 } };
+    int inBoxes = 0;
+    for (const QPoint& p : points) {
+        QCOMPARE(canvas.Image.pixel(p), ViewLime);
+        const int label = CountPixels(canvas.Image, ViewLime, LabelBox(p));
+        QVERIFY2(label > 0, "no label pixels right below a point");
+        inBoxes += label + 1;
+    }
+    // Nothing lime anywhere else, so no label sits left of or above its point.
+    QCOMPARE(CountPixels(canvas.Image, ViewLime), inBoxes);
+    QCOMPARE(CountPixels(canvas.Image, ViewRed), 0);
+}
+
+// A running count would label a lone gravon "1" whatever its slot.
+void SceneDrawingTest::labelIsTheSlotNumber()
+{
+    place(9, 0.0L, 0.0L, 0.0L);
+    DrawGravons(canvas, world, camera, true);
+    const QImage nine = canvas.Image.copy(LabelBox({ 100, 75 }));
+
+    world = TGravonWorld();
+    world.GravonCount = MaxGravonCount;
+    place(1, 0.0L, 0.0L, 0.0L);
+    DrawGravons(canvas, world, camera, true);
+    const QImage one = canvas.Image.copy(LabelBox({ 100, 75 }));
+
+    QVERIFY(CountPixels(nine, ViewLime) > 0);
+    QVERIFY(CountPixels(one, ViewLime) > 0);
+    QVERIFY(nine != one);
+}
+
+void SceneDrawingTest::absentSlotsKeepTheirScreenValues()
+{
+    camera.ScreenX[2] = 1234;
+    camera.ScreenY[2] = -77;
+    world.FigureX[2] = 1.0L;
+    place(3, 1.0L, 0.0L, 0.0L);
+    DrawGravons(canvas, world, camera, true);
+    QCOMPARE(camera.ScreenX[2], 1234);
+    QCOMPARE(camera.ScreenY[2], -77);
+    QCOMPARE(camera.ScreenX[3], 160);
+
+    // An annihilated gravon is no longer drawn but keeps its last pixel.
+    world.Present[3] = false;
+    DrawGravons(canvas, world, camera, false);
+    QCOMPARE(camera.ScreenX[3], 160);
+    QCOMPARE(CountPixels(canvas.Image, ViewBlack), 200 * 150);
+}
+
+void SceneDrawingTest::pixelsOutsideThePictureAreSkipped()
+{
+    place(1, 1.65L, 0.0L, 0.0L); // column 199, the last one
+    place(2, 100.0L / 60.0L, 0.0L, 0.0L); // column 200, just outside
+    place(3, 0.0L, 0.0L, -76.0L / 60.0L); // row -1
+    place(4, 0.0L, 0.0L, 74.0L / 60.0L); // row 149, the last one
+    place(5, -101.0L / 60.0L, 0.0L, 0.0L); // column -1
+    DrawGravons(canvas, world, camera, false);
+    QCOMPARE(camera.ScreenX[2], 200);
+    QCOMPARE(camera.ScreenY[3], -1);
+    QCOMPARE(camera.ScreenX[5], -1);
+    QCOMPARE(canvas.Image.pixel(199, 75), ViewLime);
+    QCOMPARE(canvas.Image.pixel(100, 149), ViewLime);
+    QCOMPARE(CountPixels(canvas.Image, ViewLime), 2);
+}
+
+void SceneDrawingTest::extremePositionsDrawNothingAndDoNotCrash()
+{
+    const long double inf = std::numeric_limits<long double>::infinity();
+    place(1, 1e4000L, 0.0L, -1e4000L);
+    place(2, std::numeric_limits<long double>::quiet_NaN(), 0.0L, 0.0L);
+    place(3, -inf, 0.0L, inf);
+    place(4, 0.0L, 0.0L, 0.0L);
+    DrawGravons(canvas, world, camera, true);
+    QCOMPARE(camera.ScreenX[1], PixelLimit);
+    QCOMPARE(camera.ScreenY[1], -PixelLimit);
+    QCOMPARE(camera.ScreenX[2], NotANumberPixel);
+    // The zeros of the matrix times an infinity make the row not a number.
+    QCOMPARE(camera.ScreenX[3], -PixelLimit);
+    QCOMPARE(camera.ScreenY[3], NotANumberPixel);
+    const int label = CountPixels(canvas.Image, ViewLime, LabelBox({ 100, 75 }));
+    QVERIFY(label > 0);
+    QCOMPARE(CountPixels(canvas.Image, ViewLime), label + 1);
+}
+
+void SceneDrawingTest::canvasWithoutAreaStillProjects()
+{
+    ResizeCanvas(canvas, 0, 150);
+    QVERIFY(canvas.Image.isNull());
+    place(7, 1.0L, 0.0L, 1.0L);
+    DrawGravons(canvas, world, camera, true);
+    QCOMPARE(camera.ScreenX[7], 160);
+    QCOMPARE(camera.ScreenY[7], 135);
+}
+
+QTEST_MAIN(SceneDrawingTest)
+#include "SceneDrawingTest.moc"
