@@ -46,7 +46,6 @@ void TMainForm::GoClick()
     ShapeLime->SetBrushColor(starting ? Green : Lime);
     World.StopFlag = !starting;
     Images->setEnabled(!starting);
-    Images->menuAction()->setEnabled(!starting);
     Null00->setEnabled(!starting);
     if (!starting) {
         // After a fault no run is left to return to; the stop ends here.

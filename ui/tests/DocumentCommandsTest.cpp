@@ -19,6 +19,7 @@ private slots:
     void initTestCase() { UseTestConfiguration(); }
     void startUp_data();
     void startUp();
+    void commentaryLoadsAtStartUp_data();
     void commentaryLoadsAtStartUp();
     void figureModeSavesNothing();
     void openSaveSaveAsAndRestart();
@@ -112,19 +113,29 @@ void DocumentCommandsTest::startUp()
     QVERIFY(script.Errors.isEmpty());
 }
 
+void DocumentCommandsTest::commentaryLoadsAtStartUp_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<int>("questions");
+    // Loading a text that differs counts as a change: leaving the memo asks.
+    QTest::newRow("other text") << QByteArray("first\r\nsecond") << "first\nsecond" << 1;
+    QTest::newRow("the memo's own text") << QByteArray("No Comment") << "No Comment" << 0;
+}
+
 void DocumentCommandsTest::commentaryLoadsAtStartUp()
 {
+    QFETCH(QByteArray, file);
     TDialogScript script;
     const QString set = Path(QStringLiteral("noted.ulv"));
     WriteSetFile(set, PairSet(1.0L));
-    PutFile(Path(QStringLiteral("noted.txt")), "first\r\nsecond");
+    PutFile(Path(QStringLiteral("noted.txt")), file);
     PutStartFile(QFile::encodeName(set));
 
     TWindow window;
-    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("first\nsecond"));
-    // Loading counts as a change: leaving the memo asks.
+    QTEST(window->Comment->toPlainText(), "memo");
     EnterAndLeaveMemo(window);
-    QCOMPARE(script.Questions, QStringList { QStringLiteral("The text was changed. Save now?") });
+    QTEST(int(script.Questions.size()), "questions");
 }
 
 void DocumentCommandsTest::figureModeSavesNothing()

@@ -49,7 +49,7 @@ struct TLook {
     static TLook Of(TWindow& w)
     {
         return { w->Go->text(), w->ShapeRed->BrushColor(), w->ShapeLime->BrushColor(),
-            w->GoKind(), w->Images->menuAction()->isEnabled(), w->Null00->isEnabled(),
+            w->GoKind(), w->Images->isEnabled(), w->Null00->isEnabled(),
             w.World().StopFlag, w->Null00->text() };
     }
 };
