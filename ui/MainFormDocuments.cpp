@@ -52,12 +52,10 @@ QString DefaultStartFilePath()
 bool TMainForm::ReadStartFile()
 {
     const std::string path = LocalPath(Document.StartFilePath);
-    if (!CanOpenForReading(path))
-        return false;
+    if (!CanOpenForReading(path)) return false;
     const std::optional<std::string> name = ReadStartName(path);
     // It opened a moment ago, so what failed now is the reading.
-    if (!name)
-        ThrowFileError(EIO, path);
+    if (!name) ThrowFileError(EIO, path);
     Document.StartName = DisplayName(*name);
     return true;
 }
@@ -78,12 +76,10 @@ void TMainForm::LoadCommentary()
 {
     const std::optional<std::string> text
         = ReadCommentary(CommentaryFileName(LocalPath(Document.CurrentFileName)));
-    if (!text)
-        return;
+    if (!text) return;
     // Only a text that differs changes the memo, and so counts as a change.
     const QString memoText = MemoText(*text);
-    if (memoText != Comment->toPlainText())
-        Comment->setPlainText(memoText);
+    if (memoText != Comment->toPlainText()) Comment->setPlainText(memoText);
 }
 
 void TMainForm::EnterGravonMode()
@@ -120,8 +116,7 @@ void TMainForm::ShowDt()
 
 void TMainForm::LoadStartSet()
 {
-    if (Document.StartFilePath.isEmpty())
-        Document.StartFilePath = DefaultStartFilePath();
+    if (Document.StartFilePath.isEmpty()) Document.StartFilePath = DefaultStartFilePath();
     if (!ReadStartFile()) {
         CreateEmptyFile(LocalPath(Document.StartFilePath));
         BuildFigure(World, FigureKind);
@@ -151,10 +146,8 @@ void TMainForm::WriteStartFile()
 
 void TMainForm::New1Click()
 {
-    if (!EditDlg)
-        return;
-    if (EditDlg->exec() != QDialog::Accepted)
-        return;
+    if (!EditDlg) return;
+    if (EditDlg->exec() != QDialog::Accepted) return;
     EnterGravonMode();
     FName->setText(Document.CurrentFileName);
     ShowLoadedSet();
@@ -163,8 +156,7 @@ void TMainForm::New1Click()
 void TMainForm::Open1Click()
 {
     const QString chosen = Dialogs().ChooseOpenFile(this);
-    if (chosen.isEmpty())
-        return;
+    if (chosen.isEmpty()) return;
     EnterGravonMode();
     Document.CurrentFileName = chosen;
     FName->setText(chosen);
@@ -178,18 +170,15 @@ void TMainForm::Open1Click()
 
 void TMainForm::Save1Click()
 {
-    if (World.FigureMode)
-        return;
+    if (World.FigureMode) return;
     WriteGravonFile(LocalPath(Document.CurrentFileName), RecordFromWorld(World));
 }
 
 void TMainForm::Saveas1Click()
 {
-    if (World.FigureMode)
-        return;
+    if (World.FigureMode) return;
     const QString chosen = Dialogs().ChooseSaveFile(this);
-    if (chosen.isEmpty())
-        return;
+    if (chosen.isEmpty()) return;
     SaveSetAs(chosen);
 }
 
@@ -200,11 +189,9 @@ void TMainForm::CommentChange()
 
 void TMainForm::CommentExit()
 {
-    if (!Document.CommentChanged)
-        return;
+    if (!Document.CommentChanged) return;
     Document.CommentChanged = false;
-    if (!Dialogs().Confirm(this, QStringLiteral("The text was changed. Save now?")))
-        return;
+    if (!Dialogs().Confirm(this, QStringLiteral("The text was changed. Save now?"))) return;
     WriteCommentary(
         CommentaryFileName(LocalPath(Document.CurrentFileName)), FileText(Comment->toPlainText()));
 }

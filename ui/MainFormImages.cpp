@@ -26,8 +26,7 @@ void TMainForm::Daons1Click()
     }
     Document.CurrentFileName = Document.StartName;
     FName->setText(Document.CurrentFileName);
-    if (!LoadCurrentSet())
-        return;
+    if (!LoadCurrentSet()) return;
     DrawGravons();
     ListGravons();
 }

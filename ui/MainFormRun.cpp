@@ -59,7 +59,11 @@ void TMainForm::GoClick()
     // last pass.
     struct TRunScope {
         TMainForm& Form;
-        explicit TRunScope(TMainForm& form) : Form(form) { ++Form.ActiveRuns; }
+        explicit TRunScope(TMainForm& form)
+            : Form(form)
+        {
+            ++Form.ActiveRuns;
+        }
         ~TRunScope()
         {
             --Form.ActiveRuns;
@@ -78,19 +82,16 @@ void TMainForm::GoClick()
 // A close asked for during a run takes effect once no run is left.
 void TMainForm::CloseIfRequested()
 {
-    if (!CloseRequested || !World.StopFlag || ActiveRuns > 0)
-        return;
+    if (!CloseRequested || !World.StopFlag || ActiveRuns > 0) return;
     CloseRequested = false;
     close();
 }
 
 void TMainForm::AfterPass()
 {
-    if (ShowTime)
-        LTime->setText(QString::number(World.TimeCount));
+    if (ShowTime) LTime->setText(QString::number(World.TimeCount));
     DrawGravons();
-    if (ShowList->isChecked())
-        ListGravons();
+    if (ShowList->isChecked()) ListGravons();
     QCoreApplication::processEvents();
 }
 
@@ -102,8 +103,7 @@ void TMainForm::EditDTExit()
 
 void TMainForm::Null00Click()
 {
-    if (World.FigureMode || !World.StopFlag)
-        return;
+    if (World.FigureMode || !World.StopFlag) return;
     for (int i = 1; i <= World.GravonCount; ++i) {
         World.V[i] = 0.0L;
         World.U[i] = 0.0L;
@@ -116,8 +116,7 @@ void TMainForm::Null00Click()
     SetCaptionColour(Null00, Maroon);
     ListGravons();
     const QString chosen = Dialogs().ChooseSaveFile(this);
-    if (chosen.isEmpty())
-        return;
+    if (chosen.isEmpty()) return;
     SaveSetAs(chosen);
 }
 

@@ -44,8 +44,7 @@ const QByteArray NoStartFile = "(none)";
 void EnterAndLeaveMemo(TWindow& window, const QString& typed = {})
 {
     window->Comment->setFocus(Qt::MouseFocusReason);
-    if (!typed.isEmpty())
-        QTest::keyClicks(window->Comment, typed);
+    if (!typed.isEmpty()) QTest::keyClicks(window->Comment, typed);
     window->EditDT->setFocus(Qt::MouseFocusReason);
 }
 
@@ -65,20 +64,29 @@ void DocumentCommandsTest::startUp_data()
     const QByteArray setBytes = QFile::encodeName(set);
     const QByteArray missingBytes = QFile::encodeName(missing);
     // The listing of the easy square fills slots 1 to 4 only.
-    QTest::newRow("no start file")
-        << NoStartFile << true << "ThetraSpiral" << "File Name" << "0" << "";
-    QTest::newRow("empty start file")
-        << QByteArray() << true << "ThetraSpiral" << "File Name" << "0" << "";
-    QTest::newRow("readable set") << setBytes << false << set << set << "0.01" << "3";
+    QTest::newRow("no start file") << NoStartFile << true << "ThetraSpiral"
+                                   << "File Name"
+                                   << "0"
+                                   << "";
+    QTest::newRow("empty start file") << QByteArray() << true << "ThetraSpiral"
+                                      << "File Name"
+                                      << "0"
+                                      << "";
+    QTest::newRow("readable set") << setBytes << false << set << set << "0.01"
+                                  << "3";
     QTest::newRow("name, CR LF and more") << setBytes + "\r\nrest" << false << set << set << "0.01"
                                           << "3";
     QTest::newRow("name and end-of-file mark") << setBytes + "\x1A" << false << set << set << "0.01"
                                                << "3";
-    QTest::newRow("missing set")
-        << missingBytes << false << missing << "The easy square" << "0" << "";
+    QTest::newRow("missing set") << missingBytes << false << missing << "The easy square"
+                                 << "0"
+                                 << "";
     // A line feed ends nothing: it is part of the name, which names no file.
-    QTest::newRow("name and line feed")
-        << setBytes + "\n" << false << set + "\n" << "The easy square" << "0" << "";
+    QTest::newRow("name and line feed") << setBytes + "\n"
+                                        << false << set + "\n"
+                                        << "The easy square"
+                                        << "0"
+                                        << "";
 }
 
 // EditDT shows the set's Dt, while the engine runs with 0.0001 until the
@@ -171,7 +179,8 @@ void DocumentCommandsTest::openSaveSaveAsAndRestart()
     QCOMPARE(window->EditDT->text(), QStringLiteral("0.01"));
     QCOMPARE(window->Listing->Cell(1, 7), QStringLiteral("2"));
     QCOMPARE(window->Listing->Cell(3, 7), QStringLiteral("-1"));
-    QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(first)));
+    QCOMPARE(
+        FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(first)));
 
     // A Dt typed and left goes into the world, and Save writes it out.
     const QString sep = QLocale::system().decimalPoint();
@@ -181,15 +190,16 @@ void DocumentCommandsTest::openSaveSaveAsAndRestart()
     QCOMPARE(window.World().Dt, 0.5L);
     window->Save1->trigger();
     QCOMPARE(FileBytes(first), std::optional<QByteArray>(RecordBytes(window.World())));
-    QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(first)));
+    QCOMPARE(
+        FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(first)));
 
     script.SaveAnswers << second;
     window->Saveas1->trigger();
     QCOMPARE(window->FName->text(), second);
     QCOMPARE(window.Document().CurrentFileName, second);
     QCOMPARE(FileBytes(second), std::optional<QByteArray>(RecordBytes(window.World())));
-    QCOMPARE(FileBytes(DefaultStartFilePath()),
-        std::optional<QByteArray>(QFile::encodeName(second)));
+    QCOMPARE(
+        FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(second)));
 
     window.Restart();
     QCOMPARE(window->FName->text(), second);

@@ -24,8 +24,7 @@ using TStep = std::function<void()>;
 // (a click on Go) blocks inside it, so the next step is scheduled first.
 void Schedule(QList<TStep> steps)
 {
-    if (steps.isEmpty())
-        return;
+    if (steps.isEmpty()) return;
     QTimer::singleShot(0, [steps]() mutable {
         const TStep step = steps.takeFirst();
         Schedule(steps);
@@ -48,9 +47,8 @@ struct TLook {
 
     static TLook Of(TWindow& w)
     {
-        return { w->Go->text(), w->ShapeRed->BrushColor(), w->ShapeLime->BrushColor(),
-            w->GoKind(), w->Images->isEnabled(), w->Null00->isEnabled(),
-            w.World().StopFlag, w->Null00->text() };
+        return { w->Go->text(), w->ShapeRed->BrushColor(), w->ShapeLime->BrushColor(), w->GoKind(),
+            w->Images->isEnabled(), w->Null00->isEnabled(), w.World().StopFlag, w->Null00->text() };
     }
 };
 
@@ -174,12 +172,12 @@ void RunControlsTest::editDtExit_data()
     const QString sep = Separator();
     const QString other = sep == QStringLiteral(".") ? QStringLiteral(",") : QStringLiteral(".");
     QTest::newRow("locale separator") << "-0" + sep + "25" << QString() << -0.25L;
-    QTest::newRow("two separators") << "1" + sep + "2" + sep + "3"
-                                    << "'1" + sep + "2" + sep + "3"
-            + "' is not a valid floating point value."
-                                    << 0.0001L;
+    QTest::newRow("two separators")
+        << "1" + sep + "2" + sep + "3"
+        << "'1" + sep + "2" + sep + "3" + "' is not a valid floating point value." << 0.0001L;
     QTest::newRow("other separator")
-        << "0" + other + "5" << "'0" + other + "5' is not a valid floating point value." << 0.0001L;
+        << "0" + other + "5"
+        << "'0" + other + "5' is not a valid floating point value." << 0.0001L;
     QTest::newRow("empty") << QString() << "'' is not a valid floating point value." << 0.0001L;
 }
 
@@ -246,13 +244,10 @@ void RunControlsTest::null00()
     const QString target = Path(QStringLiteral("still.ulv"));
     QFile::remove(target);
     TDialogScript script;
-    if (situation == QStringLiteral("save"))
-        script.SaveAnswers << target;
-    if (situation == QStringLiteral("figure"))
-        PutStartFile(QByteArray());
+    if (situation == QStringLiteral("save")) script.SaveAnswers << target;
+    if (situation == QStringLiteral("figure")) PutStartFile(QByteArray());
     TWindow window;
-    if (situation == QStringLiteral("figure"))
-        window.World() = set;
+    if (situation == QStringLiteral("figure")) window.World() = set;
     QTest::mouseDClick(window->DaonsTable->viewport(), Qt::LeftButton);
     QCOMPARE(window->Listing->Cell(3, 0), QStringLiteral("u(x)"));
 

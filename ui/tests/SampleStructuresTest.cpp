@@ -45,18 +45,18 @@ void SampleStructuresTest::ulvos_data()
     const QString other = Path(QStringLiteral("other.ulv"));
     const QString missing = Path(QStringLiteral("missing.ulv"));
     const QString shortFile = Path(QStringLiteral("short.ulv"));
-    QTest::newRow("start file missing") << NoStartFile << "The start File not found." << ""
-                                        << shown << 0.0L << 3.0L << 0.5L;
+    QTest::newRow("start file missing") << NoStartFile << "The start File not found."
+                                        << "" << shown << 0.0L << 3.0L << 0.5L;
     // The easy square in slots 1 to 4; slots 6 and 7 keep what they held.
-    QTest::newRow("empty start file")
-        << QByteArray() << "" << "" << StabilName << 5.0L << 3.0L << 0.5L;
-    QTest::newRow("named set") << QFile::encodeName(other) << "" << "" << other << 0.0L << 8.0L
-                               << 0.01L;
-    QTest::newRow("named set missing")
-        << QFile::encodeName(missing) << "" << "" << missing << 5.0L << 3.0L << 0.5L;
-    QTest::newRow("named set short") << QFile::encodeName(shortFile) << ""
-                                     << "Read beyond end of file." << shortFile << 0.0L << 3.0L
-                                     << 0.5L;
+    QTest::newRow("empty start file") << QByteArray() << ""
+                                      << "" << StabilName << 5.0L << 3.0L << 0.5L;
+    QTest::newRow("named set") << QFile::encodeName(other) << ""
+                               << "" << other << 0.0L << 8.0L << 0.01L;
+    QTest::newRow("named set missing") << QFile::encodeName(missing) << ""
+                                       << "" << missing << 5.0L << 3.0L << 0.5L;
+    QTest::newRow("named set short")
+        << QFile::encodeName(shortFile) << ""
+        << "Read beyond end of file." << shortFile << 0.0L << 3.0L << 0.5L;
 }
 
 // "Ulvos" after "Spiral", on a set that has run a while with a Dt typed in:
@@ -90,7 +90,8 @@ void SampleStructuresTest::ulvos()
 
     QFETCH(QString, information);
     QFETCH(QString, error);
-    QCOMPARE(script.Informations, information.isEmpty() ? QStringList() : QStringList { information });
+    QCOMPARE(
+        script.Informations, information.isEmpty() ? QStringList() : QStringList { information });
     QCOMPARE(script.Errors, error.isEmpty() ? QStringList() : QStringList { error });
     QTEST(window->FName->text(), "fName");
     QTEST(window.World().A[1], "slot1A");
@@ -102,8 +103,7 @@ void SampleStructuresTest::ulvos()
     QCOMPARE(window->EditDT->text(), QStringLiteral("0.5"));
     QCOMPARE(window.World().TimeCount, count);
     QCOMPARE(window->Comment->toPlainText(), QStringLiteral("note"));
-    if (!information.isEmpty() || !error.isEmpty())
-        QCOMPARE(RecordBytes(window.World()), before);
+    if (!information.isEmpty() || !error.isEmpty()) QCOMPARE(RecordBytes(window.World()), before);
     if (window->FName->text() == StabilName) {
         QCOMPARE(window.Document().CurrentFileName, StabilName);
         QCOMPARE(window->Listing->Cell(1, 4), QStringLiteral("5"));

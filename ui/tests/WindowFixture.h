@@ -23,7 +23,7 @@ inline TGravonWorld PairSet(long double a)
     w.GravonCount = MaxGravonCount;
     w.Dt = 0.01L;
     w.AnnDistance = 0.01L;
-    for (int k : {6, 7}) {
+    for (int k : { 6, 7 }) {
         w.Present[k] = true;
         w.A[k] = a;
         w.B[k] = 1.0L;
@@ -42,8 +42,7 @@ inline void WriteSetFile(const QString& path, const TGravonWorld& w)
 inline std::optional<QByteArray> FileBytes(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll();
 }
 
@@ -65,8 +64,7 @@ inline void PutStartFile(const std::optional<QByteArray>& content)
 {
     const QString path = DefaultStartFilePath();
     QFile::remove(path);
-    if (content)
-        PutFile(path, *content);
+    if (content) PutFile(path, *content);
 }
 
 // The program's state and its main window, made as a program start makes
