@@ -2,7 +2,6 @@
 
 #include "Dialogs.h"
 #include "EditDlg.h"
-#include "Errors.h"
 #include "Figures.h"
 #include "FileAccess.h"
 #include "GravonFile.h"

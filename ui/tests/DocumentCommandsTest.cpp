@@ -28,6 +28,7 @@ private slots:
     void commentaryAsksOnlyAfterAChange();
     void commentaryYesWritesCrLfBesideTheSet_data();
     void commentaryYesWritesCrLfBesideTheSet();
+    void commentaryWriteFailureAsksNoMore();
     void newShowsTheEditedSet_data();
     void newShowsTheEditedSet();
 
@@ -310,6 +311,21 @@ void DocumentCommandsTest::commentaryYesWritesCrLfBesideTheSet()
     QCOMPARE(script.Questions.size(), 1);
     QCOMPARE(FileBytes(Path(commentary)), std::optional<QByteArray>(QByteArray("one\r\ntwo")));
     QFile::remove(Path(commentary));
+}
+
+// The set's folder is gone: the easy square stands in under the old name,
+// and its commentary cannot be written there.
+void DocumentCommandsTest::commentaryWriteFailureAsksNoMore()
+{
+    TDialogScript script;
+    script.ConfirmAnswer = true;
+    PutStartFile(QFile::encodeName(Path(QStringLiteral("gone/set.ulv"))));
+    TWindow window;
+    EnterAndLeaveMemo(window, QStringLiteral("z"));
+    QCOMPARE(script.Errors, QStringList { QStringLiteral("Invalid filename.") });
+    QVERIFY(window->Comment->toPlainText().contains(u'z'));
+    EnterAndLeaveMemo(window);
+    QCOMPARE(script.Questions.size(), 1);
 }
 
 void DocumentCommandsTest::newShowsTheEditedSet_data()
