@@ -87,6 +87,8 @@ private slots:
     void stopAndStartInOnePumping();
     void closeWaitsForTheStop_data();
     void closeWaitsForTheStop();
+    void closeWithoutARun_data();
+    void closeWithoutARun();
     void openDuringARun();
     void imagesStayShutDuringARun();
 
@@ -361,6 +363,32 @@ void RunControlsTest::closeWaitsForTheStop()
     QVERIFY(visibleAfterClose);
     QVERIFY(stillRunning);
     QVERIFY(countLater > countAtClose);
+    QVERIFY(!window->isVisible());
+}
+
+// StopFlag is false after a fault and after a start-up that failed to
+// read its set, but no run is going on: the window closes at once.
+void RunControlsTest::closeWithoutARun_data()
+{
+    QTest::addColumn<bool>("fault");
+    QTest::newRow("after a fault") << true;
+    QTest::newRow("after a failed start-up") << false;
+}
+
+void RunControlsTest::closeWithoutARun()
+{
+    QFETCH(bool, fault);
+    TGravonWorld set = PairSet(1.0L);
+    set.X[7] = set.X[6];
+    SyncSlotCopies(set, 7);
+    WriteSetFile(SetPath, set);
+    if (!fault) PutFile(SetPath, QByteArray(10, '\0'));
+    TDialogScript script;
+    TWindow window;
+    if (fault) ClickGo(window);
+    QCOMPARE(script.Errors.size(), 1);
+    QVERIFY(!window.World().StopFlag);
+    window->Exit1->trigger();
     QVERIFY(!window->isVisible());
 }
 
