@@ -63,6 +63,15 @@ void CompareLook(const TLook& look, bool running)
     QCOMPARE(look.StopFlag, !running);
 }
 
+// Two gravons at one point: the first pass divides by zero.
+TGravonWorld CollidingPair()
+{
+    TGravonWorld set = PairSet(1.0L);
+    set.X[7] = set.X[6];
+    SyncSlotCopies(set, 7);
+    return set;
+}
+
 QString Separator()
 {
     return QLocale::system().decimalPoint();
@@ -198,13 +207,9 @@ void RunControlsTest::editDtExit()
     QTEST(window.World().Dt, "dt");
 }
 
-// Two gravons at one point: the first pass divides by zero.
 void RunControlsTest::faultLeavesTheRunLook()
 {
-    TGravonWorld set = PairSet(1.0L);
-    set.X[7] = set.X[6];
-    SyncSlotCopies(set, 7);
-    WriteSetFile(SetPath, set);
+    WriteSetFile(SetPath, CollidingPair());
     TDialogScript script;
     TWindow window;
     const QStringList fault { QStringLiteral("Floating point division by zero.") };
@@ -378,10 +383,7 @@ void RunControlsTest::closeWithoutARun_data()
 void RunControlsTest::closeWithoutARun()
 {
     QFETCH(bool, fault);
-    TGravonWorld set = PairSet(1.0L);
-    set.X[7] = set.X[6];
-    SyncSlotCopies(set, 7);
-    WriteSetFile(SetPath, set);
+    WriteSetFile(SetPath, CollidingPair());
     if (!fault) PutFile(SetPath, QByteArray(10, '\0'));
     TDialogScript script;
     TWindow window;
