@@ -221,6 +221,20 @@ private:
     // increment, which turns the view once and is cleared.
     void Turn(long double& delta, long double& angle, long double change);
 
+    // Document steps shared by start-up, the File commands, the sample
+    // structures and the zero-velocity button.
+    bool ReadStartFile();
+    bool LoadCurrentSet();
+    void LoadCommentary();
+    void EnterGravonMode();
+    void ShowLoadedSet();
+    void SaveSetAs(const QString& name);
+    void ShowDt();
+    // Runs of GoClick still on the stack: a stop click handled in a run's
+    // message pumping can start a new run inside it.
+    int ActiveRuns = 0;
+    void CloseIfRequested();
+
     TNumericKeyFilter* KeyFilter = nullptr;
     TButtonKind GoKindNow = TButtonKind::Ok;
     bool CloseRequested = false;
