@@ -1,5 +1,6 @@
 #include "AboutBox.h"
 #include "Application.h"
+#include "EditDlg.h"
 #include "MainForm.h"
 #include "ProgramState.h"
 
@@ -11,8 +12,9 @@ int main(int argc, char* argv[])
 
     TProgramState state;
     TMainForm mainForm(state);
+    TEditDlg editDlg(state);
     TAboutBox aboutBox(&mainForm);
-    mainForm.AboutBox = &aboutBox;
+    mainForm.SetDialogs(&editDlg, &aboutBox);
     mainForm.show();
     return application.exec();
 }

@@ -29,6 +29,9 @@ struct TChecked {
 long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
 {
     ClearFloatingPointFaults();
+    // No term is formed, so no distance either: nothing here can fault.
+    if (w.Law == TGravonLaw::AcceleratZero)
+        return 0.0L;
     const TChecked c;
     long double sum = 0.0L;
     for (int i = 1; i <= w.GravonCount; ++i) {
@@ -86,55 +89,151 @@ long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
     return sum;
 }
 
-// Per-pair quantities of one pass. Which of F1..F5 holds what depends on the
-// law; see PassAccelerations.
-struct TPairTable {
-    long double F1[MaxGravonCount + 1][MaxGravonCount + 1];
-    long double F2[MaxGravonCount + 1][MaxGravonCount + 1];
-    long double F3[MaxGravonCount + 1][MaxGravonCount + 1];
-    long double F4[MaxGravonCount + 1][MaxGravonCount + 1];
-    long double F5[MaxGravonCount + 1][MaxGravonCount + 1];
+// What the three axis terms of one partner share. Which fields hold
+// anything depends on the law.
+struct TPartnerTerms {
+    // exp(-B / d), Power(d, B / d), exp(-B / s) or Power(d, B / s), with the
+    // partner's B.
+    long double weight = 0.0L;
+    // 1 / Power(q, 1.5) under E and P, 1 / Power(q, 1) under SE and SP.
+    long double invQ = 0.0L;
+    // 1 / Power(s, 2) under SE and SP.
+    long double invS = 0.0L;
+    // 1 - ln d under P, s' under SE, s - s' * (ln d * d) under SP.
+    long double factor = 0.0L;
 };
 
-void FillPair(TPairTable& t, TGravonLaw law, int k, int i, long double q)
+// What both gravons of a pair share: everything but the weight, and what
+// the weight is made of.
+struct TPairTerms {
+    TPartnerTerms partner;
+    // d under E and P, s under SE and SP: what B is divided by.
+    long double base = 0.0L;
+    long double lnd = 0.0L;
+};
+
+template <TGravonLaw L> TPairTerms PairTerms(long double q)
 {
+    TPairTerms t;
     const long double d = std::sqrt(q);
-    long double f1 = 0.0L, f2 = 0.0L, f3 = 0.0L, f4 = 0.0L, f5 = 0.0L;
-    switch (law) {
-    case TGravonLaw::EGravons:
-        f1 = 1.0L / Power(q, 1.5L);
-        f4 = d;
-        break;
-    case TGravonLaw::PGravons:
-        f1 = 1.0L / Power(q, 1.5L);
-        f2 = std::log(d);
-        f3 = 1.0L - f2;
-        f4 = d;
-        break;
-    case TGravonLaw::SEGravons:
-    case TGravonLaw::SPGravons: {
+    if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::PGravons) {
+        t.partner.invQ = 1.0L / Power(q, 1.5L);
+        t.base = d;
+    }
+    if constexpr (L == TGravonLaw::PGravons) {
+        t.lnd = std::log(d);
+        t.partner.factor = 1.0L - t.lnd;
+    }
+    if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons) {
         const long double dd = LawD * d;
         const long double s = SinExt(dd) * LawC + d;
         const long double sp = CosExt(dd) * LawCD + 1.0L;
-        f1 = 1.0L / Power(q, 1.0L);
-        f2 = 1.0L / Power(s, 2.0L);
-        f4 = s;
-        if (law == TGravonLaw::SEGravons) {
-            f3 = sp;
-        } else {
-            f5 = std::log(d);
-            f3 = s - sp * (f5 * d);
+        t.partner.invQ = 1.0L / Power(q, 1.0L);
+        t.partner.invS = 1.0L / Power(s, 2.0L);
+        t.partner.factor = sp;
+        t.base = s;
+        if constexpr (L == TGravonLaw::SPGravons) {
+            t.lnd = std::log(d);
+            t.partner.factor = s - sp * (t.lnd * d);
         }
-        break;
     }
-    case TGravonLaw::AcceleratZero:
-        break;
+    return t;
+}
+
+// Power(d, y) is exp(y * ln d) with the pair's ln d.
+template <TGravonLaw L> long double Weight(const TPairTerms& t, long double b)
+{
+    if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::SEGravons)
+        return std::exp(-b / t.base);
+    else
+        return std::exp((b / t.base) * t.lnd);
+}
+
+// The sum after one partner's term along one axis, grouped as AxisAccel
+// groups it.
+template <TGravonLaw L>
+long double AddTerm(
+    long double sum, const TPartnerTerms& t, long double delta, long double a, long double b)
+{
+    if constexpr (L == TGravonLaw::EGravons)
+        return sum - t.weight * (((delta * t.invQ) * a) * b);
+    else if constexpr (L == TGravonLaw::PGravons)
+        return t.factor * (t.weight * (((delta * t.invQ) * a) * b)) + sum;
+    else if constexpr (L == TGravonLaw::SEGravons)
+        return sum - t.weight * (((t.factor * (t.invS * (delta * t.invQ))) * a) * b);
+    else
+        return t.weight * (((t.factor * (t.invS * (delta * t.invQ))) * a) * b) + sum;
+}
+
+// Only the fields the law uses, one by one: a copy of the whole record would
+// read back through other registers what the x87 unit has just stored, and
+// stall.
+template <TGravonLaw L>
+void StoreTerms(TPartnerTerms& to, const TPartnerTerms& from, long double weight)
+{
+    to.weight = weight;
+    to.invQ = from.invQ;
+    if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons)
+        to.invS = from.invS;
+    if constexpr (L != TGravonLaw::EGravons)
+        to.factor = from.factor;
+}
+
+using TPartnerTable = TPartnerTerms[MaxGravonCount + 1][MaxGravonCount + 1];
+
+// Every transcendental function of a pass is evaluated here, once per pair
+// and once per partner's B, so that the sums need no calls. Two fixed
+// gravons are never a pair.
+template <TGravonLaw L> void FillPartnerTable(const TGravonWorld& w, TPartnerTable& table)
+{
+    const int n = w.GravonCount;
+    for (int k = 1; k <= n; ++k) {
+        if (!w.Present[k])
+            continue;
+        const long double bk = w.B[k];
+        for (int i = k < FirstMovingSlot ? FirstMovingSlot : k + 1; i <= n; ++i) {
+            if (!w.Present[i])
+                continue;
+            const long double dx = w.X[k] - w.X[i];
+            const long double dy = w.Y[k] - w.Y[i];
+            const long double dz = w.Z[k] - w.Z[i];
+            const TPairTerms pair = PairTerms<L>((dx * dx + dy * dy) + dz * dz);
+            const long double onI = Weight<L>(pair, bk);
+            StoreTerms<L>(table[i][k], pair.partner, onI);
+            if (k >= FirstMovingSlot) {
+                // Gravons of one kind share B, and with it the weight.
+                const long double bi = w.B[i];
+                StoreTerms<L>(table[k][i], pair.partner, bi == bk ? onI : Weight<L>(pair, bi));
+            }
+        }
     }
-    t.F1[k][i] = t.F1[i][k] = f1;
-    t.F2[k][i] = t.F2[i][k] = f2;
-    t.F3[k][i] = t.F3[i][k] = f3;
-    t.F4[k][i] = t.F4[i][k] = f4;
-    t.F5[k][i] = t.F5[i][k] = f5;
+}
+
+template <TGravonLaw L>
+void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+{
+    static_assert(L != TGravonLaw::AcceleratZero, "AcceleratZero forms no terms");
+    static thread_local TPartnerTable table;
+    FillPartnerTable<L>(w, table);
+    const int n = w.GravonCount;
+    for (int k = FirstMovingSlot; k <= n; ++k) {
+        if (!w.Present[k])
+            continue;
+        long double sx = 0.0L, sy = 0.0L, sz = 0.0L;
+        for (int i = 1; i <= n; ++i) {
+            if (!w.Present[i] || i == k)
+                continue;
+            const TPartnerTerms& t = table[k][i];
+            const long double a = w.A[i];
+            const long double b = w.B[i];
+            sx = AddTerm<L>(sx, t, w.X[k] - w.X[i], a, b);
+            sy = AddTerm<L>(sy, t, w.Y[k] - w.Y[i], a, b);
+            sz = AddTerm<L>(sz, t, w.Z[k] - w.Z[i], a, b);
+        }
+        ax[k] = sx;
+        ay[k] = sy;
+        az[k] = sz;
+    }
 }
 
 } // namespace
@@ -172,83 +271,24 @@ long double AccelZ(const TGravonWorld& w, int k)
 bool PassAccelerations(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
     ClearFloatingPointFaults();
-    const int n = w.GravonCount;
-    const TGravonLaw law = w.Law;
-    if (law == TGravonLaw::AcceleratZero) {
-        ax.fill(0.0L);
-        ay.fill(0.0L);
-        az.fill(0.0L);
-        return true;
-    }
-
-    // Every acceleration of a pass reads the positions at its start, so the
-    // distance terms of a pair serve both of its gravons.
-    static thread_local TPairTable table;
-    for (int k = 1; k <= n; ++k) {
-        if (!w.Present[k])
-            continue;
-        for (int i = k + 1; i <= n; ++i) {
-            if (!w.Present[i] || i <= FixedSlotCount)
-                continue;
-            const long double dx = w.X[k] - w.X[i];
-            const long double dy = w.Y[k] - w.Y[i];
-            const long double dz = w.Z[k] - w.Z[i];
-            FillPair(table, law, k, i, (dx * dx + dy * dy) + dz * dz);
-        }
-    }
-
-    for (int k = FirstMovingSlot; k <= n; ++k) {
-        if (!w.Present[k])
-            continue;
-        long double sx = 0.0L, sy = 0.0L, sz = 0.0L;
-        for (int i = 1; i <= n; ++i) {
-            if (!w.Present[i] || i == k)
-                continue;
-            const long double dx = w.X[k] - w.X[i];
-            const long double dy = w.Y[k] - w.Y[i];
-            const long double dz = w.Z[k] - w.Z[i];
-            const long double ai = w.A[i];
-            const long double bi = w.B[i];
-            const long double f1 = table.F1[k][i];
-            const long double f2 = table.F2[k][i];
-            const long double f3 = table.F3[k][i];
-            const long double f4 = table.F4[k][i];
-            switch (law) {
-            case TGravonLaw::EGravons: {
-                const long double e = std::exp(-bi / f4);
-                sx = sx - e * (((dx * f1) * ai) * bi);
-                sy = sy - e * (((dy * f1) * ai) * bi);
-                sz = sz - e * (((dz * f1) * ai) * bi);
-                break;
-            }
-            case TGravonLaw::PGravons: {
-                const long double p = std::exp((bi / f4) * f2);
-                sx = f3 * (p * (((dx * f1) * ai) * bi)) + sx;
-                sy = f3 * (p * (((dy * f1) * ai) * bi)) + sy;
-                sz = f3 * (p * (((dz * f1) * ai) * bi)) + sz;
-                break;
-            }
-            case TGravonLaw::SEGravons: {
-                const long double e = std::exp(-bi / f4);
-                sx = sx - e * (((f3 * (f2 * (dx * f1))) * ai) * bi);
-                sy = sy - e * (((f3 * (f2 * (dy * f1))) * ai) * bi);
-                sz = sz - e * (((f3 * (f2 * (dz * f1))) * ai) * bi);
-                break;
-            }
-            case TGravonLaw::SPGravons: {
-                const long double p = std::exp((bi / f4) * table.F5[k][i]);
-                sx = p * (((f3 * (f2 * (dx * f1))) * ai) * bi) + sx;
-                sy = p * (((f3 * (f2 * (dy * f1))) * ai) * bi) + sy;
-                sz = p * (((f3 * (f2 * (dz * f1))) * ai) * bi) + sz;
-                break;
-            }
-            case TGravonLaw::AcceleratZero:
-                break;
-            }
-        }
-        ax[k] = sx;
-        ay[k] = sy;
-        az[k] = sz;
+    ax.fill(0.0L);
+    ay.fill(0.0L);
+    az.fill(0.0L);
+    switch (w.Law) {
+    case TGravonLaw::EGravons:
+        SharedPass<TGravonLaw::EGravons>(w, ax, ay, az);
+        break;
+    case TGravonLaw::PGravons:
+        SharedPass<TGravonLaw::PGravons>(w, ax, ay, az);
+        break;
+    case TGravonLaw::SEGravons:
+        SharedPass<TGravonLaw::SEGravons>(w, ax, ay, az);
+        break;
+    case TGravonLaw::SPGravons:
+        SharedPass<TGravonLaw::SPGravons>(w, ax, ay, az);
+        break;
+    case TGravonLaw::AcceleratZero:
+        break;
     }
     return !FloatingPointFaultRaised();
 }

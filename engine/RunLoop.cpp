@@ -65,23 +65,6 @@ void Integrate(TGravonWorld& w)
     IntegrateChecked(w);
 }
 
-void CopyPhase(TGravonWorld& w)
-{
-    for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
-        w.X[k] = w.NewX[k];
-        w.V[k] = w.NewV[k];
-        w.Y[k] = w.NewY[k];
-        w.U[k] = w.NewU[k];
-        w.Z[k] = w.NewZ[k];
-        w.W[k] = w.NewW[k];
-        w.FigureX[k] = w.NewX[k];
-        w.FigureY[k] = w.NewY[k];
-        w.FigureZ[k] = w.NewZ[k];
-    }
-}
-
 // Opposite kinds (odd and even slots) with equal parameters vanish when they
 // are closer than AnnDistance along every axis: a cube, not a sphere.
 void Annihilate(TGravonWorld& w)
@@ -113,6 +96,23 @@ std::int32_t NextCount(std::int32_t counter)
 }
 
 } // namespace
+
+void CopyPhase(TGravonWorld& w)
+{
+    for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+        if (!w.Present[k])
+            continue;
+        w.X[k] = w.NewX[k];
+        w.V[k] = w.NewV[k];
+        w.Y[k] = w.NewY[k];
+        w.U[k] = w.NewU[k];
+        w.Z[k] = w.NewZ[k];
+        w.W[k] = w.NewW[k];
+        w.FigureX[k] = w.NewX[k];
+        w.FigureY[k] = w.NewY[k];
+        w.FigureZ[k] = w.NewZ[k];
+    }
+}
 
 std::int32_t RunPass(TGravonWorld& w, std::int32_t counter)
 {

@@ -12,6 +12,10 @@
 // nothing after it happens.
 std::int32_t RunPass(TGravonWorld& w, std::int32_t counter);
 
+// Publishes the working copies of every present moving gravon as its saved
+// values and display copies.
+void CopyPhase(TGravonWorld& w);
+
 // Runs passes from startCount, calling afterPass after each, until
 // w.StopFlag is found set after a pass.
 void RunLoop(TGravonWorld& w, std::int32_t startCount, const std::function<void()>& afterPass);

@@ -10,7 +10,10 @@ TGravonTableModel::TGravonTableModel(QObject* parent) : QAbstractTableModel(pare
 
 void TGravonTableModel::Fill(const THeaderRow& header, const TGravonWorld& w, bool velocities)
 {
-    Header = header;
+    if (header != Header) {
+        Header = header;
+        HeaderStale = true;
+    }
     Separator = QLocale::system().decimalPoint().toStdString();
     for (int i = 1; i <= MaxGravonCount; ++i) {
         Present[i] = i <= w.GravonCount && w.Present[i];
@@ -29,7 +32,11 @@ void TGravonTableModel::Publish()
     if (!Stale)
         return;
     Stale = false;
-    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    // The header row changes only with the mode or the annihilation switch.
+    if (HeaderStale) {
+        HeaderStale = false;
+        emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    }
     emit dataChanged(index(0, 0), index(MaxGravonCount - 1, ColumnCount - 1), {Qt::DisplayRole});
 }
 

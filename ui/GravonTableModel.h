@@ -41,4 +41,5 @@ private:
     std::array<std::array<long double, ColumnCount>, MaxGravonCount + 1> Values{};
     std::string Separator = ".";
     bool Stale = false;
+    bool HeaderStale = false;
 };

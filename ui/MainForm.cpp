@@ -517,8 +517,10 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // A run goes on until it is stopped; the program ends then.
-    if (!World.StopFlag) {
+    // A run goes on until it is stopped; the program ends then. Only a run
+    // that is going on holds the window: after a fault or a failed start-up
+    // StopFlag is false with no run left to stop.
+    if (ActiveRuns > 0) {
         CloseRequested = true;
         event->ignore();
         return;

@@ -219,7 +219,23 @@ private:
     // A handler run through the standard error box.
     template <class Handler>
     auto Guard(Handler handler);
-    void Turn(long double& delta, long double& angle);
+    // The step of the six rotation buttons: the change goes into the
+    // increment, which turns the view once and is cleared.
+    void Turn(long double& delta, long double& angle, long double change);
+
+    // Document steps shared by start-up, the File commands, the sample
+    // structures and the zero-velocity button.
+    bool ReadStartFile();
+    bool LoadCurrentSet();
+    void LoadCommentary();
+    void EnterGravonMode();
+    void ShowLoadedSet();
+    void SaveSetAs(const QString& name);
+    void ShowDt();
+    // Runs of GoClick still on the stack: a stop click handled in a run's
+    // message pumping can start a new run inside it.
+    int ActiveRuns = 0;
+    void CloseIfRequested();
 
     TNumericKeyFilter* KeyFilter = nullptr;
     // Made at the first F1; the window owns it.

@@ -1,9 +1,45 @@
 #include "MainForm.h"
 
+#include "Dialogs.h"
+#include "EditDlg.h"
 #include "Figures.h"
+#include "FileAccess.h"
+#include "GravonFile.h"
+#include "LocalPaths.h"
+#include "NumberFormat.h"
+#include "TextFiles.h"
+#include "Widgets.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QToolButton>
+
+#include <cerrno>
+
+namespace {
+
+const QString FigureName = QStringLiteral("ThetraSpiral");
+
+// The memo separates lines by "\n", commentary files by CR LF.
+QString MemoText(const std::string& fileText)
+{
+    QString text = QString::fromLocal8Bit(fileText);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+std::string FileText(const QString& memoText)
+{
+    QString text = memoText;
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text.toLocal8Bit().toStdString();
+}
+
+} // namespace
 
 QString DefaultStartFilePath()
 {
@@ -12,17 +48,149 @@ QString DefaultStartFilePath()
     return QDir(folder).filePath(QStringLiteral("Start.048"));
 }
 
-// Until the start file exists, start-up shows the built-in figure.
-void TMainForm::LoadStartSet()
+bool TMainForm::ReadStartFile()
 {
-    BuildFigure(World, FigureKind);
-    Document.CurrentFileName = QStringLiteral("ThetraSpiral");
+    const std::string path = LocalPath(Document.StartFilePath);
+    if (!CanOpenForReading(path)) return false;
+    const std::optional<std::string> name = ReadStartName(path);
+    // It opened a moment ago, so what failed now is the reading.
+    if (!name) ThrowFileError(EIO, path);
+    Document.StartName = DisplayName(*name);
+    return true;
 }
 
-void TMainForm::WriteStartFile() {}
-void TMainForm::New1Click() {}
-void TMainForm::Open1Click() {}
-void TMainForm::Save1Click() {}
-void TMainForm::Saveas1Click() {}
-void TMainForm::CommentChange() {}
-void TMainForm::CommentExit() {}
+bool TMainForm::LoadCurrentSet()
+{
+    const std::string path = LocalPath(Document.CurrentFileName);
+    if (!CanOpenForReading(path)) {
+        // FigureMode is false here, so this is the easy square.
+        BuildFigure(World, FigureKind);
+        return false;
+    }
+    WorldFromRecord(World, ReadGravonFile(path));
+    return true;
+}
+
+void TMainForm::LoadCommentary()
+{
+    const std::optional<std::string> text
+        = ReadCommentary(CommentaryFileName(LocalPath(Document.CurrentFileName)));
+    if (!text) return;
+    // Only a text that differs changes the memo, and so counts as a change.
+    const QString memoText = MemoText(*text);
+    if (memoText != Comment->toPlainText()) Comment->setPlainText(memoText);
+}
+
+void TMainForm::EnterGravonMode()
+{
+    World.FigureMode = false;
+    Go->setEnabled(true);
+    Null00->setEnabled(true);
+}
+
+// A set that came in from New or Open starts its time anew.
+void TMainForm::ShowLoadedSet()
+{
+    World.TimeCount = 0;
+    LTime->setText(QStringLiteral("0"));
+    DrawGravons();
+    ListGravons();
+    ShowDt();
+}
+
+void TMainForm::SaveSetAs(const QString& name)
+{
+    Document.CurrentFileName = name;
+    FName->setText(name);
+    WriteGravonFile(LocalPath(name), RecordFromWorld(World));
+    Document.StartName = Document.CurrentFileName;
+    WriteStartFile();
+}
+
+void TMainForm::ShowDt()
+{
+    EditDT->setText(QString::fromStdString(
+        FormatGeneral(World.Dt, QString(QLocale::system().decimalPoint()).toStdString())));
+}
+
+void TMainForm::LoadStartSet()
+{
+    if (Document.StartFilePath.isEmpty()) Document.StartFilePath = DefaultStartFilePath();
+    if (!ReadStartFile()) {
+        CreateEmptyFile(LocalPath(Document.StartFilePath));
+        BuildFigure(World, FigureKind);
+        Document.CurrentFileName = FigureName;
+        return;
+    }
+    if (Document.StartName.isEmpty()) {
+        BuildFigure(World, FigureKind);
+        Document.CurrentFileName = FigureName;
+        return;
+    }
+    World.FigureMode = false;
+    Go->setEnabled(true);
+    Document.CurrentFileName = Document.StartName;
+    FName->setText(Document.CurrentFileName);
+    if (!LoadCurrentSet()) {
+        FName->setText(QStringLiteral("The easy square"));
+        return;
+    }
+    LoadCommentary();
+}
+
+void TMainForm::WriteStartFile()
+{
+    ::WriteStartFile(LocalPath(Document.StartFilePath), LocalPath(Document.StartName));
+}
+
+void TMainForm::New1Click()
+{
+    if (!EditDlg) return;
+    if (EditDlg->exec() != QDialog::Accepted) return;
+    EnterGravonMode();
+    FName->setText(Document.CurrentFileName);
+    ShowLoadedSet();
+}
+
+void TMainForm::Open1Click()
+{
+    const QString chosen = Dialogs().ChooseOpenFile(this);
+    if (chosen.isEmpty()) return;
+    EnterGravonMode();
+    Document.CurrentFileName = chosen;
+    FName->setText(chosen);
+    const TGravonFileRecord record = ReadGravonFile(LocalPath(chosen));
+    Document.StartName = Document.CurrentFileName;
+    WriteStartFile();
+    WorldFromRecord(World, record);
+    ShowLoadedSet();
+    LoadCommentary();
+}
+
+void TMainForm::Save1Click()
+{
+    if (World.FigureMode) return;
+    WriteGravonFile(LocalPath(Document.CurrentFileName), RecordFromWorld(World));
+}
+
+void TMainForm::Saveas1Click()
+{
+    if (World.FigureMode) return;
+    const QString chosen = Dialogs().ChooseSaveFile(this);
+    if (chosen.isEmpty()) return;
+    SaveSetAs(chosen);
+}
+
+void TMainForm::CommentChange()
+{
+    Document.CommentChanged = true;
+}
+
+void TMainForm::CommentExit()
+{
+    if (!Document.CommentChanged) return;
+    Document.CommentChanged = false;
+    if (!Dialogs().Confirm(this, QStringLiteral("The text was changed. Save now?"))) return;
+    WriteCommentary(
+        CommentaryFileName(LocalPath(Document.CurrentFileName)), FileText(Comment->toPlainText()));
+}

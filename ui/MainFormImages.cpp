@@ -1,4 +1,41 @@
 #include "MainForm.h"
 
-void TMainForm::Daons1Click() {}
-void TMainForm::Spiral1Click() {}
+#include "Dialogs.h"
+#include "Figures.h"
+#include "LocalPaths.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+void TMainForm::Daons1Click()
+{
+    EnterGravonMode();
+    if (!ReadStartFile()) {
+        Dialogs().ShowInformation(this, QStringLiteral("The start File not found."));
+        return;
+    }
+    if (Document.StartName.isEmpty()) {
+        // FigureMode is false, so this is the easy square.
+        BuildFigure(World, FigureKind);
+        Document.CurrentFileName = QStringLiteral("This is a stabil structur of ulvos");
+        ListGravons();
+        FName->setText(Document.CurrentFileName);
+        DrawGravons();
+        return;
+    }
+    Document.CurrentFileName = Document.StartName;
+    FName->setText(Document.CurrentFileName);
+    if (!LoadCurrentSet()) return;
+    DrawGravons();
+    ListGravons();
+}
+
+void TMainForm::Spiral1Click()
+{
+    World.FigureMode = true;
+    BuildFigure(World, FigureKind);
+    Go->setEnabled(false);
+    Null00->setEnabled(false);
+    DrawFigure();
+}

@@ -1,8 +1,34 @@
 #include "MainForm.h"
 
+#include "Dialogs.h"
+#include "NumberFormat.h"
+#include "RunLoop.h"
+#include "Widgets.h"
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+const QColor Red(255, 0, 0);
+const QColor Maroon(128, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Lime(0, 255, 0);
+
+void SetCaptionColour(QToolButton* button, const QColor& colour)
+{
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, colour);
+    button->setPalette(palette);
+}
+
+} // namespace
 
 void TMainForm::SetGoKind(TButtonKind kind)
 {
@@ -11,8 +37,90 @@ void TMainForm::SetGoKind(TButtonKind kind)
         kind == TButtonKind::Ok ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCancelButton));
 }
 
-void TMainForm::GoClick() {}
-void TMainForm::AfterPass() {}
-void TMainForm::EditDTExit() {}
-void TMainForm::Null00Click() {}
-void TMainForm::LTimeDblClick() {}
+void TMainForm::GoClick()
+{
+    const bool starting = World.StopFlag;
+    SetGoKind(starting ? TButtonKind::Cancel : TButtonKind::Ok);
+    Go->setText(starting ? QStringLiteral("Stop") : QStringLiteral("Go"));
+    ShapeRed->SetBrushColor(starting ? Red : Maroon);
+    ShapeLime->SetBrushColor(starting ? Green : Lime);
+    World.StopFlag = !starting;
+    Images->setEnabled(!starting);
+    Null00->setEnabled(!starting);
+    if (!starting) {
+        // After a fault no run is left to return to; the stop ends here.
+        CloseIfRequested();
+        return;
+    }
+    Null00->setText(QStringLiteral("0"));
+    SetCaptionColour(Null00, Maroon);
+
+    // However the run ends, by a stop or a fault, the screen shows its
+    // last pass.
+    struct TRunScope {
+        TMainForm& Form;
+        explicit TRunScope(TMainForm& form)
+            : Form(form)
+        {
+            ++Form.ActiveRuns;
+        }
+        ~TRunScope()
+        {
+            --Form.ActiveRuns;
+            Form.FlushScreen();
+        }
+        TRunScope(const TRunScope&) = delete;
+        TRunScope& operator=(const TRunScope&) = delete;
+    };
+    {
+        TRunScope scope(*this);
+        RunLoop(World, World.TimeCount, [this] { AfterPass(); });
+    }
+    CloseIfRequested();
+}
+
+// A close asked for during a run takes effect once no run is left.
+void TMainForm::CloseIfRequested()
+{
+    if (!CloseRequested || !World.StopFlag || ActiveRuns > 0) return;
+    CloseRequested = false;
+    close();
+}
+
+void TMainForm::AfterPass()
+{
+    if (ShowTime) LTime->setText(QString::number(World.TimeCount));
+    DrawGravons();
+    if (ShowList->isChecked()) ListGravons();
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::EditDTExit()
+{
+    World.Dt = ParseReal(
+        EditDT->text().toStdString(), QString(QLocale::system().decimalPoint()).toStdString());
+}
+
+void TMainForm::Null00Click()
+{
+    if (World.FigureMode || !World.StopFlag) return;
+    for (int i = 1; i <= World.GravonCount; ++i) {
+        World.V[i] = 0.0L;
+        World.U[i] = 0.0L;
+        World.W[i] = 0.0L;
+        World.NewV[i] = 0.0L;
+        World.NewU[i] = 0.0L;
+        World.NewW[i] = 0.0L;
+    }
+    Null00->setText(QStringLiteral("Yes Null"));
+    SetCaptionColour(Null00, Maroon);
+    ListGravons();
+    const QString chosen = Dialogs().ChooseSaveFile(this);
+    if (chosen.isEmpty()) return;
+    SaveSetAs(chosen);
+}
+
+void TMainForm::LTimeDblClick()
+{
+    ShowTime = !ShowTime;
+}

@@ -58,16 +58,22 @@ void TViewArea::paintEvent(QPaintEvent* event)
     painter.drawImage(0, 0, Picture);
 }
 
+// While one button holds the mouse, presses of the others reach the area
+// from anywhere; only those over it count.
 void TViewArea::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    emit MousePressed(event->button(), p.x(), p.y());
+    if (rect().contains(p))
+        emit MousePressed(event->button(), p.x(), p.y());
 }
 
+// A left drag may end anywhere, the press having grabbed the mouse; right
+// and middle releases count only over the area.
 void TViewArea::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    emit MouseReleased(event->button(), p.x(), p.y());
+    if (event->button() == Qt::LeftButton || rect().contains(p))
+        emit MouseReleased(event->button(), p.x(), p.y());
 }
 
 TShape::TShape(const QColor& brush, QWidget* parent) : QWidget(parent), Brush(brush) {}

@@ -18,8 +18,8 @@ void UseProgramResources();
 void UseDesignFonts();
 
 // The view area: shows the picture that the drawing routines made and
-// reports mouse presses and releases in its own (the view area's)
-// coordinates.
+// reports mouse presses over it and releases in its own (the view area's)
+// coordinates: left releases from anywhere, the others only over it.
 class TViewArea : public QWidget {
     Q_OBJECT
 public:

@@ -40,7 +40,9 @@ std::int32_t RoundToPixel(long double value)
     if (value >= PixelLimit) return PixelLimit;
     if (value <= -PixelLimit) return -PixelLimit;
     // The program never leaves round-to-nearest, which breaks ties to even.
-    return static_cast<std::int32_t>(std::nearbyint(value));
+    // rint rather than nearbyint: the same result, without saving and
+    // restoring the floating-point environment for every point.
+    return static_cast<std::int32_t>(std::rint(value));
 }
 
 TProjectedPoint ProjectPoint(const TCamera& camera, long double x, long double y, long double z)

@@ -15,6 +15,12 @@ namespace {
 // drawn exactly as the painter would draw the whole line.
 constexpr int ClipMargin = 64;
 
+// Beyond this many marks one fill of the whole area is cheaper.
+constexpr std::size_t MaxMarks = 512;
+
+// Glyphs may reach a little beyond the ground of their label.
+constexpr int LabelOverhang = 2;
+
 // Liang-Barsky: shortens the segment to the part inside the rectangle;
 // false when nothing of it is inside. Pixel coordinates up to 2^31 are exact
 // in long double, and no divisor is zero.
@@ -64,7 +70,22 @@ void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop)
 
 void ClearView(TViewCanvas& canvas)
 {
-    if (!canvas.Image.isNull()) canvas.Image.fill(QColor(ViewBlack));
+    if (!canvas.Image.isNull()) {
+        if (canvas.OnlyMarks && canvas.Marks.size() <= MaxMarks) {
+            const QRect area = canvas.Image.rect();
+            for (const QRect& mark : canvas.Marks) {
+                const QRect r = mark.intersected(area);
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    auto* line = reinterpret_cast<QRgb*>(canvas.Image.scanLine(y));
+                    std::fill(line + r.left(), line + r.right() + 1, ViewBlack);
+                }
+            }
+        } else {
+            canvas.Image.fill(QColor(ViewBlack));
+        }
+    }
+    canvas.Marks.clear();
+    canvas.OnlyMarks = true;
 }
 
 void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers)
@@ -82,22 +103,35 @@ void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bo
 
     const QRect area = canvas.Image.rect();
     for (int i = 1; i <= count; ++i) {
-        if (w.Present[i] && area.contains(camera.ScreenX[i], camera.ScreenY[i]))
+        if (w.Present[i] && area.contains(camera.ScreenX[i], camera.ScreenY[i])) {
             canvas.Image.setPixel(camera.ScreenX[i], camera.ScreenY[i], ViewLime);
+            canvas.Marks.emplace_back(camera.ScreenX[i], camera.ScreenY[i], 1, 1);
+        }
     }
     if (!showNumbers) return;
 
-    QPainter painter;
-    BeginCanvasPainter(painter, canvas);
-    painter.setPen(QColor(ViewLime));
-    for (int i = 1; i <= count; ++i) {
-        if (w.Present[i])
-            DrawLabel(painter, camera.ScreenX[i] + 2, camera.ScreenY[i] + 2, QString::number(i));
+    std::vector<QRect> labels;
+    {
+        QPainter painter;
+        BeginCanvasPainter(painter, canvas);
+        painter.setPen(QColor(ViewLime));
+        for (int i = 1; i <= count; ++i) {
+            if (!w.Present[i]) continue;
+            const QRect ground = DrawLabel(
+                painter, camera.ScreenX[i] + 2, camera.ScreenY[i] + 2, QString::number(i));
+            if (!ground.isEmpty())
+                labels.push_back(ground.adjusted(
+                    -LabelOverhang, -LabelOverhang, LabelOverhang, LabelOverhang));
+        }
     }
+    // Only pixels and labels were drawn, and all of them are marked.
+    canvas.Marks.insert(canvas.Marks.end(), labels.begin(), labels.end());
+    canvas.OnlyMarks = true;
 }
 
 void BeginCanvasPainter(QPainter& painter, TViewCanvas& canvas)
 {
+    canvas.OnlyMarks = false;
     painter.begin(&canvas.Image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -106,14 +140,15 @@ void BeginCanvasPainter(QPainter& painter, TViewCanvas& canvas)
     painter.setFont(font);
 }
 
-void DrawLabel(QPainter& painter, int left, int top, const QString& text)
+QRect DrawLabel(QPainter& painter, int left, int top, const QString& text)
 {
     const QFontMetrics metrics = painter.fontMetrics();
     const QRect ground(left, top, metrics.horizontalAdvance(text), metrics.height());
     const QRect area(0, 0, painter.device()->width(), painter.device()->height());
-    if (!ground.intersects(area)) return;
+    if (!ground.intersects(area)) return {};
     painter.fillRect(ground, QColor(ViewBlack));
     painter.drawText(QPoint(left, top + metrics.ascent()), text);
+    return ground;
 }
 
 void DrawClippedLine(QPainter& painter, QPoint from, QPoint to)

@@ -6,8 +6,11 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRgb>
 #include <QString>
+
+#include <vector>
 
 class QPainter;
 
@@ -17,6 +20,11 @@ class QPainter;
 struct TViewCanvas {
     QImage Image;
     QFont Font;
+    // While OnlyMarks is set, everything not black lies within Marks, so
+    // clearing them clears the picture; a run's drawing after every pass
+    // then costs a few dozen pixels instead of the whole area.
+    std::vector<QRect> Marks;
+    bool OnlyMarks = false;
 };
 
 constexpr QRgb ViewBlack = qRgb(0, 0, 0);
@@ -38,12 +46,14 @@ void ClearView(TViewCanvas& canvas);
 void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers);
 
 // Opens a painter on the canvas that draws as the window's canvas always
-// did: aliased lines, and aliased text in the canvas font.
+// did: aliased lines, and aliased text in the canvas font. What it draws is
+// not marked, so the next ClearView paints the whole area.
 void BeginCanvasPainter(QPainter& painter, TViewCanvas& canvas);
 
 // Text in the pen colour with its top-left corner at (left, top), on an
-// opaque black ground. Text wholly outside the picture is skipped.
-void DrawLabel(QPainter& painter, int left, int top, const QString& text);
+// opaque black ground. Text wholly outside the picture is skipped. Returns
+// the ground it painted (empty when skipped).
+QRect DrawLabel(QPainter& painter, int left, int top, const QString& text);
 
 // A line in the pen colour. Ends far outside the picture (clamped pixels
 // reach 2^30) are first cut back to a margin around it, so the painter only

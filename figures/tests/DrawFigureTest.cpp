@@ -67,7 +67,9 @@ void DrawFigureTest::init()
     canvas = TViewCanvas();
     canvas.Font.setPointSize(8);
     ResizeCanvas(canvas, 320, 240);
+    // Something unknown on the picture, which the next clear must remove.
     canvas.Image.fill(QColor(ViewLime));
+    canvas.OnlyMarks = false;
     world = TGravonWorld();
     world.GravonCount = MaxGravonCount;
     world.FigureMode = true;

@@ -54,6 +54,7 @@ private slots:
     void pixelsOutsideThePictureAreSkipped();
     void extremePositionsDrawNothingAndDoNotCrash();
     void canvasWithoutAreaStillProjects();
+    void aMovedSetLeavesNoTraceOfTheLastDrawing();
 };
 
 void SceneDrawingTest::init()
@@ -61,7 +62,9 @@ void SceneDrawingTest::init()
     canvas = TViewCanvas();
     canvas.Font.setPointSize(8);
     ResizeCanvas(canvas, 200, 150);
+    // Something unknown on the picture, which the next clear must remove.
     canvas.Image.fill(QColor(ViewRed));
+    canvas.OnlyMarks = false;
     world = TGravonWorld();
     world.GravonCount = MaxGravonCount;
     camera = TCamera();
@@ -231,5 +234,28 @@ void SceneDrawingTest::canvasWithoutAreaStillProjects()
     QCOMPARE(camera.ScreenY[7], 135);
 }
 
+// A run redraws after every pass, clearing only what the last drawing
+// marked; the picture must still be exactly a fresh drawing.
+void SceneDrawingTest::aMovedSetLeavesNoTraceOfTheLastDrawing()
+{
+    place(1, 0.0L, 0.0L, 0.0L);
+    place(7, 1.0L, 0.0L, 0.5L);
+    place(30, -1.2L, 0.0L, -0.9L);
+    DrawGravons(canvas, world, camera, true);
+    place(1, 0.3L, 0.0L, 0.2L);
+    place(7, -0.5L, 0.0L, 0.1L);
+    world.Present[30] = false;
+    DrawGravons(canvas, world, camera, false);
+    DrawGravons(canvas, world, camera, true);
+
+    TViewCanvas fresh;
+    fresh.Font = canvas.Font;
+    ResizeCanvas(fresh, 200, 150);
+    TCamera freshCamera = camera;
+    DrawGravons(fresh, world, freshCamera, true);
+    QCOMPARE(canvas.Image, fresh.Image);
+}
+
 QTEST_MAIN(SceneDrawingTest)
 #include "SceneDrawingTest.moc"
+

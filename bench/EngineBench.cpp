@@ -1,0 +1,276 @@
+#include "Laws.h"
+#include "RunLoop.h"
+#include "TestSets.h"
+#include "World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+// The laws read as plainly as possible: each axis routine recomputes the
+// distance, the transcendental functions and every Power of every term. The
+// engine's pass is measured against this.
+namespace Literal {
+
+long double Power(long double x, long double y)
+{
+    return std::exp(y * std::log(x));
+}
+
+long double Sin(long double x)
+{
+    return std::fabs(x) >= 0x1p63L ? 0.0L : std::sin(x);
+}
+
+long double Cos(long double x)
+{
+    return std::fabs(x) >= 0x1p63L ? 0.0L : std::cos(x);
+}
+
+enum class TAxis { X, Y, Z };
+
+template <TAxis Axis> long double Accel(const TGravonWorld& w, int k)
+{
+    long double sum = 0.0L;
+    for (int i = 1; i <= w.GravonCount; ++i) {
+        if (!w.Present[i] || i == k)
+            continue;
+        const long double dx = w.X[k] - w.X[i];
+        const long double dy = w.Y[k] - w.Y[i];
+        const long double dz = w.Z[k] - w.Z[i];
+        const long double q = (dx * dx + dy * dy) + dz * dz;
+        const long double d = std::sqrt(q);
+        const long double delta = Axis == TAxis::X ? dx : Axis == TAxis::Y ? dy : dz;
+        const long double a = w.A[i];
+        const long double b = w.B[i];
+        switch (w.Law) {
+        case TGravonLaw::EGravons:
+            sum = sum - std::exp(-b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b);
+            break;
+        case TGravonLaw::PGravons:
+            sum = (1.0L - std::log(d))
+                    * (Power(d, b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b))
+                + sum;
+            break;
+        case TGravonLaw::SEGravons: {
+            const long double s = Sin(LawD * d) * LawC + d;
+            const long double sp = Cos(LawD * d) * (LawC * LawD) + 1.0L;
+            sum = sum
+                - std::exp(-b / s)
+                    * (((sp * ((1.0L / Power(s, 2.0L)) * (delta * (1.0L / Power(q, 1.0L))))) * a)
+                        * b);
+            break;
+        }
+        case TGravonLaw::SPGravons: {
+            const long double s = Sin(LawD * d) * LawC + d;
+            const long double sp = Cos(LawD * d) * (LawC * LawD) + 1.0L;
+            sum = Power(d, b / s)
+                    * ((((s - sp * (std::log(d) * d))
+                            * ((1.0L / Power(s, 2.0L)) * (delta * (1.0L / Power(q, 1.0L)))))
+                           * a)
+                        * b)
+                + sum;
+            break;
+        }
+        case TGravonLaw::AcceleratZero:
+            break;
+        }
+    }
+    return sum;
+}
+
+[[gnu::noinline]] long double AccelX(const TGravonWorld& w, int k)
+{
+    return Accel<TAxis::X>(w, k);
+}
+
+[[gnu::noinline]] long double AccelY(const TGravonWorld& w, int k)
+{
+    return Accel<TAxis::Y>(w, k);
+}
+
+[[gnu::noinline]] long double AccelZ(const TGravonWorld& w, int k)
+{
+    return Accel<TAxis::Z>(w, k);
+}
+
+// Integration of every present moving gravon, then the copy phase. The set
+// runs without annihilation, so that step is left out.
+void Pass(TGravonWorld& w)
+{
+    for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+        if (!w.Present[k])
+            continue;
+        const long double ax = Literal::AccelX(w, k);
+        w.NewV[k] = w.NewV[k] + ax * w.Dt;
+        w.NewX[k] = w.NewX[k] + w.NewV[k] * w.Dt;
+        const long double ay = Literal::AccelY(w, k);
+        w.NewU[k] = w.NewU[k] + ay * w.Dt;
+        w.NewY[k] = w.NewY[k] + w.NewU[k] * w.Dt;
+        const long double az = Literal::AccelZ(w, k);
+        w.NewW[k] = w.NewW[k] + az * w.Dt;
+        w.NewZ[k] = w.NewZ[k] + w.NewW[k] * w.Dt;
+    }
+    CopyPhase(w);
+    w.TimeCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(w.TimeCount) + 1u);
+}
+
+} // namespace Literal
+
+namespace {
+
+// 5 fixed and 43 moving gravons on a jittered 4 x 4 x 3 lattice, 1.5 apart,
+// so that no two come close enough for any law to fault. With kinds = 0
+// every gravon has A and B of its own; with kinds = 2 the odd and the even
+// slots share theirs, as gravons of two kinds do.
+TGravonWorld SpreadSet(TGravonLaw law, int kinds)
+{
+    TGravonWorld w = EmptyWorld(law);
+    std::mt19937_64 random(20240611);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    std::uniform_real_distribution<double> parameter(0.5, 2.0);
+    std::uniform_real_distribution<double> speed(-0.5, 0.5);
+    const auto draw = [&random](std::uniform_real_distribution<double>& d) {
+        return static_cast<long double>(d(random));
+    };
+    for (int k = 1; k <= MaxGravonCount; ++k) {
+        const int cell = k - 1;
+        const long double a = draw(parameter);
+        const long double b = draw(parameter);
+        const bool kin = kinds == 2 && k > 2;
+        const long double x = 1.5L * (cell % 4) + draw(jitter);
+        const long double y = 1.5L * (cell / 4 % 4) + draw(jitter);
+        const long double z = 1.5L * (cell / 16) + draw(jitter);
+        const bool moves = k >= FirstMovingSlot;
+        const long double v = moves ? draw(speed) : 0.0L;
+        const long double u = moves ? draw(speed) : 0.0L;
+        const long double wz = moves ? draw(speed) : 0.0L;
+        PutGravon(w, k, kin ? w.A[k - 2] : a, kin ? w.B[k - 2] : b, x, y, z, v, u, wz);
+    }
+    return w;
+}
+
+// A comparison is only fair when both sides compute the same thing: one pass
+// of each must give the same world to the last bit.
+void CheckBaselineMatchesEngine(TGravonLaw law, int kinds)
+{
+    TGravonWorld literal = SpreadSet(law, kinds);
+    TGravonWorld engine = literal;
+    Literal::Pass(literal);
+    engine.TimeCount = RunPass(engine, engine.TimeCount);
+    if (!SameSlots(literal, engine) || literal.TimeCount != engine.TimeCount) {
+        std::fprintf(stderr,
+            "engine_bench: the engine's pass under law %d with %d kinds differs from the "
+            "literal one; the comparison would not be fair\n",
+            static_cast<int>(law), kinds);
+        std::abort();
+    }
+}
+
+TGravonWorld SetOf(const benchmark::State& state)
+{
+    return SpreadSet(static_cast<TGravonLaw>(state.range(0)), static_cast<int>(state.range(1)));
+}
+
+void LiteralPass(benchmark::State& state)
+{
+    const TGravonWorld start = SetOf(state);
+    TGravonWorld w;
+    for (auto _ : state) {
+        w = start;
+        Literal::Pass(w);
+        benchmark::DoNotOptimize(w);
+    }
+}
+
+void EnginePass(benchmark::State& state)
+{
+    const TGravonWorld start = SetOf(state);
+    TGravonWorld w;
+    for (auto _ : state) {
+        w = start;
+        w.TimeCount = RunPass(w, w.TimeCount);
+        benchmark::DoNotOptimize(w);
+    }
+}
+
+// law: 0 E, 1 P, 2 SE, 3 SP.
+void EachSet(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({ "law", "kinds" });
+    b->ArgsProduct(
+        { { static_cast<int>(TGravonLaw::EGravons), static_cast<int>(TGravonLaw::PGravons),
+              static_cast<int>(TGravonLaw::SEGravons), static_cast<int>(TGravonLaw::SPGravons) },
+            { 0, 2 } });
+    b->Unit(benchmark::kMicrosecond);
+}
+
+// Prints, after the usual table, how many times faster the engine's pass is
+// than the literal one for each set, from the fastest run of each: the
+// least disturbed by whatever else the machine is doing.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    TRatioReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string name = run.benchmark_name();
+            const std::size_t slash = name.find('/');
+            double& fastest = fastestTimes[name.substr(slash + 1)][name.substr(0, slash)];
+            const double time = run.GetAdjustedCPUTime();
+            if (fastest == 0.0 || time < fastest)
+                fastest = time;
+        }
+    }
+
+    void Finalize() override
+    {
+        for (const auto& [set, times] : fastestTimes) {
+            const auto literal = times.find("LiteralPass");
+            const auto engine = times.find("EnginePass");
+            if (literal != times.end() && engine != times.end())
+                GetOutputStream() << "Engine pass faster than the literal one, " << set << ": "
+                                  << literal->second / engine->second << "x\n";
+        }
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> fastestTimes;
+};
+
+} // namespace
+
+BENCHMARK(LiteralPass)->Apply(EachSet);
+BENCHMARK(EnginePass)->Apply(EachSet);
+
+int main(int argc, char** argv)
+{
+    for (TGravonLaw law : { TGravonLaw::EGravons, TGravonLaw::PGravons, TGravonLaw::SEGravons,
+             TGravonLaw::SPGravons }) {
+        for (int kinds : { 0, 2 })
+            CheckBaselineMatchesEngine(law, kinds);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

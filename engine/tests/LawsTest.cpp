@@ -1,0 +1,333 @@
+#include "Laws.h"
+#include "Errors.h"
+#include "TestSets.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Cases print by name in the list of tests.
+template <typename TCase> auto operator<<(std::ostream& os, const TCase& c) -> decltype(c.name, os)
+{
+    return os << c.name;
+}
+
+using TVector = std::array<long double, 3>;
+
+TVector AccelOf(const TGravonWorld& w, int k)
+{
+    return { AccelX(w, k), AccelY(w, k), AccelZ(w, k) };
+}
+
+using ::SameBits;
+
+bool SameBits(const TVector& a, const TVector& b)
+{
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
+// The text of the error that f throws, or "" when it throws none.
+std::string FaultOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const TFloatingPointError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+const TGravonLaw ForceLaws[]
+    = { TGravonLaw::EGravons, TGravonLaw::PGravons, TGravonLaw::SEGravons, TGravonLaw::SPGravons };
+
+std::string LawParamName(const testing::TestParamInfo<TGravonLaw>& info)
+{
+    return LawName(info.param);
+}
+
+class EveryForceLaw : public testing::TestWithParam<TGravonLaw> { };
+
+INSTANTIATE_TEST_SUITE_P(Laws, EveryForceLaw, testing::ValuesIn(ForceLaws), LawParamName);
+
+TEST_P(EveryForceLaw, AbsentPartnerContributesNothing)
+{
+    TGravonWorld alone = EmptyWorld(GetParam());
+    PutGravon(alone, 6, 1.0L, 1.0L, 0.5L, -0.25L, 2.0L);
+    PutGravon(alone, 9, 1.5L, 0.75L, -1.0L, 0.5L, 1.0L);
+    TGravonWorld withAbsent = alone;
+    // Counted, either would fault: one sits on slot 6, the other would overflow.
+    PutGravon(withAbsent, 12, 3.0L, -2.0L, 0.5L, -0.25L, 2.0L);
+    PutGravon(withAbsent, 2, 1E4000L, -1E4000L, 0.5L, -0.25L, 2.001L);
+    withAbsent.Present[12] = false;
+    withAbsent.Present[2] = false;
+
+    EXPECT_TRUE(SameBits(AccelOf(withAbsent, 6), AccelOf(alone, 6)));
+    EXPECT_TRUE(SameBits(AccelOf(withAbsent, 9), AccelOf(alone, 9)));
+}
+
+TEST_P(EveryForceLaw, OwnParametersDoNotEnter)
+{
+    TGravonWorld w = EmptyWorld(GetParam());
+    PutGravon(w, 6, 1.0L, 1.0L, 0.5L, -0.25L, 2.0L);
+    PutGravon(w, 3, 1.5L, 0.75L, -1.0L, 0.5L, 1.0L);
+    const TVector before = AccelOf(w, 6);
+    w.A[6] = -3.0L;
+    w.B[6] = 7.0L;
+    EXPECT_TRUE(SameBits(AccelOf(w, 6), before));
+}
+
+struct ZeroParameterCase {
+    const char* name;
+    long double a;
+    long double b;
+};
+
+class ZeroParameter : public testing::TestWithParam<std::tuple<TGravonLaw, ZeroParameterCase>> { };
+
+TEST_P(ZeroParameter, PartnerContributesExactlyZero)
+{
+    const auto& [law, c] = GetParam();
+    TGravonWorld w = EmptyWorld(law);
+    PutGravon(w, 6, 1.0L, 1.0L, 0.0L, 0.0L, 0.0L);
+    PutGravon(w, 2, c.a, c.b, 0.3L, -0.7L, 1.1L);
+    const TVector a = AccelOf(w, 6);
+    EXPECT_EQ(a[0], 0.0L);
+    EXPECT_EQ(a[1], 0.0L);
+    EXPECT_EQ(a[2], 0.0L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, ZeroParameter,
+    testing::Combine(testing::ValuesIn(ForceLaws),
+        testing::Values(ZeroParameterCase { "AZero", 0.0L, 1.5L },
+            ZeroParameterCase { "BZero", 1.5L, 0.0L }, ZeroParameterCase { "BothZero", 0.0L, 0.0L },
+            ZeroParameterCase { "AZeroBNegative", 0.0L, -1.5L })),
+    [](const auto& info) {
+        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+    });
+
+// The accelerations written the way a physicist would, from the unit vector n
+// pointing from the partner to the gravon, and evaluated independently of the
+// grouping the engine uses.
+long double PlainCoefficient(TGravonLaw law, long double a, long double b, long double d)
+{
+    const long double s = std::sin(LawD * d) * LawC + d;
+    const long double sp = std::cos(LawD * d) * LawC * LawD + 1.0L;
+    switch (law) {
+    case TGravonLaw::EGravons:
+        return -a * b * std::exp(-b / d) / (d * d);
+    case TGravonLaw::PGravons:
+        return a * b * std::pow(d, b / d) * (1.0L - std::log(d)) / (d * d);
+    case TGravonLaw::SEGravons:
+        return -a * b * std::exp(-b / s) * sp / (s * s * d);
+    case TGravonLaw::SPGravons:
+        return a * b * std::pow(d, b / s) * (s - d * std::log(d) * sp) / (s * s * d);
+    case TGravonLaw::AcceleratZero:
+        break;
+    }
+    return 0.0L;
+}
+
+TEST_P(EveryForceLaw, AgreesWithThePlainFormulaOverSeveralPartners)
+{
+    TGravonWorld w = EmptyWorld(GetParam());
+    PutGravon(w, 6, 1.0L, 1.0L, 0.7L, -1.2L, 0.4L);
+    // Inside and beyond d = e, one with a negative A, one fixed.
+    PutGravon(w, 2, 1.5L, 0.8L, -0.3L, 0.5L, 1.1L);
+    PutGravon(w, 11, -0.5L, 1.25L, 2.0L, 0.1L, -0.6L);
+    PutGravon(w, 30, 2.0L, 0.5L, 3.7L, 1.9L, 2.4L);
+
+    TVector expected{};
+    long double scale = 0.0L;
+    for (int i : { 2, 11, 30 }) {
+        const TVector delta { w.X[6] - w.X[i], w.Y[6] - w.Y[i], w.Z[6] - w.Z[i] };
+        const long double d
+            = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]);
+        const long double c = PlainCoefficient(GetParam(), w.A[i], w.B[i], d);
+        for (int axis = 0; axis < 3; ++axis)
+            expected[axis] += c * delta[axis] / d;
+        scale += std::fabs(c);
+    }
+    const TVector a = AccelOf(w, 6);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(a[axis], expected[axis], scale * 1E-15L) << "axis " << axis;
+}
+
+// Gravon 6 at (1, 0, 0), its partner at the origin, A = B = 1: every Power
+// is of 1, so the terms come out by hand.
+struct WorkedCase {
+    TGravonLaw law;
+    long double accelX;
+    // The transcendental functions need not agree with the last bit of e^-1.
+    long double tolerance;
+};
+
+void PrintTo(const WorkedCase& c, std::ostream* os)
+{
+    PrintTo(c.law, os);
+}
+
+class WorkedCaseTest : public testing::TestWithParam<WorkedCase> { };
+
+TEST_P(WorkedCaseTest, UnitDistanceGivesTheHandValue)
+{
+    const WorkedCase& c = GetParam();
+    TGravonWorld w = EmptyWorld(c.law);
+    PutGravon(w, 6, 1.0L, 1.0L, 1.0L, 0.0L, 0.0L);
+    PutGravon(w, 7, 1.0L, 1.0L, 0.0L, 0.0L, 0.0L);
+    EXPECT_NEAR(AccelX(w, 6), c.accelX, c.tolerance);
+    EXPECT_EQ(AccelY(w, 6), 0.0L);
+    EXPECT_EQ(AccelZ(w, 6), 0.0L);
+    EXPECT_NEAR(AccelX(w, 7), -c.accelX, c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, WorkedCaseTest,
+    testing::Values(
+        // (1 - ln 1) * Power(1, 1) * ((1 * 1 / Power(1, 1.5)) * 1) * 1 = 1: pushed away.
+        WorkedCase { TGravonLaw::PGravons, 1.0L, 0.0L },
+        // 0 - exp(-1 / 1) * 1: pulled towards the partner.
+        WorkedCase { TGravonLaw::EGravons, -0.367879441171442321596L, 1E-19L }),
+    [](const auto& info) { return LawName(info.param.law); });
+
+TEST_P(EveryForceLaw, TwoGravonsAtOnePointDivideByZero)
+{
+    TGravonWorld w = EmptyWorld(GetParam());
+    PutGravon(w, 6, 1.0L, 1.0L, 0.5L, 0.5L, 0.5L);
+    PutGravon(w, 2, 1.0L, 1.0L, 0.5L, 0.5L, 0.5L);
+    PutGravon(w, 9, 1.0L, 1.0L, -1.0L, 2.0L, 0.0L);
+    const std::string fault = "Floating point division by zero";
+    EXPECT_EQ(FaultOf([&] { AccelX(w, 6); }), fault);
+    EXPECT_EQ(FaultOf([&] { AccelY(w, 6); }), fault);
+    EXPECT_EQ(FaultOf([&] { AccelZ(w, 6); }), fault);
+    TSlotReals ax, ay, az;
+    EXPECT_FALSE(PassAccelerations(w, ax, ay, az));
+    // The fault is the pair's alone: a gravon elsewhere is unaffected.
+    EXPECT_EQ(FaultOf([&] { AccelX(w, 9); }), "");
+}
+
+TEST_P(EveryForceLaw, NegativeBAtShortRangeOverflows)
+{
+    TGravonWorld w = EmptyWorld(GetParam());
+    PutGravon(w, 6, 1.0L, 1.0L, 0.0L, 0.0L, 0.0L);
+    PutGravon(w, 7, 1.0L, -1E5L, 0.001L, 0.0L, 0.0L);
+    EXPECT_EQ(FaultOf([&] { AccelX(w, 6); }), "Floating point overflow");
+    TSlotReals ax, ay, az;
+    EXPECT_FALSE(PassAccelerations(w, ax, ay, az));
+}
+
+TEST(AcceleratZero, EveryRoutineReturnsExactlyZero)
+{
+    TGravonWorld w = RandomWorld(7, TGravonLaw::AcceleratZero);
+    // Neither two gravons at one point nor a distance beyond the range
+    // faults: no term is formed.
+    PutGravon(w, 20, 1.0L, 1.0L, 0.5L, 0.5L, 0.5L);
+    PutGravon(w, 21, 1.0L, 1.0L, 0.5L, 0.5L, 0.5L);
+    PutGravon(w, 22, 1.0L, 1.0L, 1E3000L, 0.5L, 0.5L);
+    TSlotReals ax, ay, az;
+    ASSERT_TRUE(PassAccelerations(w, ax, ay, az));
+    for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
+        if (!w.Present[k])
+            continue;
+        const TVector a = AccelOf(w, k);
+        EXPECT_TRUE(SameBits(a, TVector { 0.0L, 0.0L, 0.0L })) << "slot " << k;
+        EXPECT_TRUE(SameBits(TVector { ax[k], ay[k], az[k] }, TVector { 0.0L, 0.0L, 0.0L }))
+            << "slot " << k;
+    }
+}
+
+struct TrigCase {
+    const char* name;
+    long double argument;
+};
+
+class TrigLimit : public testing::TestWithParam<TrigCase> { };
+
+TEST_P(TrigLimit, HugeArgumentsCountAsZero)
+{
+    EXPECT_EQ(SinExt(GetParam().argument), 0.0L);
+    EXPECT_EQ(CosExt(GetParam().argument), 0.0L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, TrigLimit,
+    testing::Values(TrigCase { "TwoToThe63", 0x1p63L }, TrigCase { "MinusTwoToThe63", -0x1p63L },
+        TrigCase { "TwoToThe64", 0x1p64L },
+        TrigCase { "Largest", std::numeric_limits<long double>::max() },
+        TrigCase { "Infinity", std::numeric_limits<long double>::infinity() }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrigLimit, ArgumentsJustBelowAreComputed)
+{
+    // cos(x)^2 + sin(x)^2 = 1 holds for the real functions, never for two zeros.
+    const long double below = std::nextafter(0x1p63L, 0.0L);
+    const long double s = SinExt(below);
+    const long double c = CosExt(below);
+    EXPECT_NEAR(s * s + c * c, 1.0L, 1E-15L);
+}
+
+struct FarPartnerCase {
+    TGravonLaw law;
+    // The coefficient along n with s = d and s' = 1.
+    long double (*coefficient)(long double d);
+};
+
+void PrintTo(const FarPartnerCase& c, std::ostream* os)
+{
+    PrintTo(c.law, os);
+}
+
+class FarPartner : public testing::TestWithParam<FarPartnerCase> { };
+
+// At d = 2^62 the argument D * d passes 2^63, so s = d and s' = 1.
+TEST_P(FarPartner, SineAndCosineCountAsZero)
+{
+    TGravonWorld w = EmptyWorld(GetParam().law);
+    const long double d = 0x1p62L;
+    PutGravon(w, 6, 1.0L, 1.0L, d, 0.0L, 0.0L);
+    PutGravon(w, 7, 1.0L, 1.0L, 0.0L, 0.0L, 0.0L);
+    const long double expected = GetParam().coefficient(d);
+    EXPECT_NEAR(AccelX(w, 6), expected, std::fabs(expected) * 1E-15L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, FarPartner,
+    testing::Values(FarPartnerCase { TGravonLaw::SEGravons,
+                        [](long double d) { return -std::exp(-1.0L / d) / (d * d * d); } },
+        FarPartnerCase { TGravonLaw::SPGravons,
+            [](long double d) {
+                return std::pow(d, 1.0L / d) * (d - d * std::log(d)) / (d * d * d);
+            } }),
+    [](const auto& info) { return LawName(info.param.law); });
+
+// The pass's shared evaluation must not change a single bit of any
+// acceleration, whatever the set.
+class SharedEvaluation : public testing::TestWithParam<std::tuple<TGravonLaw, unsigned>> { };
+
+TEST_P(SharedEvaluation, EqualsTheAxisRoutinesBitForBit)
+{
+    const auto& [law, seed] = GetParam();
+    const TGravonWorld w = RandomWorld(seed, law);
+    TSlotReals ax, ay, az;
+    ASSERT_TRUE(PassAccelerations(w, ax, ay, az));
+    int compared = 0;
+    for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
+        if (!w.Present[k])
+            continue;
+        EXPECT_TRUE(SameBits(TVector { ax[k], ay[k], az[k] }, AccelOf(w, k))) << "slot " << k;
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, SharedEvaluation,
+    testing::Combine(testing::Values(TGravonLaw::EGravons, TGravonLaw::PGravons,
+                         TGravonLaw::SEGravons, TGravonLaw::SPGravons, TGravonLaw::AcceleratZero),
+        testing::Values(1u, 2u, 3u, 4u)),
+    [](const auto& info) {
+        return LawName(std::get<0>(info.param)) + "Seed" + std::to_string(std::get<1>(info.param));
+    });
+
+} // namespace

@@ -1,0 +1,365 @@
+#include "EditDlg.h"
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+class DocumentCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseTestConfiguration(); }
+    void startUp_data();
+    void startUp();
+    void commentaryLoadsAtStartUp_data();
+    void commentaryLoadsAtStartUp();
+    void figureModeSavesNothing();
+    void openSaveSaveAsAndRestart();
+    void openOfShortFileChangesNothing();
+    void openWithoutCommentaryKeepsTheMemo();
+    void commentaryAsksOnlyAfterAChange();
+    void commentaryYesWritesCrLfBesideTheSet_data();
+    void commentaryYesWritesCrLfBesideTheSet();
+    void commentaryWriteFailureAsksNoMore();
+    void newShowsTheEditedSet_data();
+    void newShowsTheEditedSet();
+
+private:
+    QTemporaryDir Folder;
+    QString Path(const QString& name) const { return Folder.filePath(name); }
+};
+
+namespace {
+
+const QByteArray NoStartFile = "(none)";
+
+// Moves the focus into the memo and out again, as a user's clicks do.
+void EnterAndLeaveMemo(TWindow& window, const QString& typed = {})
+{
+    window->Comment->setFocus(Qt::MouseFocusReason);
+    if (!typed.isEmpty()) QTest::keyClicks(window->Comment, typed);
+    window->EditDT->setFocus(Qt::MouseFocusReason);
+}
+
+} // namespace
+
+void DocumentCommandsTest::startUp_data()
+{
+    QTest::addColumn<QByteArray>("startFile");
+    QTest::addColumn<bool>("figureMode");
+    QTest::addColumn<QString>("currentFileName");
+    QTest::addColumn<QString>("fName");
+    QTest::addColumn<QString>("editDt");
+    QTest::addColumn<QString>("slot6A");
+
+    const QString set = Path(QStringLiteral("pair.ulv"));
+    const QString missing = Path(QStringLiteral("gone.ulv"));
+    const QByteArray setBytes = QFile::encodeName(set);
+    const QByteArray missingBytes = QFile::encodeName(missing);
+    // The listing of the easy square fills slots 1 to 4 only.
+    QTest::newRow("no start file") << NoStartFile << true << "ThetraSpiral"
+                                   << "File Name"
+                                   << "0"
+                                   << "";
+    QTest::newRow("empty start file") << QByteArray() << true << "ThetraSpiral"
+                                      << "File Name"
+                                      << "0"
+                                      << "";
+    QTest::newRow("readable set") << setBytes << false << set << set << "0.01"
+                                  << "3";
+    QTest::newRow("name, CR LF and more") << setBytes + "\r\nrest" << false << set << set << "0.01"
+                                          << "3";
+    QTest::newRow("name and end-of-file mark") << setBytes + "\x1A" << false << set << set << "0.01"
+                                               << "3";
+    QTest::newRow("missing set") << missingBytes << false << missing << "The easy square"
+                                 << "0"
+                                 << "";
+    // A line feed ends nothing: it is part of the name, which names no file.
+    QTest::newRow("name and line feed") << setBytes + "\n"
+                                        << false << set + "\n"
+                                        << "The easy square"
+                                        << "0"
+                                        << "";
+}
+
+// EditDT shows the set's Dt, while the engine runs with 0.0001 until the
+// field is left.
+void DocumentCommandsTest::startUp()
+{
+    QFETCH(QByteArray, startFile);
+    TDialogScript script;
+    TGravonWorld set = PairSet(3.0L);
+    WriteSetFile(Path(QStringLiteral("pair.ulv")), set);
+    PutStartFile(startFile == NoStartFile ? std::nullopt : std::optional<QByteArray>(startFile));
+
+    TWindow window;
+    QFETCH(bool, figureMode);
+    QCOMPARE(window.World().FigureMode, figureMode);
+    QCOMPARE(window->Go->isEnabled(), !figureMode);
+    QTEST(window.Document().CurrentFileName, "currentFileName");
+    QTEST(window->FName->text(), "fName");
+    QTEST(window->EditDT->text(), "editDt");
+    QTEST(window->Listing->Cell(1, 6), "slot6A");
+    QCOMPARE(window.World().Dt, 0.0001L);
+    QCOMPARE(window.World().AnnDistance, 0.01L);
+    QVERIFY(window.World().StopFlag);
+    if (!figureMode && window->FName->text() == QStringLiteral("The easy square")) {
+        QCOMPARE(window->Listing->Cell(1, 4), QStringLiteral("5"));
+        QCOMPARE(window->Listing->Cell(2, 4), QStringLiteral("1.5"));
+    }
+    // Start-up writes nothing, except that it creates a missing start file.
+    const QByteArray expected = startFile == NoStartFile ? QByteArray() : startFile;
+    QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(expected));
+    QCOMPARE(window.Document().StartFilePath, DefaultStartFilePath());
+    QVERIFY(script.Errors.isEmpty());
+}
+
+void DocumentCommandsTest::commentaryLoadsAtStartUp_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<int>("questions");
+    // Loading a text that differs counts as a change: leaving the memo asks.
+    QTest::newRow("other text") << QByteArray("first\r\nsecond") << "first\nsecond" << 1;
+    QTest::newRow("the memo's own text") << QByteArray("No Comment") << "No Comment" << 0;
+}
+
+void DocumentCommandsTest::commentaryLoadsAtStartUp()
+{
+    QFETCH(QByteArray, file);
+    TDialogScript script;
+    const QString set = Path(QStringLiteral("noted.ulv"));
+    WriteSetFile(set, PairSet(1.0L));
+    PutFile(Path(QStringLiteral("noted.txt")), file);
+    PutStartFile(QFile::encodeName(set));
+
+    TWindow window;
+    QTEST(window->Comment->toPlainText(), "memo");
+    EnterAndLeaveMemo(window);
+    QTEST(int(script.Questions.size()), "questions");
+}
+
+void DocumentCommandsTest::figureModeSavesNothing()
+{
+    TDialogScript script;
+    PutStartFile(std::nullopt);
+    TWindow window;
+    const QString target = Path(QStringLiteral("figure.ulv"));
+    script.SaveAnswers << target;
+    window->Save1->trigger();
+    window->Saveas1->trigger();
+    QCOMPARE(script.SaveAnswers, QStringList { target });
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!QFile::exists(QStringLiteral("ThetraSpiral")));
+    QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QByteArray()));
+}
+
+void DocumentCommandsTest::openSaveSaveAsAndRestart()
+{
+    TDialogScript script;
+    PutStartFile(std::nullopt);
+    const QString first = Path(QStringLiteral("first.ulv"));
+    const QString second = Path(QStringLiteral("second.ulv"));
+    WriteSetFile(first, PairSet(2.0L));
+    TWindow window;
+
+    script.OpenAnswers << first;
+    window->Open1->trigger();
+    QVERIFY(!window.World().FigureMode);
+    QVERIFY(window->Go->isEnabled());
+    QCOMPARE(window->FName->text(), first);
+    QCOMPARE(window->LTime->text(), QStringLiteral("0"));
+    QCOMPARE(window->EditDT->text(), QStringLiteral("0.01"));
+    QCOMPARE(window->Listing->Cell(1, 7), QStringLiteral("2"));
+    QCOMPARE(window->Listing->Cell(3, 7), QStringLiteral("-1"));
+    QCOMPARE(
+        FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(first)));
+
+    // A Dt typed and left goes into the world, and Save writes it out.
+    const QString sep = QLocale::system().decimalPoint();
+    window->EditDT->setFocus(Qt::MouseFocusReason);
+    window->EditDT->setText(QStringLiteral("0") + sep + QStringLiteral("5"));
+    window->Comment->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(window.World().Dt, 0.5L);
+    window->Save1->trigger();
+    QCOMPARE(FileBytes(first), std::optional<QByteArray>(RecordBytes(window.World())));
+    QCOMPARE(
+        FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(first)));
+
+    script.SaveAnswers << second;
+    window->Saveas1->trigger();
+    QCOMPARE(window->FName->text(), second);
+    QCOMPARE(window.Document().CurrentFileName, second);
+    QCOMPARE(FileBytes(second), std::optional<QByteArray>(RecordBytes(window.World())));
+    QCOMPARE(
+        FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(second)));
+
+    window.Restart();
+    QCOMPARE(window->FName->text(), second);
+    QCOMPARE(window->EditDT->text(), QStringLiteral("0.5"));
+
+    // Save never writes the start file: after Open and Save of the first
+    // set, a restart still brings the first one.
+    script.OpenAnswers << first;
+    window->Open1->trigger();
+    window->Save1->trigger();
+    window.Restart();
+    QCOMPARE(window->FName->text(), first);
+    QVERIFY(script.Errors.isEmpty());
+}
+
+void DocumentCommandsTest::openOfShortFileChangesNothing()
+{
+    TDialogScript script;
+    const QString set = Path(QStringLiteral("whole.ulv"));
+    const QString shortFile = Path(QStringLiteral("short.ulv"));
+    WriteSetFile(set, PairSet(4.0L));
+    PutFile(Path(QStringLiteral("whole.txt")), "kept");
+    PutFile(shortFile, QByteArray(100, '\0'));
+    PutStartFile(QFile::encodeName(set));
+    TWindow window;
+    const QByteArray before = RecordBytes(window.World());
+
+    script.OpenAnswers << shortFile;
+    window->Open1->trigger();
+    QCOMPARE(script.Errors, QStringList { QStringLiteral("Read beyond end of file.") });
+    QCOMPARE(RecordBytes(window.World()), before);
+    QCOMPARE(window.Document().StartName, set);
+    QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(set)));
+    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(window->FName->text(), shortFile);
+    QVERIFY(!window.World().FigureMode);
+}
+
+void DocumentCommandsTest::openWithoutCommentaryKeepsTheMemo()
+{
+    TDialogScript script;
+    PutStartFile(std::nullopt);
+    const QString noted = Path(QStringLiteral("a.ulv"));
+    const QString bare = Path(QStringLiteral("bare.ulv"));
+    WriteSetFile(noted, PairSet(1.0L));
+    WriteSetFile(bare, PairSet(6.0L));
+    PutFile(Path(QStringLiteral("a.txt")), "of a");
+    TWindow window;
+
+    script.OpenAnswers << noted << bare;
+    window->Open1->trigger();
+    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("of a"));
+    window->Open1->trigger();
+    QCOMPARE(window->Listing->Cell(1, 6), QStringLiteral("6"));
+    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("of a"));
+}
+
+void DocumentCommandsTest::commentaryAsksOnlyAfterAChange()
+{
+    TDialogScript script;
+    PutStartFile(std::nullopt);
+    TWindow window;
+    const QStringList once { QStringLiteral("The text was changed. Save now?") };
+
+    EnterAndLeaveMemo(window);
+    QVERIFY(script.Questions.isEmpty());
+    EnterAndLeaveMemo(window, QStringLiteral("x"));
+    QCOMPARE(script.Questions, once);
+    // After No the text stays and leaving again asks nothing.
+    EnterAndLeaveMemo(window);
+    QCOMPARE(script.Questions, once);
+    QVERIFY(window->Comment->toPlainText().contains(u'x'));
+    EnterAndLeaveMemo(window, QStringLiteral("y"));
+    QCOMPARE(script.Questions.size(), 2);
+    QVERIFY(!QFile::exists(QStringLiteral("ThetraSp.txt")));
+}
+
+void DocumentCommandsTest::commentaryYesWritesCrLfBesideTheSet_data()
+{
+    QTest::addColumn<bool>("setNamed");
+    QTest::addColumn<QString>("commentary");
+    QTest::newRow("set") << true << "lines.txt";
+    // The figure's name loses its last 4 characters too; the file goes to
+    // the current folder.
+    QTest::newRow("figure") << false << "ThetraSp.txt";
+}
+
+void DocumentCommandsTest::commentaryYesWritesCrLfBesideTheSet()
+{
+    QFETCH(bool, setNamed);
+    QFETCH(QString, commentary);
+    TDialogScript script;
+    script.ConfirmAnswer = true;
+    const QString set = Path(QStringLiteral("lines.ulv"));
+    WriteSetFile(set, PairSet(1.0L));
+    PutStartFile(setNamed ? std::optional<QByteArray>(QFile::encodeName(set)) : std::nullopt);
+    const QString folder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Folder.path()));
+    TWindow window;
+
+    window->Comment->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window->Comment, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(window->Comment, QStringLiteral("one"));
+    QTest::keyClick(window->Comment, Qt::Key_Return);
+    QTest::keyClicks(window->Comment, QStringLiteral("two"));
+    window->EditDT->setFocus(Qt::MouseFocusReason);
+    QVERIFY(QDir::setCurrent(folder));
+    QCOMPARE(script.Questions.size(), 1);
+    QCOMPARE(FileBytes(Path(commentary)), std::optional<QByteArray>(QByteArray("one\r\ntwo")));
+    QFile::remove(Path(commentary));
+}
+
+// The set's folder is gone: the easy square stands in under the old name,
+// and its commentary cannot be written there.
+void DocumentCommandsTest::commentaryWriteFailureAsksNoMore()
+{
+    TDialogScript script;
+    script.ConfirmAnswer = true;
+    PutStartFile(QFile::encodeName(Path(QStringLiteral("gone/set.ulv"))));
+    TWindow window;
+    EnterAndLeaveMemo(window, QStringLiteral("z"));
+    QCOMPARE(script.Errors, QStringList { QStringLiteral("Invalid filename.") });
+    QVERIFY(window->Comment->toPlainText().contains(u'z'));
+    EnterAndLeaveMemo(window);
+    QCOMPARE(script.Questions.size(), 1);
+}
+
+void DocumentCommandsTest::newShowsTheEditedSet_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void DocumentCommandsTest::newShowsTheEditedSet()
+{
+    QFETCH(bool, accepted);
+    TDialogScript script;
+    PutStartFile(std::nullopt);
+    TWindow window;
+    TEditDlg editor(*window.State, window.Form.get());
+    window->SetDialogs(&editor, nullptr);
+    window.World() = PairSet(7.0L);
+    window.World().FigureMode = true;
+    window.World().StopFlag = true;
+    window.World().TimeCount = 12;
+    window.Document().CurrentFileName = Path(QStringLiteral("edited.ulv"));
+
+    QTimer::singleShot(0, &editor, accepted ? &QDialog::accept : &QDialog::reject);
+    window->New1->trigger();
+    QCOMPARE(window.World().FigureMode, !accepted);
+    QCOMPARE(window->Go->isEnabled(), accepted);
+    QCOMPARE(window->FName->text(),
+        accepted ? window.Document().CurrentFileName : QStringLiteral("File Name"));
+    QCOMPARE(window.World().TimeCount, accepted ? 0 : 12);
+    QCOMPARE(window->EditDT->text(), accepted ? QStringLiteral("0.01") : QStringLiteral("0"));
+    QCOMPARE(window->Listing->Cell(1, 6), accepted ? QStringLiteral("7") : QString());
+    window->SetDialogs(nullptr, nullptr);
+}
+
+QTEST_MAIN(DocumentCommandsTest)
+#include "DocumentCommandsTest.moc"

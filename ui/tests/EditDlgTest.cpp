@@ -1,0 +1,508 @@
+#include "EditDlg.h"
+#include "GravonFile.h"
+#include "NumberFormat.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// A number as the editor shows it, with the system's separator.
+QString Sep(const char* text)
+{
+    return QString::fromLatin1(text).replace(u'.', QLocale::system().decimalPoint());
+}
+
+QString Shown(long double value)
+{
+    return QString::fromStdString(
+        FormatGeneral(value, QLocale::system().decimalPoint().toStdString()));
+}
+
+TGravonWorld ReadBack(const QString& path)
+{
+    TGravonWorld w;
+    WorldFromRecord(w, ReadGravonFile(QFile::encodeName(path).toStdString()));
+    return w;
+}
+
+using TEditMember = QLineEdit* TEditDlg::*;
+
+} // namespace
+
+Q_DECLARE_METATYPE(TEditMember)
+
+class EditDlgTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> Folder;
+    std::unique_ptr<TDialogScript> Script;
+    std::unique_ptr<TProgramState> State;
+    std::unique_ptr<TEditDlg> Dlg;
+
+    TGravonWorld& World() { return State->World; }
+    QString InFolder(const char* name) const { return Folder->filePath(QString::fromLatin1(name)); }
+
+    void Open()
+    {
+        Dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Dlg.get()));
+    }
+
+    QPoint CellCenter(int row, int column)
+    {
+        const QModelIndex index = Dlg->Listing->index(row - 1, column);
+        Dlg->DaonsTable->scrollTo(index);
+        return Dlg->DaonsTable->visualRect(index).center();
+    }
+
+    void ClickCell(int row, int column)
+    {
+        QTest::mouseClick(
+            Dlg->DaonsTable->viewport(), Qt::LeftButton, {}, CellCenter(row, column));
+    }
+
+    void DoubleClickCell(int row, int column)
+    {
+        const QPoint p = CellCenter(row, column);
+        QTest::mouseClick(Dlg->DaonsTable->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(Dlg->DaonsTable->viewport(), Qt::LeftButton, {}, p);
+    }
+
+    // Slot values that each show a different text.
+    static void SetSlot(TGravonWorld& w, int k, long double first, bool present)
+    {
+        TSlotReals TGravonWorld::*values[]
+            = {&TGravonWorld::A, &TGravonWorld::B, &TGravonWorld::X, &TGravonWorld::Y,
+                &TGravonWorld::Z, &TGravonWorld::V, &TGravonWorld::U, &TGravonWorld::W};
+        long double v = first;
+        for (auto member : values) {
+            (w.*member)[k] = v;
+            v = -(v * 2 + 0.25L);
+        }
+        w.Present[k] = present;
+    }
+
+    void ExpectSlotShown(int k)
+    {
+        const TGravonWorld& w = World();
+        QCOMPARE(Dlg->NumberOfUlvo->text(), QString::number(k));
+        QCOMPARE(Dlg->EditA->text(), Shown(w.A[k]));
+        QCOMPARE(Dlg->EditB->text(), Shown(w.B[k]));
+        QCOMPARE(Dlg->EditX->text(), Shown(w.X[k]));
+        QCOMPARE(Dlg->EditY->text(), Shown(w.Y[k]));
+        QCOMPARE(Dlg->EditZ->text(), Shown(w.Z[k]));
+        QCOMPARE(Dlg->EditV->text(), Shown(w.V[k]));
+        QCOMPARE(Dlg->EditU->text(), Shown(w.U[k]));
+        QCOMPARE(Dlg->EditW->text(), Shown(w.W[k]));
+        QCOMPARE(Dlg->DaoTrue->isChecked(), w.Present[k]);
+    }
+
+private slots:
+    void initTestCase() { UseTestConfiguration(); }
+
+    void init()
+    {
+        Folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(Folder->isValid());
+        Script = std::make_unique<TDialogScript>();
+        State = std::make_unique<TProgramState>();
+        TGravonWorld& w = World();
+        w.GravonCount = MaxGravonCount;
+        SetSlot(w, 1, 1.5L, true);
+        SetSlot(w, 3, 4.0L, false);
+        SetSlot(w, 17, 7.0L, true);
+        w.X[17] = 0.00001L;
+        SetSlot(w, 48, -2.0L, true);
+        for (int k = 1; k <= MaxGravonCount; ++k)
+            SyncSlotCopies(w, k);
+        w.Dt = 0.01L;
+        w.AnnDistance = 0.02L;
+        w.AnnEnabled = false;
+        State->Document.CurrentFileName = InFolder("pair.ulv");
+        State->Document.StartName = State->Document.CurrentFileName;
+        State->Document.StartFilePath = InFolder("Start.048");
+        Dlg = std::make_unique<TEditDlg>(*State);
+        QVERIFY(!Dlg->isVisible());
+    }
+
+    void cleanup()
+    {
+        Dlg.reset();
+        State.reset();
+        Script.reset();
+        Folder.reset();
+    }
+
+    void opensOnSlotOneEveryTime()
+    {
+        Open();
+        ExpectSlotShown(1);
+        QCOMPARE(Dlg->EditDT->text(), Sep("0.01"));
+        QCOMPARE(Dlg->EditAnn->text(), Sep("0.02"));
+        QVERIFY(!Dlg->YesAnn->isChecked());
+        QCOMPARE(Dlg->EditFileName->text(), State->Document.CurrentFileName);
+        QCOMPARE(Dlg->Listing->Cell(0, 0), QStringLiteral("Gravons"));
+        QCOMPARE(Dlg->Listing->Cell(3, 17), QStringLiteral("1E-5"));
+
+        ClickCell(17, 2);
+        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("17"));
+        QTest::mouseClick(Dlg->CancelBtn, Qt::LeftButton);
+        QVERIFY(!Dlg->isVisible());
+        QCOMPARE(Dlg->result(), int(QDialog::Rejected));
+
+        World().A[1] = 99.0L;
+        World().Dt = 0.5L;
+        Open();
+        ExpectSlotShown(1);
+        QCOMPARE(Dlg->EditA->text(), QStringLiteral("99"));
+        QCOMPARE(Dlg->EditDT->text(), Sep("0.5"));
+    }
+
+    void selectingACellShowsItsSlot_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::newRow("row 17") << 17 << 2;
+        QTest::newRow("absent slot 3 shows its values") << 3 << 5;
+        QTest::newRow("last row") << 48 << 1;
+    }
+
+    void selectingACellShowsItsSlot()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        Open();
+        ClickCell(row, column);
+        ExpectSlotShown(row);
+    }
+
+    void clickingTheSelectedCellAgainReloadsIt()
+    {
+        Open();
+        ClickCell(17, 2);
+        Dlg->EditX->setText(QStringLiteral("123"));
+        ClickCell(17, 2);
+        ExpectSlotShown(17);
+    }
+
+    void arrowKeysSelectToo()
+    {
+        Open();
+        ClickCell(17, 2);
+        QTest::keyClick(Dlg->DaonsTable, Qt::Key_Down);
+        ExpectSlotShown(18);
+    }
+
+    // A window passing over the dialog repaints it; what was typed stays.
+    void aRepaintKeepsWhatWasTyped()
+    {
+        Open();
+        ClickCell(17, 2);
+        Dlg->EditX->setText(QStringLiteral("123"));
+        QWidget cover;
+        cover.setGeometry(Dlg->geometry());
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        cover.hide();
+        Dlg->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("17"));
+        QCOMPARE(Dlg->EditX->text(), QStringLiteral("123"));
+    }
+
+    // Each value is stored as it is read: A before the bad B stays.
+    void yesStoresUpToABadValue()
+    {
+        Open();
+        ClickCell(17, 2);
+        const TGravonWorld before = World();
+        Dlg->EditA->setText(Sep("2.5"));
+        Dlg->EditB->setText(QStringLiteral("1-2"));
+        Dlg->EditX->setText(QStringLiteral("9"));
+        Dlg->DaoTrue->setChecked(false);
+        QTest::mouseClick(Dlg->Submit, Qt::LeftButton);
+        QCOMPARE(Script->Errors,
+            QStringList{QStringLiteral("'1-2' is not a valid floating point value.")});
+        QCOMPARE(World().A[17], 2.5L);
+        QCOMPARE(World().B[17], before.B[17]);
+        QCOMPARE(World().X[17], before.X[17]);
+        QCOMPARE(World().W[17], before.W[17]);
+        QVERIFY(World().Present[17]);
+        QCOMPARE(Dlg->Listing->Cell(1, 17), Shown(before.A[17]));
+    }
+
+    void yesWithoutGravonEmptiesTheRowAndKeepsTheValues()
+    {
+        Open();
+        ClickCell(17, 2);
+        Dlg->EditX->setText(QStringLiteral("6"));
+        QTest::mouseClick(Dlg->DaoTrue, Qt::LeftButton);
+        QVERIFY(!Dlg->DaoTrue->isChecked());
+        QTest::mouseClick(Dlg->Submit, Qt::LeftButton);
+        QVERIFY(Script->Errors.isEmpty());
+        QVERIFY(!World().Present[17]);
+        QCOMPARE(World().X[17], 6.0L);
+        QCOMPARE(World().A[17], 7.0L);
+        QCOMPARE(Dlg->Listing->Cell(0, 17), QStringLiteral("17"));
+        for (int column = 1; column <= 5; ++column)
+            QCOMPARE(Dlg->Listing->Cell(column, 17), QString());
+        // Yes leaves the working and display copies to OK.
+        QCOMPARE(World().NewX[17], 0.00001L);
+        QCOMPARE(World().FigureX[17], 0.00001L);
+    }
+
+    void doubleClickSwitchesTheHeaderForGood()
+    {
+        Open();
+        DoubleClickCell(5, 2);
+        QCOMPARE(Dlg->Listing->Cell(0, 0), QStringLiteral("Velo"));
+        QCOMPARE(Dlg->Listing->Cell(3, 0), QStringLiteral("V(x)"));
+        QCOMPARE(Dlg->Listing->Cell(5, 0), QStringLiteral("W(z)"));
+        QCOMPARE(Dlg->Listing->Cell(3, 1), Shown(World().V[1]));
+        QCOMPARE(Dlg->DaonsTable->model()->headerData(4, Qt::Horizontal).toString(),
+            QStringLiteral("U(y)"));
+        QTest::keyClick(Dlg.get(), Qt::Key_Escape);
+        QVERIFY(!Dlg->isVisible());
+
+        Open();
+        QCOMPARE(Dlg->Listing->Cell(0, 0), QStringLiteral("Velo"));
+        QCOMPARE(Dlg->Listing->Cell(3, 48), Shown(World().V[48]));
+        DoubleClickCell(5, 2);
+        QCOMPARE(Dlg->Listing->Cell(0, 0), QStringLiteral("Gravons"));
+        QCOMPARE(Dlg->Listing->Cell(3, 48), Shown(World().X[48]));
+    }
+
+    void onlyNumberCharactersCanBeTyped_data()
+    {
+        QTest::addColumn<TEditMember>("edit");
+        QTest::newRow("EditA") << &TEditDlg::EditA;
+        QTest::newRow("EditB") << &TEditDlg::EditB;
+        QTest::newRow("EditX") << &TEditDlg::EditX;
+        QTest::newRow("EditY") << &TEditDlg::EditY;
+        QTest::newRow("EditZ") << &TEditDlg::EditZ;
+        QTest::newRow("EditV") << &TEditDlg::EditV;
+        QTest::newRow("EditU") << &TEditDlg::EditU;
+        QTest::newRow("EditW") << &TEditDlg::EditW;
+        QTest::newRow("EditDT") << &TEditDlg::EditDT;
+        QTest::newRow("EditAnn") << &TEditDlg::EditAnn;
+    }
+
+    void onlyNumberCharactersCanBeTyped()
+    {
+        QFETCH(TEditMember, edit);
+        Open();
+        QLineEdit* e = Dlg.get()->*edit;
+        e->setFocus();
+        e->setText(QStringLiteral("5"));
+        QTest::keyClicks(e, QStringLiteral("a E+"));
+        QCOMPARE(e->text(), QStringLiteral("5"));
+        QVERIFY(Dlg->isVisible());
+        QTest::keyClicks(e, QStringLiteral("1,-."));
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QCOMPARE(e->text(), QStringLiteral("51,-"));
+    }
+
+    void okWithTheSaveDialogCancelledKeepsDt()
+    {
+        Open();
+        Dlg->EditDT->setText(Sep("0.5"));
+        QTest::mouseClick(Dlg->OKBtn, Qt::LeftButton);
+        QVERIFY(!Dlg->isVisible());
+        QCOMPARE(Dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(World().Dt, 0.01L);
+        QVERIFY(Script->Errors.isEmpty());
+        QVERIFY(!QFile::exists(State->Document.StartFilePath));
+    }
+
+    void okSavesAndHandsTheSetOver()
+    {
+        Open();
+        World().NewX[3] = 42.0L;
+        ClickCell(17, 2);
+        Dlg->EditX->setText(QStringLiteral("6"));
+        QTest::mouseClick(Dlg->Submit, Qt::LeftButton);
+        Dlg->EditDT->setText(Sep("0.5"));
+        Dlg->EditAnn->setText(Sep("0.03"));
+        Dlg->YesAnn->setChecked(true);
+        const QString path = InFolder("new.ulv");
+        Script->SaveAnswers << path;
+        QTest::mouseClick(Dlg->OKBtn, Qt::LeftButton);
+        QVERIFY(Script->Errors.isEmpty());
+        QVERIFY(!Dlg->isVisible());
+        QCOMPARE(Dlg->result(), int(QDialog::Accepted));
+
+        const TGravonWorld saved = ReadBack(path);
+        QCOMPARE(saved.Dt, 0.5L);
+        QCOMPARE(saved.AnnDistance, 0.03L);
+        QVERIFY(saved.AnnEnabled);
+        QCOMPARE(saved.X[17], 6.0L);
+        QCOMPARE(State->Document.CurrentFileName, path);
+        QCOMPARE(State->Document.StartName, path);
+        QCOMPARE(ReadStartName(QFile::encodeName(State->Document.StartFilePath).toStdString()),
+            std::optional<std::string>(QFile::encodeName(path).toStdString()));
+        // Present slots take over their saved values, absent ones keep theirs.
+        QCOMPARE(World().NewX[17], 6.0L);
+        QCOMPARE(World().FigureX[17], 6.0L);
+        QCOMPARE(World().NewX[3], 42.0L);
+    }
+
+    void okWithABadDistanceStillClosesWithOk()
+    {
+        Open();
+        Dlg->EditDT->setText(Sep("0.5"));
+        Dlg->EditAnn->setText(QStringLiteral(","));
+        const QString path = InFolder("new.ulv");
+        Script->SaveAnswers << path;
+        QTest::mouseClick(Dlg->OKBtn, Qt::LeftButton);
+        const QString error = QStringLiteral("',' is not a valid floating point value.");
+        QCOMPARE(Script->Errors, QStringList{error});
+        QVERIFY(!Dlg->isVisible());
+        QCOMPARE(Dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(World().Dt, 0.5L);
+        QCOMPARE(World().AnnDistance, 0.02L);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(State->Document.CurrentFileName, InFolder("pair.ulv"));
+    }
+
+    void saveAsStoresTheAnnihilationBox_data()
+    {
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("ticked, was off") << false << true;
+        QTest::newRow("unticked, was on") << true << false;
+    }
+
+    void saveAsStoresTheAnnihilationBox()
+    {
+        QFETCH(bool, before);
+        QFETCH(bool, ticked);
+        World().AnnEnabled = before;
+        Open();
+        QCOMPARE(Dlg->YesAnn->isChecked(), before);
+        QTest::mouseClick(Dlg->YesAnn, Qt::LeftButton);
+        QCOMPARE(Dlg->YesAnn->isChecked(), ticked);
+        ClickCell(17, 2);
+        const QString path = InFolder("copy.ulv");
+        Script->SaveAnswers << path;
+        QTest::mouseClick(Dlg->Saveas, Qt::LeftButton);
+        QVERIFY(Script->Errors.isEmpty());
+        QCOMPARE(ReadBack(path).AnnEnabled, ticked);
+        QCOMPARE(World().AnnEnabled, ticked);
+        // The dialog stays, shows the name in use again and slot 1; the
+        // names and the start file are left alone.
+        QVERIFY(Dlg->isVisible());
+        QCOMPARE(Dlg->EditFileName->text(), InFolder("pair.ulv"));
+        ExpectSlotShown(1);
+        QCOMPARE(State->Document.CurrentFileName, InFolder("pair.ulv"));
+        QVERIFY(!QFile::exists(State->Document.StartFilePath));
+    }
+
+    void saveAsCancelledKeepsWhatWasTyped()
+    {
+        Open();
+        ClickCell(17, 2);
+        Dlg->EditX->setText(QStringLiteral("123"));
+        QTest::mouseClick(Dlg->Saveas, Qt::LeftButton);
+        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("17"));
+        QCOMPARE(Dlg->EditX->text(), QStringLiteral("123"));
+        QVERIFY(Dlg->isVisible());
+    }
+
+    void keysPressTheRightButton_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("saved");
+        const int enter = Qt::Key_Return, escape = Qt::Key_Escape;
+        const int ok = QDialog::Accepted, cancel = QDialog::Rejected;
+        // OK and Save As both take the save dialog's answer.
+        QTest::newRow("Enter in an edit") << "EditA" << enter << false << ok << false << true;
+        QTest::newRow("Enter on a check box") << "YesAnn" << enter << false << ok << false << true;
+        QTest::newRow("Enter in the grid") << "DaonsTable" << enter << false << ok << false << true;
+        QTest::newRow("Enter on Yes") << "Submit" << enter << true << cancel << true << false;
+        QTest::newRow("Enter on Save As") << "Saveas" << enter << true << cancel << false << true;
+        QTest::newRow("Enter on Cancel") << "CancelBtn" << enter << false << cancel << false
+                                         << false;
+        QTest::newRow("Escape in an edit") << "EditA" << escape << false << cancel << false
+                                           << false;
+        QTest::newRow("Escape in the grid") << "DaonsTable" << escape << false << cancel << false
+                                            << false;
+    }
+
+    void keysPressTheRightButton()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, open);
+        QFETCH(int, result);
+        QFETCH(bool, stored);
+        QFETCH(bool, saved);
+        const std::pair<const char*, QWidget*> controls[] = {{"EditA", Dlg->EditA},
+            {"YesAnn", Dlg->YesAnn}, {"DaonsTable", Dlg->DaonsTable}, {"Submit", Dlg->Submit},
+            {"Saveas", Dlg->Saveas}, {"CancelBtn", Dlg->CancelBtn}};
+        QWidget* target = nullptr;
+        for (const auto& [name, control] : controls) {
+            if (focus == QLatin1String(name))
+                target = control;
+        }
+        QVERIFY(target);
+        Open();
+        Dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Dlg.get()));
+        Dlg->EditA->setText(QStringLiteral("8"));
+        const QString path = InFolder("enter.ulv");
+        Script->SaveAnswers << path;
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key));
+        QVERIFY(Script->Errors.isEmpty());
+        QCOMPARE(Dlg->isVisible(), open);
+        if (!open)
+            QCOMPARE(Dlg->result(), result);
+        QCOMPARE(World().A[1] == 8.0L, stored);
+        QCOMPARE(QFile::exists(path), saved);
+    }
+
+    void execEndsWithTheButtonsResult_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK") << true << int(QDialog::Accepted);
+        QTest::newRow("Cancel") << false << int(QDialog::Rejected);
+    }
+
+    // As File > New shows it; the values stored with Yes stay either way.
+    void execEndsWithTheButtonsResult()
+    {
+        QFETCH(bool, ok);
+        QFETCH(int, result);
+        QTimer::singleShot(0, Dlg.get(), [this, ok] {
+            Dlg->EditA->setText(QStringLiteral("8"));
+            QTest::mouseClick(Dlg->Submit, Qt::LeftButton);
+            QTest::mouseClick(ok ? Dlg->OKBtn : Dlg->CancelBtn, Qt::LeftButton);
+        });
+        QCOMPARE(Dlg->exec(), result);
+        QCOMPARE(World().A[1], 8.0L);
+        QVERIFY(Script->Errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(EditDlgTest)
+#include "EditDlgTest.moc"

@@ -1,0 +1,443 @@
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using TStep = std::function<void()>;
+
+// Runs each step in the message pumping of a later pass, the first in that
+// of the pass after the run starts. A step that starts a run of its own
+// (a click on Go) blocks inside it, so the next step is scheduled first.
+void Schedule(QList<TStep> steps)
+{
+    if (steps.isEmpty()) return;
+    QTimer::singleShot(0, [steps]() mutable {
+        const TStep step = steps.takeFirst();
+        Schedule(steps);
+        step();
+    });
+}
+
+void ClickGo(TWindow& window)
+{
+    QTest::mouseClick(window->Go, Qt::LeftButton);
+}
+
+// What the run controls show.
+struct TLook {
+    QString Caption;
+    QColor Red, Lime;
+    TButtonKind Kind;
+    bool Images, Null00, StopFlag;
+    QString Null00Caption;
+
+    static TLook Of(TWindow& w)
+    {
+        return { w->Go->text(), w->ShapeRed->BrushColor(), w->ShapeLime->BrushColor(), w->GoKind(),
+            w->Images->isEnabled(), w->Null00->isEnabled(), w.World().StopFlag, w->Null00->text() };
+    }
+};
+
+void CompareLook(const TLook& look, bool running)
+{
+    QCOMPARE(look.Caption, running ? QStringLiteral("Stop") : QStringLiteral("Go"));
+    QCOMPARE(look.Red, running ? QColor(255, 0, 0) : QColor(128, 0, 0));
+    QCOMPARE(look.Lime, running ? QColor(0, 128, 0) : QColor(0, 255, 0));
+    QCOMPARE(look.Kind, running ? TButtonKind::Cancel : TButtonKind::Ok);
+    QCOMPARE(look.Images, !running);
+    QCOMPARE(look.Null00, !running);
+    QCOMPARE(look.StopFlag, !running);
+}
+
+// Two gravons at one point: the first pass divides by zero.
+TGravonWorld CollidingPair()
+{
+    TGravonWorld set = PairSet(1.0L);
+    set.X[7] = set.X[6];
+    SyncSlotCopies(set, 7);
+    return set;
+}
+
+QString Separator()
+{
+    return QLocale::system().decimalPoint();
+}
+
+} // namespace
+
+class RunControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseTestConfiguration(); }
+    void init();
+    void goAndStop();
+    void enterStartsWithThePreviousDtEscapeStops();
+    void editDtExit_data();
+    void editDtExit();
+    void faultLeavesTheRunLook();
+    void null00_data();
+    void null00();
+    void timeLabelAfterDoubleClick();
+    void stopAndStartInOnePumping();
+    void closeWaitsForTheStop_data();
+    void closeWaitsForTheStop();
+    void closeWithoutARun_data();
+    void closeWithoutARun();
+    void openDuringARun();
+    void imagesStayShutDuringARun();
+
+private:
+    QTemporaryDir Folder;
+    QString SetPath;
+    QString Path(const QString& name) const { return Folder.filePath(name); }
+};
+
+// Every test starts on a set of two gravons that attract under the E law.
+void RunControlsTest::init()
+{
+    SetPath = Path(QStringLiteral("pair.ulv"));
+    WriteSetFile(SetPath, PairSet(1.0L));
+    PutStartFile(QFile::encodeName(SetPath));
+}
+
+void RunControlsTest::goAndStop()
+{
+    TDialogScript script;
+    TWindow window;
+    window->Null00->click();
+    QCOMPARE(window->Null00->text(), QStringLiteral("Yes Null"));
+    TLook running {};
+    std::int32_t countAtStop = 0;
+    Schedule({ [&] {
+        running = TLook::Of(window);
+        countAtStop = window.World().TimeCount;
+        ClickGo(window);
+    } });
+    ClickGo(window);
+
+    CompareLook(running, true);
+    QCOMPARE(running.Null00Caption, QStringLiteral("0"));
+    CompareLook(TLook::Of(window), false);
+    QVERIFY(countAtStop >= 1);
+    QCOMPARE(window.World().TimeCount, countAtStop);
+    // The pair moved towards each other, and the listing shows it.
+    QVERIFY(window.World().X[6] < 1.0L);
+    QVERIFY(window->Listing->Cell(3, 6) != QStringLiteral("1"));
+    QVERIFY(!window->Listing->Cell(3, 6).isEmpty());
+    QVERIFY(script.Errors.isEmpty());
+}
+
+// Enter presses Go without leaving the field, so the run keeps the Dt of
+// before; a mouse click on Go leaves the field first and applies it.
+void RunControlsTest::enterStartsWithThePreviousDtEscapeStops()
+{
+    TDialogScript script;
+    TWindow window;
+    window->EditDT->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window->EditDT, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(window->EditDT, QStringLiteral("0") + Separator() + QStringLiteral("5"));
+    long double dtInRun = 0.0L;
+    QWidget* focus = nullptr;
+    bool running = false;
+    Schedule({ [&] {
+        dtInRun = window.World().Dt;
+        focus = QApplication::focusWidget();
+        running = !window.World().StopFlag;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } });
+    QTest::keyClick(window->EditDT, Qt::Key_Return);
+    QVERIFY(running);
+    QCOMPARE(dtInRun, 0.0001L);
+    QCOMPARE(focus, window->EditDT);
+    CompareLook(TLook::Of(window), false);
+
+    Schedule({ [&] {
+        dtInRun = window.World().Dt;
+        ClickGo(window);
+    } });
+    ClickGo(window);
+    QCOMPARE(dtInRun, 0.5L);
+    QVERIFY(script.Errors.isEmpty());
+}
+
+void RunControlsTest::editDtExit_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<long double>("dt");
+    const QString sep = Separator();
+    const QString other = sep == QStringLiteral(".") ? QStringLiteral(",") : QStringLiteral(".");
+    QTest::newRow("locale separator") << "-0" + sep + "25" << QString() << -0.25L;
+    QTest::newRow("two separators")
+        << "1" + sep + "2" + sep + "3"
+        << "'1" + sep + "2" + sep + "3" + "' is not a valid floating point value." << 0.0001L;
+    QTest::newRow("other separator")
+        << "0" + other + "5"
+        << "'0" + other + "5' is not a valid floating point value." << 0.0001L;
+    QTest::newRow("empty") << QString() << "'' is not a valid floating point value." << 0.0001L;
+}
+
+void RunControlsTest::editDtExit()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    TDialogScript script;
+    TWindow window;
+    window->EditDT->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window->EditDT, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->EditDT, Qt::Key_Delete);
+    QTest::keyClicks(window->EditDT, typed);
+    window->Comment->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(script.Errors, error.isEmpty() ? QStringList() : QStringList { error });
+    QTEST(window.World().Dt, "dt");
+}
+
+void RunControlsTest::faultLeavesTheRunLook()
+{
+    WriteSetFile(SetPath, CollidingPair());
+    TDialogScript script;
+    TWindow window;
+    const QStringList fault { QStringLiteral("Floating point division by zero.") };
+
+    ClickGo(window);
+    QCOMPARE(script.Errors, fault);
+    CompareLook(TLook::Of(window), true);
+    // One click only restores the stopped look.
+    ClickGo(window);
+    QCOMPARE(script.Errors, fault);
+    CompareLook(TLook::Of(window), false);
+    // The next one starts a run, which faults again.
+    ClickGo(window);
+    QCOMPARE(script.Errors.size(), 2);
+    QCOMPARE(window.World().TimeCount, 0);
+}
+
+void RunControlsTest::null00_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("zeroed");
+    QTest::newRow("dialog cancelled") << "cancel" << true;
+    QTest::newRow("saved") << "save" << true;
+    QTest::newRow("figure mode") << "figure" << false;
+    // Open enables the button during a run; it still refuses.
+    QTest::newRow("during a run") << "run" << false;
+}
+
+void RunControlsTest::null00()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, zeroed);
+    TGravonWorld set = PairSet(1.0L);
+    set.V[6] = 0.5L;
+    set.W[7] = -2.0L;
+    SyncSlotCopies(set, 6);
+    SyncSlotCopies(set, 7);
+    WriteSetFile(SetPath, set);
+    const QString target = Path(QStringLiteral("still.ulv"));
+    QFile::remove(target);
+    TDialogScript script;
+    if (situation == QStringLiteral("save")) script.SaveAnswers << target;
+    if (situation == QStringLiteral("figure")) PutStartFile(QByteArray());
+    TWindow window;
+    if (situation == QStringLiteral("figure")) window.World() = set;
+    QTest::mouseDClick(window->DaonsTable->viewport(), Qt::LeftButton);
+    QCOMPARE(window->Listing->Cell(3, 0), QStringLiteral("u(x)"));
+
+    if (situation == QStringLiteral("run")) {
+        script.OpenAnswers << SetPath;
+        Schedule({ [&] {
+                      window->Open1->trigger();
+                      window->Null00->click();
+                  },
+            [&] { ClickGo(window); } });
+        ClickGo(window);
+    } else {
+        window->Null00->click();
+    }
+
+    QCOMPARE(window.World().V[6] == 0.0L, zeroed);
+    QCOMPARE(window.World().NewW[7] == 0.0L, zeroed);
+    if (zeroed) {
+        QCOMPARE(window->Listing->Cell(3, 6), QStringLiteral("0"));
+        QCOMPARE(window->Listing->Cell(5, 7), QStringLiteral("0"));
+    }
+    QCOMPARE(window->Null00->text(), zeroed ? QStringLiteral("Yes Null") : QStringLiteral("0"));
+    const bool saved = situation == QStringLiteral("save");
+    QCOMPARE(QFile::exists(target), saved);
+    if (saved) {
+        QCOMPARE(FileBytes(target), std::optional<QByteArray>(RecordBytes(window.World())));
+        QCOMPARE(FileBytes(DefaultStartFilePath()),
+            std::optional<QByteArray>(QFile::encodeName(target)));
+        QCOMPARE(window->FName->text(), target);
+    }
+    QVERIFY(script.Errors.isEmpty());
+}
+
+void RunControlsTest::timeLabelAfterDoubleClick()
+{
+    TDialogScript script;
+    TWindow window;
+    QString before, after;
+    std::int32_t count = 0;
+    Schedule({ [&] {
+                  before = window->LTime->text();
+                  QTest::mouseDClick(window->LTime, Qt::LeftButton);
+                  // Not at once: the next pass writes it.
+                  after = window->LTime->text();
+              },
+        [&] {
+            count = window.World().TimeCount;
+            QCOMPARE(window->LTime->text(), QString::number(count));
+            ClickGo(window);
+        } });
+    ClickGo(window);
+    QCOMPARE(before, QStringLiteral("0"));
+    QCOMPARE(after, QStringLiteral("0"));
+    QVERIFY(count >= 2);
+    QCOMPARE(window->LTime->text(), QString::number(count));
+}
+
+// The start click runs a new loop inside the old one's pumping; once that
+// is stopped, the old loop finds StopFlag set and runs no further pass.
+void RunControlsTest::stopAndStartInOnePumping()
+{
+    TDialogScript script;
+    TWindow window;
+    std::int32_t countAtFirstStop = 0, countAtLastStop = 0;
+    TLook innerRun {};
+    Schedule({ [&] {
+                  countAtFirstStop = window.World().TimeCount;
+                  ClickGo(window);
+                  ClickGo(window);
+              },
+        [&] {
+            innerRun = TLook::Of(window);
+            countAtLastStop = window.World().TimeCount;
+            ClickGo(window);
+        } });
+    ClickGo(window);
+    CompareLook(innerRun, true);
+    QVERIFY(countAtLastStop > countAtFirstStop);
+    QCOMPARE(window.World().TimeCount, countAtLastStop);
+    CompareLook(TLook::Of(window), false);
+}
+
+void RunControlsTest::closeWaitsForTheStop_data()
+{
+    QTest::addColumn<bool>("viaExit");
+    QTest::newRow("Exit") << true;
+    QTest::newRow("window closed") << false;
+}
+
+void RunControlsTest::closeWaitsForTheStop()
+{
+    QFETCH(bool, viaExit);
+    TDialogScript script;
+    TWindow window;
+    bool visibleAfterClose = false, stillRunning = false;
+    std::int32_t countAtClose = 0, countLater = 0;
+    Schedule({ [&] {
+                  countAtClose = window.World().TimeCount;
+                  if (viaExit)
+                      window->Exit1->trigger();
+                  else
+                      window->close();
+              },
+        [&] {
+            visibleAfterClose = window->isVisible();
+            stillRunning = !window.World().StopFlag;
+            countLater = window.World().TimeCount;
+            ClickGo(window);
+        } });
+    ClickGo(window);
+    QVERIFY(visibleAfterClose);
+    QVERIFY(stillRunning);
+    QVERIFY(countLater > countAtClose);
+    QVERIFY(!window->isVisible());
+}
+
+// StopFlag is false after a fault and after a start-up that failed to
+// read its set, but no run is going on: the window closes at once.
+void RunControlsTest::closeWithoutARun_data()
+{
+    QTest::addColumn<bool>("fault");
+    QTest::newRow("after a fault") << true;
+    QTest::newRow("after a failed start-up") << false;
+}
+
+void RunControlsTest::closeWithoutARun()
+{
+    QFETCH(bool, fault);
+    WriteSetFile(SetPath, CollidingPair());
+    if (!fault) PutFile(SetPath, QByteArray(10, '\0'));
+    TDialogScript script;
+    TWindow window;
+    if (fault) ClickGo(window);
+    QCOMPARE(script.Errors.size(), 1);
+    QVERIFY(!window.World().StopFlag);
+    window->Exit1->trigger();
+    QVERIFY(!window->isVisible());
+}
+
+// Open during a run loads the set into the running loop; the loop's own
+// counter overwrites Open's reset at the end of the next pass.
+void RunControlsTest::openDuringARun()
+{
+    const QString other = Path(QStringLiteral("other.ulv"));
+    WriteSetFile(other, PairSet(9.0L));
+    TDialogScript script;
+    script.OpenAnswers << other;
+    TWindow window;
+    std::int32_t countBeforeOpen = 0, countAfterOpen = -1, countNextPass = 0;
+    Schedule({ [&] {
+                  countBeforeOpen = window.World().TimeCount;
+                  window->Open1->trigger();
+                  countAfterOpen = window.World().TimeCount;
+              },
+        [&] {
+            countNextPass = window.World().TimeCount;
+            ClickGo(window);
+        } });
+    ClickGo(window);
+    QCOMPARE(countAfterOpen, 0);
+    QCOMPARE(countNextPass, countBeforeOpen + 1);
+    QCOMPARE(window->FName->text(), other);
+    QCOMPARE(window.World().A[6], 9.0L);
+    QVERIFY(window.World().X[6] < 1.0L);
+    QVERIFY(script.Errors.isEmpty());
+}
+
+// Its shortcut F5 must not reach "Ulvos" either: without a start file it
+// would say so.
+void RunControlsTest::imagesStayShutDuringARun()
+{
+    TDialogScript script;
+    TWindow window;
+    QFile::remove(DefaultStartFilePath());
+    Schedule({ [&] {
+        QTest::keyClick(window.Form.get(), Qt::Key_F5);
+        ClickGo(window);
+    } });
+    ClickGo(window);
+    QVERIFY(script.Informations.isEmpty());
+    QTest::keyClick(window.Form.get(), Qt::Key_F5);
+    QCOMPARE(script.Informations, QStringList { QStringLiteral("The start File not found.") });
+}
+
+QTEST_MAIN(RunControlsTest)
+#include "RunControlsTest.moc"
