@@ -63,8 +63,8 @@ QLabel* PictureLabel(QWidget* parent, const QString& resource, bool stretched)
 
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent,
-        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     UseProgramResources();
     UseDesignFonts();
