@@ -1,5 +1,6 @@
 #include "EditDlg.h"
 
+#include "Colours.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "GravonFile.h"
@@ -27,10 +28,6 @@ constexpr int ClientWidth = 787;
 constexpr int ClientHeight = 449;
 constexpr int GridColumnWidth = 60;
 constexpr int GridRowHeight = 18;
-
-const QColor Navy(0, 0, 128);
-const QColor Blue(0, 0, 255);
-const QColor Aqua(0, 255, 255);
 
 // The slot numbers are the grid's fixed column, which cannot be selected.
 class TEditGridModel : public TGravonTableModel {

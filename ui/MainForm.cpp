@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "Colours.h"
 #include "Dialogs.h"
 #include "Figures.h"
 #include "NumberFormat.h"
@@ -43,10 +44,6 @@ constexpr int PanBorder = 1;
 constexpr int TimerInterval = 300;
 // During a run the screen shows at most this often; passes go on between.
 constexpr int ScreenFrameMs = 16;
-
-const QColor Lime(0, 255, 0);
-const QColor Maroon(128, 0, 0);
-const QColor Navy(0, 0, 128);
 
 QFont WindowFont()
 {

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "Colours.h"
 #include "Dialogs.h"
 #include "NumberFormat.h"
 #include "RunLoop.h"
@@ -15,11 +16,6 @@
 #include <QToolButton>
 
 namespace {
-
-const QColor Red(255, 0, 0);
-const QColor Maroon(128, 0, 0);
-const QColor Green(0, 128, 0);
-const QColor Lime(0, 255, 0);
 
 void SetCaptionColour(QToolButton* button, const QColor& colour)
 {
