@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-// The laws read as plainly as possible: each axis routine recomputes the
-// distance, the transcendental functions and every Power of every term. The
-// engine's pass is measured against this.
+// The laws read as plainly as possible, with glibc's expl and logl: each axis
+// routine recomputes the distance, the transcendental functions and every
+// Power of every term. The engine's pass is measured against this.
 namespace Literal {
 
 long double Power(long double x, long double y)
@@ -158,15 +158,56 @@ TGravonWorld SpreadSet(TGravonLaw law, int kinds)
     return w;
 }
 
-// A comparison is only fair when both sides compute the same thing: one pass
-// of each must give the same world to the last bit.
+// A comparison is only fair when both sides compute the same thing. The
+// engine's exponential is not glibc's, so the last bits may differ: every
+// acceleration and every value after one pass must agree to a relative
+// 1E-15, which no wrong or missing term would pass.
+bool Close(long double a, long double b)
+{
+    return std::fabs(a - b) <= 1E-15L * std::fabs(b);
+}
+
+bool Close(const TSlotReals& a, const TSlotReals& b)
+{
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (!Close(a[k], b[k]))
+            return false;
+    }
+    return true;
+}
+
+bool CloseAccelerations(const TGravonWorld& w)
+{
+    TSlotReals ax, ay, az;
+    if (!PassAccelerations(w, ax, ay, az))
+        return false;
+    for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+        if (w.Present[k]
+            && !(Close(ax[k], Literal::AccelX(w, k)) && Close(ay[k], Literal::AccelY(w, k))
+                && Close(az[k], Literal::AccelZ(w, k))))
+            return false;
+    }
+    return true;
+}
+
+bool ClosePasses(const TGravonWorld& a, const TGravonWorld& b)
+{
+    return Close(a.X, b.X) && Close(a.NewX, b.NewX) && Close(a.Y, b.Y) && Close(a.NewY, b.NewY)
+        && Close(a.Z, b.Z) && Close(a.NewZ, b.NewZ) && Close(a.V, b.V) && Close(a.NewV, b.NewV)
+        && Close(a.U, b.U) && Close(a.NewU, b.NewU) && Close(a.W, b.W) && Close(a.NewW, b.NewW)
+        && Close(a.FigureX, b.FigureX) && Close(a.FigureY, b.FigureY)
+        && Close(a.FigureZ, b.FigureZ) && SameBits(a.A, b.A) && SameBits(a.B, b.B)
+        && a.Present == b.Present && a.TimeCount == b.TimeCount;
+}
+
 void CheckBaselineMatchesEngine(TGravonLaw law, int kinds)
 {
     TGravonWorld literal = SpreadSet(law, kinds);
     TGravonWorld engine = literal;
+    const bool accelerations = CloseAccelerations(literal);
     Literal::Pass(literal);
     engine.TimeCount = RunPass(engine, engine.TimeCount);
-    if (!SameSlots(literal, engine) || literal.TimeCount != engine.TimeCount) {
+    if (!accelerations || !ClosePasses(literal, engine)) {
         std::fprintf(stderr,
             "engine_bench: the engine's pass under law %d with %d kinds differs from the "
             "literal one; the comparison would not be fair\n",

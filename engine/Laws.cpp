@@ -1,5 +1,6 @@
 #include "Laws.h"
 
+#include "ExtendedMath.h"
 #include "FloatingPoint.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ struct TChecked {
     long double Power(long double x, long double y) const
     {
         const long double lnx = (*this)(std::log(x));
-        return (*this)(std::exp((*this)(y * lnx)));
+        return (*this)(ExpExt((*this)(y * lnx)));
     }
 };
 
@@ -49,7 +50,7 @@ long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
         case TGravonLaw::EGravons: {
             const long double inv = c(1.0L / c.Power(q, 1.5L));
             const long double t = c(c(c(delta * inv) * ai) * bi);
-            const long double e = c(std::exp(c(-bi / d)));
+            const long double e = c(ExpExt(c(-bi / d)));
             sum = c(sum - c(e * t));
             break;
         }
@@ -71,7 +72,7 @@ long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
             const long double dist = c(invS * c(delta * invQ));
             if (w.Law == TGravonLaw::SEGravons) {
                 const long double t = c(c(c(sp * dist) * ai) * bi);
-                const long double e = c(std::exp(c(-bi / s)));
+                const long double e = c(ExpExt(c(-bi / s)));
                 sum = c(sum - c(e * t));
             } else {
                 const long double lnd = c(std::log(d));
@@ -144,9 +145,9 @@ template <TGravonLaw L> TPairTerms PairTerms(long double q)
 template <TGravonLaw L> long double Weight(const TPairTerms& t, long double b)
 {
     if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::SEGravons)
-        return std::exp(-b / t.base);
+        return ExpExt(-b / t.base);
     else
-        return std::exp((b / t.base) * t.lnd);
+        return ExpExt((b / t.base) * t.lnd);
 }
 
 // The sum after one partner's term along one axis, grouped as AxisAccel
@@ -240,7 +241,7 @@ void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReal
 
 long double Power(long double x, long double y)
 {
-    return std::exp(y * std::log(x));
+    return ExpExt(y * std::log(x));
 }
 
 long double SinExt(long double x)

@@ -220,6 +220,19 @@ TEST_P(EveryForceLaw, NegativeBAtShortRangeOverflows)
     EXPECT_FALSE(PassAccelerations(w, ax, ay, az));
 }
 
+// exp(-1E5 / 0.001) and 0.001^(1E5 / 0.001) are far below the smallest
+// denormal: the weight becomes 0, and so does the term, without a fault.
+TEST_P(EveryForceLaw, LargeBAtShortRangeUnderflowsSilently)
+{
+    TGravonWorld w = EmptyWorld(GetParam());
+    PutGravon(w, 6, 1.0L, 1.0L, 0.0L, 0.0L, 0.0L);
+    PutGravon(w, 7, 1.0L, 1E5L, 0.001L, 0.0L, 0.0L);
+    EXPECT_EQ(FaultOf([&] { EXPECT_EQ(AccelX(w, 6), 0.0L); }), "");
+    TSlotReals ax, ay, az;
+    ASSERT_TRUE(PassAccelerations(w, ax, ay, az));
+    EXPECT_EQ(ax[6], 0.0L);
+}
+
 TEST(AcceleratZero, EveryRoutineReturnsExactlyZero)
 {
     TGravonWorld w = RandomWorld(7, TGravonLaw::AcceleratZero);
