@@ -132,20 +132,32 @@ constexpr TPenRow SpiralPenRows[] = {
 
 void DrawSpiral(QPainter& painter, const TCamera& camera)
 {
-    QPoint penPosition;
-    for (const TPenRow& row : SpiralPenRows) {
-        painter.setPen(QPen(QColor(row.White ? ViewWhite : ViewRed), 1));
-        for (const int step : row.Path) {
-            if (step == 0) break;
-            const int p = std::abs(step);
-            const QPoint target(camera.ScreenX[p], camera.ScreenY[p]);
-            if (step > 0) DrawClippedLine(painter, penPosition, target);
-            penPosition = target;
-        }
+    for (const TFigureSegment& s : SpiralSegments()) {
+        painter.setPen(QPen(QColor(s.White ? ViewWhite : ViewRed), 1));
+        DrawClippedLine(painter, QPoint(camera.ScreenX[s.From], camera.ScreenY[s.From]),
+            QPoint(camera.ScreenX[s.To], camera.ScreenY[s.To]));
     }
 }
 
 } // namespace
+
+const std::vector<TFigureSegment>& SpiralSegments()
+{
+    static const std::vector<TFigureSegment> segments = [] {
+        std::vector<TFigureSegment> list;
+        int pen = 0;
+        for (const TPenRow& row : SpiralPenRows) {
+            for (const int step : row.Path) {
+                if (step == 0) break;
+                const int p = std::abs(step);
+                if (step > 0) list.push_back({ pen, p, row.White });
+                pen = p;
+            }
+        }
+        return list;
+    }();
+    return segments;
+}
 
 void BuildFigure(TGravonWorld& w, int figureKind)
 {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -220,3 +224,51 @@ TEST(ProjectFigure, TurnsPointsInPlaceAndProjectsThemUpToTheCount)
 }
 
 } // namespace
+
+namespace {
+
+std::pair<int, int> Undirected(const TFigureSegment& s)
+{
+    return { std::min(s.From, s.To), std::max(s.From, s.To) };
+}
+
+} // namespace
+
+// The pen path draws 51 distinct edges, the spine 1-2, 2-10, 10-16 in white
+// and the rest in red; every edge keeps one colour however often it is drawn.
+TEST(SpiralSegments, DrawFiftyOneEdgesWithAWhiteSpine)
+{
+    std::map<std::pair<int, int>, bool> edges;
+    for (const TFigureSegment& s : SpiralSegments()) {
+        ASSERT_GE(s.From, 1);
+        ASSERT_LE(s.To, SpiralPointCount);
+        ASSERT_NE(s.From, s.To);
+        const auto [it, added] = edges.emplace(Undirected(s), s.White);
+        EXPECT_EQ(it->second, s.White) << s.From << "-" << s.To;
+    }
+    EXPECT_EQ(edges.size(), 51u);
+    std::set<std::pair<int, int>> white;
+    for (const auto& [edge, isWhite] : edges) {
+        if (isWhite) white.insert(edge);
+    }
+    EXPECT_EQ(white, (std::set<std::pair<int, int>>{ { 1, 2 }, { 2, 10 }, { 10, 16 } }));
+}
+
+// Points 4 and 5 stand on the base triangle; every later point is joined to
+// both ends of its hinge edge and to the point before it.
+TEST(SpiralSegments, JoinEachPointToItsHingeAndItsPredecessor)
+{
+    std::set<std::pair<int, int>> edges;
+    for (const TFigureSegment& s : SpiralSegments())
+        edges.insert(Undirected(s));
+    const int hinge[20][2] = { {}, {}, {}, {}, { 1, 2 }, { 1, 2 }, { 2, 1 }, { 2, 1 }, { 6, 2 },
+        { 6, 2 }, { 8, 2 }, { 8, 2 }, { 10, 2 }, { 10, 2 }, { 12, 10 }, { 12, 10 }, { 14, 10 },
+        { 14, 10 }, { 16, 10 }, { 16, 10 } };
+    for (int n = 4; n <= SpiralPointCount; ++n) {
+        const int third = n <= 5 ? 3 : n - 1;
+        for (const int other : { hinge[n][0], hinge[n][1], third })
+            EXPECT_TRUE(edges.count({ std::min(n, other), std::max(n, other) }))
+                << n << "-" << other;
+    }
+    EXPECT_TRUE(edges.count({ 1, 3 }) && edges.count({ 2, 3 }));
+}
