@@ -205,6 +205,8 @@ void TEditDlg::CreateControls()
     DaonsTable->setModel(Listing);
     DaonsTable->setGeometry(386, 2, 397, 399);
     DaonsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A string grid cuts long numbers at the cell's edge rather than eliding them.
+    DaonsTable->setTextElideMode(Qt::ElideNone);
     DaonsTable->setSelectionMode(QAbstractItemView::SingleSelection);
     DaonsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DaonsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

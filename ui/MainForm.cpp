@@ -179,6 +179,8 @@ void TMainForm::CreateControls()
     DaonsTable->setModel(Listing);
     DaonsTable->setGeometry(-1, -2, 342, 125);
     DaonsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A string grid cuts long numbers at the cell's edge rather than eliding them.
+    DaonsTable->setTextElideMode(Qt::ElideNone);
     DaonsTable->verticalHeader()->hide();
     DaonsTable->verticalHeader()->setMinimumSectionSize(1);
     DaonsTable->verticalHeader()->setDefaultSectionSize(18);
