@@ -1,4 +1,5 @@
 #include "GravonFile.h"
+#include "TestSets.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
@@ -63,21 +64,6 @@ TGravonWorld EmptyWorld(long double dt)
     w.Dt = dt;
     w.AnnDistance = 0.01L;
     return w;
-}
-
-void Place(TGravonWorld& w, int slot, long double a, long double b, long double x, long double v)
-{
-    w.A[slot] = a;
-    w.B[slot] = b;
-    w.X[slot] = x;
-    w.V[slot] = v;
-    w.Present[slot] = true;
-    SyncSlotCopies(w, slot);
-}
-
-bool SameBits(long double a, long double b)
-{
-    return std::memcmp(&a, &b, ExtendedSize) == 0;
 }
 
 // Every case of a table carries its name, for the test's name and its output.
@@ -282,8 +268,8 @@ struct TFaultCase {
 TFaultCase SamePointAtStart()
 {
     TGravonWorld w = EmptyWorld(0.01L);
-    Place(w, 6, 1, 1, 1, 0);
-    Place(w, 7, 1, 1, 1, 0);
+    PutGravon(w, 6, 1, 1, 1, 0, 0, 0);
+    PutGravon(w, 7, 1, 1, 1, 0, 0, 0);
     return { "SamePointAtStart", w, "pass 1: Floating point division by zero\n", w };
 }
 
@@ -293,9 +279,9 @@ TFaultCase SamePointAtStart()
 TFaultCase CollisionInPassFive()
 {
     TGravonWorld w = EmptyWorld(0.5L);
-    Place(w, 1, 0, 1, 0, 0);
-    Place(w, 6, 0, 1, 10, 1);
-    Place(w, 7, 0, 1, -2, 1);
+    PutGravon(w, 1, 0, 1, 0, 0, 0, 0);
+    PutGravon(w, 6, 0, 1, 10, 0, 0, 1);
+    PutGravon(w, 7, 0, 1, -2, 0, 0, 1);
     TGravonWorld saved = w;
     saved.X[6] = 12;
     saved.X[7] = 0;
@@ -393,7 +379,7 @@ TEST_P(DtTest, TimeStepComesFromTheSetOrTheCommandLine)
 {
     const TCommandCase& c = GetParam();
     TGravonWorld w = EmptyWorld(0.5L);
-    Place(w, 6, 1, 1, 0, 1);
+    PutGravon(w, 6, 1, 1, 0, 0, 0, 1);
     std::vector<std::string> arguments { "-n", "2", "--list", "positions" };
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     arguments.push_back(WriteSet("lone.ulv", w));
@@ -457,8 +443,8 @@ TEST_P(RoundTripTest, ZeroPassesReproduceTheFile)
     if (in == "odd") {
         TGravonWorld w = EmptyWorld(-1.0L / 3.0L);
         w.AnnDistance = 1e-4000L;
-        Place(w, 2, -0.0L, 7, 1e300L, -2.5L);
-        Place(w, 9, 0.1L, 0.2L, 0.3L, 0.4L);
+        PutGravon(w, 2, -0.0L, 7, 1e300L, 0, 0, -2.5L);
+        PutGravon(w, 9, 0.1L, 0.2L, 0.3L, 0, 0, 0.4L);
         w.Present[9] = false;
         in = WriteSet("odd.ulv", w);
     } else {
