@@ -2,6 +2,7 @@
 
 #include "MainForm.h"
 #include "ProgramState.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,7 +15,7 @@
 // the first time.
 inline bool ForgetStartFile()
 {
-    QFile::remove(DefaultStartFilePath());
+    PutStartFile(std::nullopt);
     return true;
 }
 
