@@ -7,6 +7,7 @@
 #include "NumberFormat.h"
 #include "NumericKeyFilter.h"
 #include "TextFiles.h"
+#include "Widgets.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -28,19 +29,6 @@ constexpr int ClientWidth = 787;
 constexpr int ClientHeight = 449;
 constexpr int GridColumnWidth = 60;
 constexpr int GridRowHeight = 18;
-
-// The slot numbers are the grid's fixed column, which cannot be selected.
-class TEditGridModel : public TGravonTableModel {
-public:
-    using TGravonTableModel::TGravonTableModel;
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        Qt::ItemFlags f = TGravonTableModel::flags(index);
-        if (index.column() == 0)
-            f &= ~Qt::ItemIsSelectable;
-        return f;
-    }
-};
 
 std::string Separator()
 {
@@ -200,23 +188,14 @@ void TEditDlg::CreateControls()
     Submit->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     Saveas = button(QStringLiteral("Save As"), 280, 371, 25);
 
-    Listing = new TEditGridModel(this);
+    Listing = new TGravonTableModel(this);
     DaonsTable = new QTableView(this);
     DaonsTable->setModel(Listing);
     DaonsTable->setGeometry(386, 2, 397, 399);
-    DaonsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A string grid cuts long numbers at the cell's edge rather than eliding them.
-    DaonsTable->setTextElideMode(Qt::ElideNone);
+    SetUpStringGrid(DaonsTable, GridColumnWidth, GridRowHeight);
     DaonsTable->setSelectionMode(QAbstractItemView::SingleSelection);
     DaonsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DaonsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    DaonsTable->verticalHeader()->hide();
-    DaonsTable->verticalHeader()->setMinimumSectionSize(1);
-    DaonsTable->verticalHeader()->setDefaultSectionSize(GridRowHeight);
-    DaonsTable->horizontalHeader()->setMinimumSectionSize(1);
-    DaonsTable->horizontalHeader()->setDefaultSectionSize(GridColumnWidth);
-    DaonsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DaonsTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     DaonsTable->viewport()->installEventFilter(this);
     DaonsTable->horizontalHeader()->viewport()->installEventFilter(this);
 

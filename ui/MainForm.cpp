@@ -178,16 +178,7 @@ void TMainForm::CreateControls()
     DaonsTable = new QTableView(TabSheet1);
     DaonsTable->setModel(Listing);
     DaonsTable->setGeometry(-1, -2, 342, 125);
-    DaonsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A string grid cuts long numbers at the cell's edge rather than eliding them.
-    DaonsTable->setTextElideMode(Qt::ElideNone);
-    DaonsTable->verticalHeader()->hide();
-    DaonsTable->verticalHeader()->setMinimumSectionSize(1);
-    DaonsTable->verticalHeader()->setDefaultSectionSize(18);
-    DaonsTable->horizontalHeader()->setMinimumSectionSize(1);
-    DaonsTable->horizontalHeader()->setDefaultSectionSize(52);
-    DaonsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DaonsTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    SetUpStringGrid(DaonsTable, 52, 18);
     // Narrow margins, so that "=A= false" fits the designed column width.
     DaonsTable->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));

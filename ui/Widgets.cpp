@@ -1,9 +1,11 @@
 #include "Widgets.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTableView>
 
 void CenterOnScreen(QWidget* window)
 {
@@ -15,6 +17,26 @@ void CenterOnScreen(QWidget* window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+void SetUpStringGrid(QTableView* grid, int columnWidth, int rowHeight)
+{
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A table view wraps a long number at its full stop and elides the
+    // rest; a string grid shows its leading characters.
+    grid->setWordWrap(false);
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setMinimumSectionSize(1);
+    header->setDefaultSectionSize(columnWidth);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A click on a header selects no column, and a selection bolds no header.
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
 }
 
 void UseProgramResources()

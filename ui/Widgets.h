@@ -5,9 +5,15 @@
 #include <QWidget>
 
 class QImage;
+class QTableView;
 
 // Places a window in the middle of its screen, frame included.
 void CenterOnScreen(QWidget* window);
+
+// A table view that behaves like a string grid: read-only cells of fixed
+// size whose text starts at the left and is cut at the cell's edge, and a
+// header row and slot-number column that are never selected or bolded.
+void SetUpStringGrid(QTableView* grid, int columnWidth, int rowHeight);
 
 // Makes the program's pictures and help page reachable: they are compiled
 // into this static library, whose users keep them only when asked for.

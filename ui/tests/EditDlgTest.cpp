@@ -286,6 +286,29 @@ private slots:
         QCOMPARE(Dlg->Listing->Cell(3, 48), Shown(World().X[48]));
     }
 
+    // A long number starts at its cell's left and is cut at its right edge.
+    void gridCellsShowTheLeadingCharacters()
+    {
+        World().X[1] = 1.0L / 3.0L;
+        Open();
+        const auto [first, last] = InkColumns(*Dlg->DaonsTable, 3, 0);
+        QVERIFY2(first >= 0 && first <= 4, qPrintable(QString::number(first)));
+        QVERIFY2(last >= Dlg->DaonsTable->columnWidth(3) - 6, qPrintable(QString::number(last)));
+    }
+
+    // The slot numbers and the header row are headers: clicks on a slot
+    // number or on a cell change nothing of how they look.
+    void slotNumbersAndHeadersStayAsTheyAre()
+    {
+        Open();
+        const QImage before = HeaderCellsPicture(*Dlg->DaonsTable);
+        ClickCell(2, 0);
+        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("1"));
+        ClickCell(3, 2);
+        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("3"));
+        QVERIFY(HeaderCellsPicture(*Dlg->DaonsTable) == before);
+    }
+
     void onlyNumberCharactersCanBeTyped_data()
     {
         QTest::addColumn<TEditMember>("edit");

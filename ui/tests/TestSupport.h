@@ -3,10 +3,17 @@
 #include "Dialogs.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QPair>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 // Answers the program's dialogs in place of a user and records what they
 // said. The real dialogs come back when it goes out of scope.
@@ -48,4 +55,40 @@ private:
 inline void UseTestConfiguration()
 {
     QStandardPaths::setTestModeEnabled(true);
+}
+
+// The first and the last pixel column of a grid cell, counted from the
+// cell's left edge, whose pixels are not the cell's background: where its
+// text begins and ends on the screen. (-1, -1) for a blank cell.
+inline QPair<int, int> InkColumns(QTableView& grid, int column, int modelRow)
+{
+    const QModelIndex index = grid.model()->index(modelRow, column);
+    grid.scrollTo(index);
+    const QRect cell = grid.visualRect(index);
+    const QImage picture = grid.viewport()->grab().toImage();
+    const QRgb ground = picture.pixel(cell.left(), cell.top());
+    int first = -1, last = -1;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (picture.pixel(x, y) != ground) {
+                if (first < 0) first = x - cell.left();
+                last = x - cell.left();
+                break;
+            }
+    return { first, last };
+}
+
+// The grid's header row and slot-number column as the user sees them.
+inline QImage HeaderCellsPicture(QTableView& grid)
+{
+    const QImage picture = grid.horizontalHeader()->viewport()->grab().toImage();
+    const QRect column(0, 0, grid.columnWidth(0), grid.viewport()->height());
+    const QImage numbers = grid.viewport()->grab(column).toImage();
+    QImage both(picture.width() + numbers.width(), std::max(picture.height(), numbers.height()),
+        QImage::Format_RGB32);
+    both.fill(Qt::black);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, picture);
+    painter.drawImage(picture.width(), 0, numbers);
+    return both;
 }
