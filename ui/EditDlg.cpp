@@ -267,8 +267,8 @@ void TEditDlg::RefreshFromWorld()
 {
     EditFileName->setText(Document.CurrentFileName);
     ShowSlot(1);
-    EditDT->setText(Shown(World.Dt));
-    EditAnn->setText(Shown(World.AnnDistance));
+    ShowFieldText(EditDT, Shown(World.Dt));
+    ShowFieldText(EditAnn, Shown(World.AnnDistance));
     YesAnn->setChecked(World.AnnEnabled);
     FillEditGrid();
 }
@@ -299,7 +299,7 @@ void TEditDlg::ShowSlot(int k)
     // The designed size fits one digit; the label grows with its caption.
     NumberOfUlvo->resize(std::max(11, NumberOfUlvo->sizeHint().width()), 20);
     for (const auto& [edit, values] : SlotFields())
-        edit->setText(Shown((World.*values)[static_cast<std::size_t>(k)]));
+        ShowFieldText(edit, Shown((World.*values)[static_cast<std::size_t>(k)]));
     DaoTrue->setChecked(World.Present[static_cast<std::size_t>(k)]);
 }
 

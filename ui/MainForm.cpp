@@ -3,7 +3,6 @@
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Figures.h"
-#include "NumberFormat.h"
 #include "NumericKeyFilter.h"
 #include "Widgets.h"
 
@@ -14,10 +13,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -58,11 +56,6 @@ QFont BoldFont(int pointSize)
     font.setPointSize(pointSize);
     font.setBold(true);
     return font;
-}
-
-QString LocaleSeparator()
-{
-    return QLocale::system().decimalPoint();
 }
 
 } // namespace
@@ -374,8 +367,7 @@ void TMainForm::FormCreate()
     Camera.ZoomStep = 3.0L;
     Camera.AngleStep = 0.01L;
     ListGravons();
-    EditDT->setText(
-        QString::fromStdString(FormatGeneral(World.Dt, LocaleSeparator().toStdString())));
+    ShowDt();
     World.StopFlag = true;
     World.Dt = 0.0001L;
     World.AnnDistance = 0.01L;

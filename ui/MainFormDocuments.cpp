@@ -109,8 +109,8 @@ void TMainForm::SaveSetAs(const QString& name)
 
 void TMainForm::ShowDt()
 {
-    EditDT->setText(QString::fromStdString(
-        FormatGeneral(World.Dt, QString(QLocale::system().decimalPoint()).toStdString())));
+    const std::string separator = QString(QLocale::system().decimalPoint()).toStdString();
+    ShowFieldText(EditDT, QString::fromStdString(FormatGeneral(World.Dt, separator)));
 }
 
 void TMainForm::LoadStartSet()

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -37,6 +38,12 @@ void SetUpStringGrid(QTableView* grid, int columnWidth, int rowHeight)
     // A click on a header selects no column, and a selection bolds no header.
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
+}
+
+void ShowFieldText(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    field->setCursorPosition(0);
 }
 
 void UseProgramResources()

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QImage;
+class QLineEdit;
 class QTableView;
 
 // Places a window in the middle of its screen, frame included.
@@ -14,6 +15,10 @@ void CenterOnScreen(QWidget* window);
 // size whose text starts at the left and is cut at the cell's edge, and a
 // header row and slot-number column that are never selected or bolded.
 void SetUpStringGrid(QTableView* grid, int columnWidth, int rowHeight);
+
+// Shows a value in a field from its first character, as a user reads it;
+// a field scrolled to its end makes 0.333 read like 333.
+void ShowFieldText(QLineEdit* field, const QString& text);
 
 // Makes the program's pictures and help page reachable: they are compiled
 // into this static library, whose users keep them only when asked for.

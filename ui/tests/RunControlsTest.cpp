@@ -89,6 +89,8 @@ private slots:
     void enterStartsWithThePreviousDtEscapeStops();
     void editDtExit_data();
     void editDtExit();
+    void dtFieldShowsALongValueFromItsStart_data();
+    void dtFieldShowsALongValueFromItsStart();
     void faultLeavesTheRunLook();
     void null00_data();
     void null00();
@@ -205,6 +207,41 @@ void RunControlsTest::editDtExit()
     window->Comment->setFocus(Qt::MouseFocusReason);
     QCOMPARE(script.Errors, error.isEmpty() ? QStringList() : QStringList { error });
     QTEST(window.World().Dt, "dt");
+}
+
+void RunControlsTest::dtFieldShowsALongValueFromItsStart_data()
+{
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("at start-up") << false;
+    QTest::newRow("after Open") << true;
+}
+
+// One third does not fit the field: it must read "0.33…", not "…3333".
+void RunControlsTest::dtFieldShowsALongValueFromItsStart()
+{
+    QFETCH(bool, opened);
+    TGravonWorld set = PairSet(1.0L);
+    set.Dt = 1.0L / 3.0L;
+    WriteSetFile(opened ? Path(QStringLiteral("third.ulv")) : SetPath, set);
+    TDialogScript script;
+    script.OpenAnswers << Path(QStringLiteral("third.ulv"));
+    TWindow window;
+    if (opened) window->Open1->trigger();
+    QLineEdit& field = *window->EditDT;
+    QCOMPARE(field.text(), QStringLiteral("0") + Separator() + QStringLiteral("333333333333333"));
+    QVERIFY(field.fontMetrics().horizontalAdvance(field.text()) > field.width());
+
+    // The same field holding only the leading characters, which fit.
+    const QString lead = QStringLiteral("0") + Separator() + QStringLiteral("33");
+    QLineEdit probe(lead, field.parentWidget());
+    probe.setGeometry(field.geometry());
+    window->Go->setFocus();
+    const QImage shown = field.grab().toImage();
+    const QImage expected = probe.grab().toImage();
+    const int leadEnd = field.fontMetrics().horizontalAdvance(lead) + 2;
+    const QRect leading(0, 0, leadEnd, field.height());
+    QVERIFY(shown.copy(leading) == expected.copy(leading));
+    QVERIFY(script.Errors.isEmpty());
 }
 
 void RunControlsTest::faultLeavesTheRunLook()
