@@ -362,15 +362,18 @@ void TMainForm::FormCreate()
     World.GravonCount = MaxGravonCount;
     FigureKind = SpiralFigureKind;
     BuildDeltaRotation(Camera);
-    LoadStartSet();
+    // A set that loads brings its own; the figure, the easy square and a
+    // start-up broken off by an error keep these.
+    World.Dt = 0.0001L;
+    World.AnnDistance = 0.01L;
+    const bool loaded = LoadStartSet();
     Camera.PanStep = 5.0L;
     Camera.ZoomStep = 3.0L;
     Camera.AngleStep = 0.01L;
     ListGravons();
-    ShowDt();
+    // Without a set the field keeps its "0".
+    if (loaded) ShowDt();
     World.StopFlag = true;
-    World.Dt = 0.0001L;
-    World.AnnDistance = 0.01L;
 }
 
 void TMainForm::FormResize()

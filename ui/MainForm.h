@@ -152,8 +152,9 @@ public:
     void ShowCanvas();
     void FlushScreen();
 
-    // Document steps.
-    void LoadStartSet();
+    // Document steps. LoadStartSet tells whether the start file named a
+    // set that loaded.
+    bool LoadStartSet();
     void WriteStartFile();
 
     // Run steps.

@@ -10,8 +10,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(long double)
-
 namespace {
 
 // Written with a full stop; the listing uses the system's separator.

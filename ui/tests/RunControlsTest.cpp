@@ -164,7 +164,8 @@ void RunControlsTest::enterStartsWithThePreviousDtEscapeStops()
     } });
     QTest::keyClick(window->EditDT, Qt::Key_Return);
     QVERIFY(running);
-    QCOMPARE(dtInRun, 0.0001L);
+    // The set's own.
+    QCOMPARE(dtInRun, 0.01L);
     QCOMPARE(focus, window->EditDT);
     CompareLook(TLook::Of(window), false);
 
@@ -184,14 +185,15 @@ void RunControlsTest::editDtExit_data()
     QTest::addColumn<long double>("dt");
     const QString sep = Separator();
     const QString other = sep == QStringLiteral(".") ? QStringLiteral(",") : QStringLiteral(".");
+    // A bad text leaves the set's own Dt.
     QTest::newRow("locale separator") << "-0" + sep + "25" << QString() << -0.25L;
     QTest::newRow("two separators")
         << "1" + sep + "2" + sep + "3"
-        << "'1" + sep + "2" + sep + "3" + "' is not a valid floating point value." << 0.0001L;
+        << "'1" + sep + "2" + sep + "3" + "' is not a valid floating point value." << 0.01L;
     QTest::newRow("other separator")
         << "0" + other + "5"
-        << "'0" + other + "5' is not a valid floating point value." << 0.0001L;
-    QTest::newRow("empty") << QString() << "'' is not a valid floating point value." << 0.0001L;
+        << "'0" + other + "5' is not a valid floating point value." << 0.01L;
+    QTest::newRow("empty") << QString() << "'' is not a valid floating point value." << 0.01L;
 }
 
 void RunControlsTest::editDtExit()
