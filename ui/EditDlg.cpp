@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +71,7 @@ void SetColors(QWidget* w, QPalette::ColorRole role, const QColor& text)
 TEditDlg::TEditDlg(TProgramState& state, QWidget* parent)
     : QDialog(parent), State(state), World(state.World), Document(state.Document)
 {
+    UseDesignFonts();
     setWindowTitle(QStringLiteral(" Editing of gravon's values"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -83,7 +85,8 @@ TEditDlg::TEditDlg(TProgramState& state, QWidget* parent)
 
 // The designed sizes fit a narrower font than most systems have. Where
 // there is room, a label grows to its caption; the formulas, which have
-// the slot's fields beside them, are condensed to their designed width.
+// the slot's fields beside them, are condensed to their designed width,
+// or made smaller where the face has no condensed form.
 void TEditDlg::CreateControls()
 {
     auto label = [this](const QString& caption, int left, int top) {
@@ -113,12 +116,14 @@ void TEditDlg::CreateControls()
     };
     auto formula = [&](const QString& caption, int left, int top, int width) {
         QLabel* l = aqua(caption, left, top);
-        const int needed = l->fontMetrics().horizontalAdvance(caption.trimmed()) + 2;
-        if (needed > width) {
-            QFont condensed = l->font();
-            condensed.setStretch(std::max(50, width * 100 / needed));
-            l->setFont(condensed);
-        }
+        QFont f = l->font();
+        const QString text = caption.trimmed();
+        auto fits = [&] { return QFontMetrics(f).horizontalAdvance(text) + 2 <= width; };
+        for (int stretch = 95; !fits() && stretch >= 75; stretch -= 5)
+            f.setStretch(stretch);
+        while (!fits() && f.pixelSize() > 9)
+            f.setPixelSize(f.pixelSize() - 1);
+        l->setFont(f);
         l->resize(width, 16);
         return l;
     };

@@ -231,7 +231,7 @@ void TMainForm::CreateControls()
     KeyFilter = new TNumericKeyFilter(this);
     KeyFilter->InstallOn(EditDT);
 
-    Null00 = new QToolButton(Panel1);
+    Null00 = new TCaptionButton(Panel1);
     Null00->setGeometry(200, 54, 25, 25);
     Null00->setText(QStringLiteral("0"));
     Null00->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));

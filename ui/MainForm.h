@@ -25,6 +25,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class TAboutBox;
+class TCaptionButton;
 class TClickLabel;
 class TEditDlg;
 class THelpWindow;
@@ -121,7 +122,7 @@ public:
     QCheckBox* ShowList = nullptr;
     QLabel* DtLabel = nullptr;
     QLineEdit* EditDT = nullptr;
-    QToolButton* Null00 = nullptr;
+    TCaptionButton* Null00 = nullptr;
     QSlider* TrackBar = nullptr;
     TShape* ShapeLime = nullptr;
     TShape* ShapeRed = nullptr;

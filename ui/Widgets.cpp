@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTableView>
 
 void CenterOnScreen(QWidget* window)
@@ -122,6 +124,39 @@ void TShape::paintEvent(QPaintEvent*)
     painter.setPen(Qt::black);
     painter.setBrush(Brush);
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void TCaptionButton::SetCaptionColour(const QColor& colour)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Active, QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
+    setPalette(palette);
+}
+
+void TCaptionButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+    // The face inside the bevel, and the largest font whose wrapped caption
+    // fits it.
+    const int bevel = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const QRect face = rect().adjusted(bevel, bevel, -bevel, -bevel);
+    constexpr int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    QFont f = font();
+    int pixels = QFontInfo(f).pixelSize();
+    while (pixels > 6 && !face.contains(QFontMetrics(f).boundingRect(face, flags, caption))) {
+        --pixels;
+        f.setPixelSize(pixels);
+    }
+    painter.setFont(f);
+    style()->drawItemText(
+        &painter, face, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);
 }
 
 void TClickLabel::mouseDoubleClickEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QToolButton>
 #include <QWidget>
 
 class QImage;
@@ -62,6 +63,21 @@ protected:
 
 private:
     QColor Brush;
+};
+
+// A speed button whose caption is wrapped and drawn smaller where it does
+// not fit the button's face at its own font, so "Yes Null" stays readable
+// on a 25-pixel button that was designed for "0".
+class TCaptionButton : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+    // The caption's colour while the button is enabled; a disabled button
+    // draws it as the style draws disabled text.
+    void SetCaptionColour(const QColor& colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A label that reports double-clicks.

@@ -39,10 +39,12 @@ TGravonWorld ReadBack(const QString& path)
 }
 
 using TEditMember = QLineEdit* TEditDlg::*;
+using TLabelMember = QLabel* TEditDlg::*;
 
 } // namespace
 
 Q_DECLARE_METATYPE(TEditMember)
+Q_DECLARE_METATYPE(TLabelMember)
 
 class EditDlgTest : public QObject {
     Q_OBJECT
@@ -307,6 +309,34 @@ private slots:
         ClickCell(3, 2);
         QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("3"));
         QVERIFY(HeaderCellsPicture(*Dlg->DaonsTable) == before);
+    }
+
+    void formulasShowWhole_data()
+    {
+        QTest::addColumn<TLabelMember>("formula");
+        QTest::newRow("Ve") << &TEditDlg::PotentialVe;
+        QTest::newRow("Vp") << &TEditDlg::PotentialVp;
+        QTest::newRow("Vse") << &TEditDlg::PotentialVse;
+        QTest::newRow("Vsp") << &TEditDlg::PotentialVsp;
+    }
+
+    // Each formula shows in its designed place as the same text drawn
+    // without a width limit does: nothing is cut off.
+    void formulasShowWhole()
+    {
+        QFETCH(TLabelMember, formula);
+        Open();
+        QLabel& label = *(Dlg.get()->*formula);
+        QCOMPARE(label.size(), QSize(label.width(), 16));
+        QVERIFY(label.width() >= 190 && label.width() <= 194);
+        QLabel whole(label.text());
+        whole.setFont(label.font());
+        whole.setPalette(label.palette());
+        whole.setAutoFillBackground(true);
+        whole.adjustSize();
+        const QImage shown = label.grab().toImage();
+        const QImage unlimited = whole.grab().toImage();
+        QCOMPARE(InkColumns(shown, shown.rect()), InkColumns(unlimited, unlimited.rect()));
     }
 
     void onlyNumberCharactersCanBeTyped_data()

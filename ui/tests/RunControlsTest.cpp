@@ -72,6 +72,19 @@ TGravonWorld CollidingPair()
     return set;
 }
 
+// The part of a button whose pixels are reddish: its maroon caption.
+QRect RedInk(QWidget& button)
+{
+    const QImage picture = button.grab().toImage();
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
 QString Separator()
 {
     return QLocale::system().decimalPoint();
@@ -94,6 +107,8 @@ private slots:
     void faultLeavesTheRunLook();
     void null00_data();
     void null00();
+    void null00ShowsWhenItIsDisabled();
+    void null00CaptionFitsItsButton();
     void timeLabelAfterDoubleClick();
     void stopAndStartInOnePumping();
     void closeWaitsForTheStop_data();
@@ -325,6 +340,44 @@ void RunControlsTest::null00()
         QCOMPARE(window->FName->text(), target);
     }
     QVERIFY(script.Errors.isEmpty());
+}
+
+// A run disables the button and colours its caption maroon; disabled, the
+// caption must not look as it does when the button can be pressed.
+void RunControlsTest::null00ShowsWhenItIsDisabled()
+{
+    TDialogScript script;
+    TWindow window;
+    bool disabled = false;
+    QRect inkInRun;
+    Schedule({ [&] {
+        disabled = !window->Null00->isEnabled();
+        inkInRun = RedInk(*window->Null00);
+        ClickGo(window);
+    } });
+    ClickGo(window);
+    QVERIFY(disabled);
+    QVERIFY(inkInRun.isEmpty());
+    QVERIFY(window->Null00->isEnabled());
+    QVERIFY(!RedInk(*window->Null00).isEmpty());
+}
+
+// "Yes Null" shows whole inside the 25-pixel button, not cut at its edges.
+void RunControlsTest::null00CaptionFitsItsButton()
+{
+    TDialogScript script;
+    TWindow window;
+    window->Null00->click();
+    QCOMPARE(window->Null00->text(), QStringLiteral("Yes Null"));
+    QCOMPARE(window->Null00->size(), QSize(25, 25));
+    const QRect ink = RedInk(*window->Null00);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(window->Null00->rect().adjusted(2, 2, -2, -2).contains(ink),
+        qPrintable(QStringLiteral("%1, %2 to %3, %4")
+                       .arg(ink.left())
+                       .arg(ink.top())
+                       .arg(ink.right())
+                       .arg(ink.bottom())));
 }
 
 void RunControlsTest::timeLabelAfterDoubleClick()

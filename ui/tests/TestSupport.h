@@ -57,25 +57,29 @@ inline void UseTestConfiguration()
     QStandardPaths::setTestModeEnabled(true);
 }
 
-// The first and the last pixel column of a grid cell, counted from the
-// cell's left edge, whose pixels are not the cell's background: where its
-// text begins and ends on the screen. (-1, -1) for a blank cell.
+// The first and the last pixel column of the area, counted from its left
+// edge, that differ from the colour at its top-left corner: where the text
+// in it begins and ends on the screen. (-1, -1) for a blank area.
+inline QPair<int, int> InkColumns(const QImage& picture, const QRect& area)
+{
+    const QRgb ground = picture.pixel(area.topLeft());
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (picture.pixel(x, y) != ground) {
+                if (first < 0) first = x - area.left();
+                last = x - area.left();
+                break;
+            }
+    return { first, last };
+}
+
+// The same for a cell of a grid, as it shows on the screen.
 inline QPair<int, int> InkColumns(QTableView& grid, int column, int modelRow)
 {
     const QModelIndex index = grid.model()->index(modelRow, column);
     grid.scrollTo(index);
-    const QRect cell = grid.visualRect(index);
-    const QImage picture = grid.viewport()->grab().toImage();
-    const QRgb ground = picture.pixel(cell.left(), cell.top());
-    int first = -1, last = -1;
-    for (int x = cell.left(); x <= cell.right(); ++x)
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            if (picture.pixel(x, y) != ground) {
-                if (first < 0) first = x - cell.left();
-                last = x - cell.left();
-                break;
-            }
-    return { first, last };
+    return InkColumns(grid.viewport()->grab().toImage(), grid.visualRect(index));
 }
 
 // The grid's header row and slot-number column as the user sees them.
