@@ -9,17 +9,65 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTableView>
+#include <QWindow>
 
-void CenterOnScreen(QWidget* window)
+namespace {
+
+void PlaceFrameInTheMiddle(QWidget* window)
 {
     const QScreen* screen = window->screen();
-    if (!screen)
-        return;
-    // Before the first show the frame is not known; the window's own size
-    // stands for it then.
+    if (!screen) return;
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+// Until the window system has framed a window, its frame is taken to be
+// the window itself. When the window is first exposed its frame is known,
+// and it is placed again, once.
+class TCentreWhenFramed : public QObject {
+public:
+    explicit TCentreWhenFramed(QWidget* window)
+        : QObject(window)
+        , Window(window)
+    {
+        setObjectName(Name);
+        window->installEventFilter(this);
+    }
+
+    static inline const QString Name = QStringLiteral("CentreWhenFramed");
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == Window && event->type() == QEvent::Show && Window->windowHandle()) {
+            Window->windowHandle()->installEventFilter(this);
+        } else if (watched == Window && event->type() == QEvent::Hide) {
+            deleteLater();
+        } else if (watched == Window->windowHandle() && event->type() == QEvent::Expose
+            && Window->windowHandle()->isExposed()) {
+            Window->removeEventFilter(this);
+            Window->windowHandle()->removeEventFilter(this);
+            deleteLater();
+            PlaceFrameInTheMiddle(Window);
+
+        }
+        return false;
+    }
+
+private:
+    QWidget* Window;
+};
+
+} // namespace
+
+void CenterOnScreen(QWidget* window)
+{
+    PlaceFrameInTheMiddle(window);
+    const bool frameKnown = window->frameGeometry() != window->geometry();
+    if (!frameKnown
+        && !window->findChild<QObject*>(TCentreWhenFramed::Name, Qt::FindDirectChildrenOnly))
+        new TCentreWhenFramed(window);
 }
 
 void SetUpStringGrid(QTableView* grid, int columnWidth, int rowHeight)

@@ -9,7 +9,8 @@ class QImage;
 class QLineEdit;
 class QTableView;
 
-// Places a window in the middle of its screen, frame included.
+// Places a window in the middle of its screen, frame included, also when
+// the frame becomes known only after the window is first shown.
 void CenterOnScreen(QWidget* window);
 
 // A table view that behaves like a string grid: read-only cells of fixed

@@ -204,7 +204,8 @@ void AboutHelpTest::aboutItemShowsTheBoxModally()
     bool centred = false;
     QTimer::singleShot(0, this, [&] {
         modal = QApplication::activeModalWidget();
-        centred = IsCentredOnScreen(*AboutBox);
+        // The frame is placed once the window system has framed the box.
+        centred = QTest::qWaitFor([&] { return IsCentredOnScreen(*AboutBox); }, 1000);
         // Ends the modal loop whatever it found, so the test never hangs.
         AboutBox->OKButton->click();
         AboutBox->done(QDialog::Accepted);

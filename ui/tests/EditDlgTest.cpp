@@ -152,6 +152,7 @@ private slots:
     void opensOnSlotOneEveryTime()
     {
         Open();
+        QVERIFY(IsCentredOnScreen(*Dlg));
         ExpectSlotShown(1);
         QCOMPARE(Dlg->EditDT->text(), Sep("0.01"));
         QCOMPARE(Dlg->EditAnn->text(), Sep("0.02"));

@@ -7,13 +7,16 @@
 #include <QImage>
 #include <QPainter>
 #include <QPair>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 // Answers the program's dialogs in place of a user and records what they
 // said. The real dialogs come back when it goes out of scope.
@@ -49,6 +52,15 @@ private:
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
 };
+
+// Whether the window's frame stands in the middle of its screen, to the
+// pixel that halving an odd size leaves.
+inline bool IsCentredOnScreen(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QPoint off = frame.center() - window.screen()->availableGeometry().center();
+    return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+}
 
 // Call first in a test program's initTestCase: the start file then lives in
 // Qt's test folder, never in the user's own configuration.
