@@ -40,8 +40,6 @@ constexpr int PanHeight = 182;
 constexpr int Panel1Width = 243;
 constexpr int PanBorder = 1;
 constexpr int TimerInterval = 300;
-// During a run the screen shows at most this often; passes go on between.
-constexpr int ScreenFrameMs = 16;
 
 QFont WindowFont()
 {
@@ -213,7 +211,7 @@ void TMainForm::CreateControls()
     Label1->setStyleSheet(QStringLiteral("color: navy;"));
     Label1->move(120, 8);
     Label1->adjustSize();
-    LTime = new TClickLabel(QStringLiteral("0"), Panel1);
+    LTime = new TTimeLabel(QStringLiteral("0"), Panel1);
     LTime->setFont(BoldFont(10));
     LTime->setGeometry(168, 8, 70, 18);
 
@@ -327,7 +325,7 @@ void TMainForm::ConnectHandlers()
     connect(TrackBar, &QSlider::valueChanged, this, Guard(&TMainForm::TrackBarChange));
     connect(Go, &QPushButton::clicked, this, Guard(&TMainForm::GoClick));
     connect(Null00, &QToolButton::clicked, this, Guard(&TMainForm::Null00Click));
-    connect(LTime, &TClickLabel::DoubleClicked, this, Guard(&TMainForm::LTimeDblClick));
+    connect(LTime, &TTimeLabel::DoubleClicked, this, Guard(&TMainForm::LTimeDblClick));
     connect(Comment, &QPlainTextEdit::textChanged, this, Guard(&TMainForm::CommentChange));
     connect(Timer, &QTimer::timeout, this, Guard(&TMainForm::TimerTimer));
     connect(ScreenTimer, &QTimer::timeout, this, &TMainForm::FlushScreen);

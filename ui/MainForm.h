@@ -26,11 +26,11 @@ class QTimer;
 class QToolButton;
 class TAboutBox;
 class TCaptionButton;
-class TClickLabel;
 class TEditDlg;
 class THelpWindow;
 class TNumericKeyFilter;
 class TShape;
+class TTimeLabel;
 class TViewArea;
 
 // The start file's one fixed place: "Start.048" in the user's configuration
@@ -118,7 +118,7 @@ public:
     QRadioButton* SPGravons = nullptr;
     QRadioButton* AcceleratZero = nullptr;
     QLabel* Label1 = nullptr;
-    TClickLabel* LTime = nullptr;
+    TTimeLabel* LTime = nullptr;
     QCheckBox* ShowList = nullptr;
     QLabel* DtLabel = nullptr;
     QLineEdit* EditDT = nullptr;

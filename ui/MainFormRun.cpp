@@ -74,7 +74,7 @@ void TMainForm::CloseIfRequested()
 
 void TMainForm::AfterPass()
 {
-    if (ShowTime) LTime->setText(QString::number(World.TimeCount));
+    if (ShowTime) LTime->SetCount(World.TimeCount);
     DrawGravons();
     if (ShowList->isChecked()) ListGravons();
     QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTableView>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -207,8 +208,61 @@ void TCaptionButton::paintEvent(QPaintEvent*)
         &painter, face, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);
 }
 
-void TClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
+TTimeLabel::TTimeLabel(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , Text(text)
+    , Pending(new QTimer(this))
 {
-    QLabel::mouseDoubleClickEvent(event);
+    Pending->setSingleShot(true);
+    connect(Pending, &QTimer::timeout, this, &TTimeLabel::Repaint);
+}
+
+QString TTimeLabel::text() const
+{
+    return ShowsCount ? QString::number(Count) : Text;
+}
+
+void TTimeLabel::setText(const QString& text)
+{
+    if (!ShowsCount && text == Text) return;
+    ShowsCount = false;
+    Text = text;
+    Changed();
+}
+
+void TTimeLabel::SetCount(std::int64_t count)
+{
+    if (ShowsCount && count == Count) return;
+    ShowsCount = true;
+    Count = count;
+    Changed();
+}
+
+void TTimeLabel::Changed()
+{
+    if (!Clock.isValid() || Clock.elapsed() >= ScreenFrameMs) {
+        Repaint();
+        return;
+    }
+    if (!Pending->isActive()) Pending->start(static_cast<int>(ScreenFrameMs - Clock.elapsed()));
+}
+
+void TTimeLabel::Repaint()
+{
+    Pending->stop();
+    Clock.start();
+    update();
+}
+
+void TTimeLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+void TTimeLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
     emit DoubleClicked();
 }

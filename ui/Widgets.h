@@ -1,13 +1,19 @@
 #pragma once
 
 #include <QColor>
-#include <QLabel>
+#include <QElapsedTimer>
 #include <QToolButton>
 #include <QWidget>
 
+#include <cstdint>
+
 class QImage;
+class QTimer;
 class QLineEdit;
 class QTableView;
+
+// During a run the screen shows at most this often; passes go on between.
+constexpr int ScreenFrameMs = 16;
 
 // Places a window in the middle of its screen, frame included, also when
 // the frame becomes known only after the window is first shown.
@@ -81,15 +87,32 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A label that reports double-clicks.
-class TClickLabel : public QLabel {
+// The pass counter's label. A run writes its text after every pass, many
+// thousand times a second: a new text costs no layout, the label's size
+// being fixed, and the label repaints no more often than the screen shows.
+class TTimeLabel : public QWidget {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    TTimeLabel(const QString& text, QWidget* parent);
+    QString text() const;
+    void setText(const QString& text);
+    // The text becomes the count in decimal, written only when shown.
+    void SetCount(std::int64_t count);
 
 signals:
     void DoubleClicked();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void Changed();
+    void Repaint();
+
+    QString Text;
+    std::int64_t Count = 0;
+    bool ShowsCount = false;
+    QElapsedTimer Clock;
+    QTimer* Pending = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -72,6 +73,26 @@ TGravonWorld CollidingPair()
     return set;
 }
 
+// Counts the events of one type that reach the objects it watches.
+class TEventCounter : public QObject {
+public:
+    explicit TEventCounter(QEvent::Type type)
+        : Type(type)
+    {
+    }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == Type) ++Count;
+        return false;
+    }
+
+private:
+    QEvent::Type Type;
+};
+
 // The part of a button whose pixels are reddish: its maroon caption.
 QRect RedInk(QWidget& button)
 {
@@ -110,6 +131,7 @@ private slots:
     void null00ShowsWhenItIsDisabled();
     void null00CaptionFitsItsButton();
     void timeLabelAfterDoubleClick();
+    void timeLabelCostsNoLayoutAndRepaintsAtTheScreensPace();
     void stopAndStartInOnePumping();
     void closeWaitsForTheStop_data();
     void closeWaitsForTheStop();
@@ -406,6 +428,35 @@ void RunControlsTest::timeLabelAfterDoubleClick()
 
 // The start click runs a new loop inside the old one's pumping; once that
 // is stopped, the old loop finds StopFlag set and runs no further pass.
+// The label is written after every pass; the panel is laid out for none
+// of them, and the label repaints no more often than once a screen frame.
+void RunControlsTest::timeLabelCostsNoLayoutAndRepaintsAtTheScreensPace()
+{
+    TDialogScript script;
+    TWindow window;
+    QTest::mouseDClick(window->LTime, Qt::LeftButton);
+    QVERIFY(window->ShowTime);
+    TEventCounter paints(QEvent::Paint);
+    TEventCounter layouts(QEvent::LayoutRequest);
+    window->LTime->installEventFilter(&paints);
+    window->LTime->parentWidget()->installEventFilter(&layouts);
+    window->ShowList->setChecked(false);
+
+    QElapsedTimer clock;
+    QTimer::singleShot(300, window->Go, [&] { ClickGo(window); });
+    clock.start();
+    ClickGo(window);
+    const qint64 elapsed = clock.elapsed();
+    const std::int32_t passes = window.World().TimeCount;
+    QCOMPARE(window->LTime->text(), QString::number(passes));
+    QVERIFY2(passes > 200, qPrintable(QString::number(passes)));
+    // Only Go's two captions, "Stop" and "Go", ask for one.
+    QVERIFY2(layouts.Count <= 2, qPrintable(QString::number(layouts.Count)));
+    QVERIFY2(paints.Count <= elapsed / 16 + 3,
+        qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.Count).arg(elapsed)));
+    QVERIFY(script.Errors.isEmpty());
+}
+
 void RunControlsTest::stopAndStartInOnePumping()
 {
     TDialogScript script;
