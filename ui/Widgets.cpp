@@ -51,7 +51,6 @@ protected:
             Window->windowHandle()->removeEventFilter(this);
             deleteLater();
             PlaceFrameInTheMiddle(Window);
-
         }
         return false;
     }
