@@ -34,6 +34,8 @@ public:
     {
         setObjectName(Name);
         window->installEventFilter(this);
+        // Placed from a show event, the window has its native window already.
+        if (window->windowHandle()) window->windowHandle()->installEventFilter(this);
     }
 
     static inline const QString Name = QStringLiteral("CentreWhenFramed");
