@@ -24,5 +24,12 @@ public:
 // A file that cannot be opened, read or written.
 class TFileError : public TGravonError {
 public:
-    using TGravonError::TGravonError;
+    explicit TFileError(const std::string& message, int error = 0)
+        : TGravonError(message)
+        , Errno(error)
+    {
+    }
+    // The system's error number behind the text, 0 when the system reported none
+    // (a file too short). Scripts tell the failures apart by it.
+    int Errno;
 };
