@@ -330,7 +330,7 @@ PYBIND11_MODULE(_kestrovane, m)
         "ann_distance 0 and annihilation off, like a gravon file of 3912 zero bytes.\n"
         "A set can be pickled and copied.");
     set.attr("__module__") = "kestrovane";
-    set.def(py::init<>());
+    set.def(py::init<>(), "GravonSet()\n\nAn empty set: every byte of its gravon file zero.");
 
     set.def_static(
         "load",

@@ -9,6 +9,7 @@ kestrovane-run compute them, to the last bit.
     >>> s = kestrovane.GravonSet.load("examples/Orbit.ulv")
     >>> s.run("E", 1141)
     >>> s.x[5], s.y[5]            # slot 6, after one turn
+    (1.9955647000407508189, 0.006557308196203780674)
 
 GravonSet      a set: its values as numpy views, its files, run() and trace()
 Law            the laws E, P, SE, SP and zero
