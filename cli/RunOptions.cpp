@@ -163,6 +163,8 @@ std::string RunnerHelpText()
             "  0  every pass ran.\n"
             "  1  a floating-point fault stopped the run; --out and --list still give the\n"
             "     set as the last completed pass left it.\n"
-            "  2  a bad command line, or a file that cannot be read or written.\n";
+            "  2  a bad command line, or a file that cannot be read or written.\n"
+            "  130, 143  Ctrl+C (SIGINT) or SIGTERM stopped the run after a whole pass; the\n"
+            "     outputs are written as for 1.\n";
     return text.toStdString();
 }

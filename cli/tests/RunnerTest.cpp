@@ -198,7 +198,7 @@ TEST_F(RunnerTest, HelpListsEveryOption)
     EXPECT_EQ(r.Err, "");
     for (const char* option : { "Usage: kestrovane-run [options] SET.ulv", "-l, --law <LAW>",
              "-n, --passes <N>", "--dt <VALUE>", "-o, --out <FILE>", "--list <MODE>",
-             "--trace <FILE>", "--every <K>", "--help", "--version", "pass 0" })
+             "--trace <FILE>", "--every <K>", "--help", "--version", "pass 0", "130, 143" })
         EXPECT_NE(r.Out.find(option), std::string::npos) << option;
 
     const TRunResult v = Run({ "--version" });
@@ -665,11 +665,20 @@ TEST_F(RunnerTest, InterruptAtAnyMomentLeavesNoTemporaryFile)
 {
     const std::string set = Examples + "/Cloud48.ulv", out = PathOf("out.ulv");
     const std::string expected = ReadBytes(set);
+    const std::vector<std::string> arguments { "-n", "0", "-o", out, "--trace", PathOf("t.csv"),
+        set };
+    // The delays span a whole run, however long this build takes to start.
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run(arguments).Status, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - before);
+    fs::remove(out);
+    fs::remove(PathOf("t.csv"));
     std::mt19937 random(48);
-    std::uniform_int_distribution<int> delay(0, 4000);
+    std::uniform_int_distribution<std::int64_t> delay(0, whole.count());
     std::map<std::string, int> outcomes;
     for (int attempt = 0; attempt < 200; ++attempt) {
-        const pid_t pid = Start({ "-n", "0", "-o", out, "--trace", PathOf("t.csv"), set });
+        const pid_t pid = Start(arguments);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(pid, SIGINT);
         const TRunResult r = Finish(pid);
@@ -685,6 +694,8 @@ TEST_F(RunnerTest, InterruptAtAnyMomentLeavesNoTemporaryFile)
         fs::remove(out);
         fs::remove(PathOf("t.csv"));
     }
+    for (const auto& [outcome, count] : outcomes)
+        RecordProperty(outcome, count);
     // The runner must have caught some of the signals, or nothing was tested.
     EXPECT_GT(outcomes["caught"], 0);
 }
