@@ -5,10 +5,10 @@ the cost of one call of a 1-pass run.
     /usr/bin/python3 bench/python_run_bench.py [BUILD] [--seconds S] [--rounds R]
 
 BUILD is the build folder (default build). Each round runs the runner and
-run() alternately on the same passes from the same start; the best round of
-each counts, which keeps what other processes take of the processor out of
-the figures. The runner's start-up is measured by a run of 0 passes and
-taken off.
+run() alternately on the same passes from the same start, both on one
+processor; their processor time counts, and the best round of each, which
+keeps what other processes take of the machine out of the figures as far as
+can be. The runner's start-up is measured by a run of 0 passes and taken off.
 """
 
 import argparse
@@ -29,20 +29,26 @@ def arguments():
     parser.add_argument("--seconds", default=1.0, type=float, help="length of one timed run")
     parser.add_argument("--rounds", default=7, type=int)
     parser.add_argument("--calls", default=20000, type=int, help="1-pass calls to time")
+    parser.add_argument("--laws", default=LAWS, nargs="+", choices=LAWS)
     return parser.parse_args()
 
 
 def runner_seconds(runner, law, passes):
-    start = time.perf_counter()
-    subprocess.run([runner, "-l", law, "-n", str(passes), str(SET)], check=True)
-    return time.perf_counter() - start
+    """Processor time of the runner, which waiting for other processes leaves out."""
+    process = subprocess.Popen([runner, "-l", law, "-n", str(passes), str(SET)])
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        raise RuntimeError(f"kestrovane-run ended with {process.returncode}")
+    return usage.ru_utime + usage.ru_stime
 
 
 def run_seconds(kestrovane, law, passes):
+    """Processor time of run(), on the calling thread, which runs the passes."""
     s = kestrovane.GravonSet.load(SET)
-    start = time.perf_counter()
+    start = time.thread_time()
     s.run(law, passes)
-    return time.perf_counter() - start
+    return time.thread_time() - start
 
 
 def passes_for(kestrovane, law, seconds):
@@ -74,10 +80,11 @@ def main():
     # One processor for both, so that neither gains from a faster or idler one.
     os.sched_setaffinity(0, {sorted(os.sched_getaffinity(0))[-1]})
 
-    print(f"{SET.name}, best of {options.rounds} rounds of about {options.seconds} s each")
+    print(f"{SET.name}, best of {options.rounds} rounds of about {options.seconds} s "
+          "of processor time each")
     print(f"{'law':<5} {'passes':>8} {'runner passes/s':>16} {'run() passes/s':>15} {'ratio':>8}")
     pass_seconds = {}
-    for law in LAWS:
+    for law in options.laws:
         passes = passes_for(kestrovane, law, options.seconds)
         start_up, runner_best, run_best = float("inf"), float("inf"), float("inf")
         for _ in range(options.rounds):
@@ -96,8 +103,10 @@ def main():
     print(f"  empty set, zero law (the call alone): {1e6 * empty_call:8.2f} us")
     cloud = kestrovane.GravonSet.load(SET)
     cloud_call = call_seconds(kestrovane, cloud, "zero", options.calls)
-    print(f"  {SET.stem}, zero law: {1e6 * cloud_call:8.2f} us, of which a pass in a long run "
-          f"takes {1e6 * pass_seconds['zero']:.2f} us")
+    print(f"  {SET.stem}, zero law: {1e6 * cloud_call:8.2f} us", end="")
+    if "zero" in pass_seconds:
+        print(f", of which a pass in a long run takes {1e6 * pass_seconds['zero']:.2f} us", end="")
+    print()
 
 if __name__ == "__main__":
     main()
