@@ -43,6 +43,8 @@ def sweep(sets, law, passes, dt=None, client=None):
     listening on 127.0.0.1 only, and is closed afterwards. As for every script
     that starts worker processes, call it under if __name__ == "__main__".
     """
+    if isinstance(sets, (str, bytes, os.PathLike, GravonSet)):
+        raise TypeError("sweep takes a list of sets or paths, not one")
     inputs = [s if isinstance(s, GravonSet) else GravonSet.load(s) for s in sets]
     # A run of no passes checks law, passes and dt here, not on the workers.
     GravonSet().run(law, 0, dt)

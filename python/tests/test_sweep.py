@@ -82,8 +82,9 @@ def test_without_a_client_a_sweep_makes_its_own_cluster():
         (EXAMPLES, "Q", ValueError),
         (EXAMPLES, 1, TypeError),
         ([EXAMPLES[0], "/nowhere/set.ulv"], "E", FileNotFoundError),
+        (str(EXAMPLES[0]), "E", TypeError),
     ],
-    ids=["unknown law", "law of no kind", "missing file"],
+    ids=["unknown law", "law of no kind", "missing file", "one path alone"],
 )
 def test_bad_inputs_fail_before_any_cluster_starts(inputs, law, error):
     # With no cluster at hand the call would have to start one: it must not.
