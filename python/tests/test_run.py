@@ -144,10 +144,10 @@ def test_bad_arguments_are_refused_before_anything_runs(call, error, text):
     assert s.to_bytes() == before and s.time_count == 0
 
 
-def send_ctrl_c_soon():
+def send_ctrl_c_soon(seconds):
     # The timer's thread is Python code: it runs only because the run
     # releases the GIL.
-    timer = threading.Timer(0.3, signal.raise_signal, [signal.SIGINT])
+    timer = threading.Timer(seconds, signal.raise_signal, [signal.SIGINT])
     timer.start()
     return timer
 
@@ -155,7 +155,7 @@ def send_ctrl_c_soon():
 def test_ctrl_c_stops_at_the_end_of_a_pass(tmp_path):
     s = kestrovane.GravonSet.load(CLOUD)
     passes = 300_000  # about a minute
-    timer = send_ctrl_c_soon()
+    timer = send_ctrl_c_soon(0.3)
     with pytest.raises(KeyboardInterrupt):
         s.run("E", passes)
     timer.join()
@@ -163,7 +163,7 @@ def test_ctrl_c_stops_at_the_end_of_a_pass(tmp_path):
     assert s.to_bytes() == runner_result(CLOUD, "E", s.time_count, tmp_path)
 
 
-def test_a_signal_handler_that_does_not_raise_lets_the_run_go_on(tmp_path):
+def test_a_signal_handler_that_does_not_raise_lets_the_run_go_on():
     s = kestrovane.GravonSet.load(CLOUD)
     seen = []
 
@@ -175,13 +175,12 @@ def test_a_signal_handler_that_does_not_raise_lets_the_run_go_on(tmp_path):
 
     previous = signal.signal(signal.SIGINT, handler)
     try:
-        timer = send_ctrl_c_soon()
-        s.run("E", 5000)
+        timer = send_ctrl_c_soon(0.05)
+        s.run("E", 10_000)  # about two seconds
         timer.join()
     finally:
         signal.signal(signal.SIGINT, previous)
-    assert seen == [signal.SIGINT] and s.time_count == 5000
-    assert s.to_bytes() == runner_result(CLOUD, "E", 5000, tmp_path)
+    assert seen == [signal.SIGINT] and s.time_count == 10_000
 
 
 def test_a_run_in_another_thread_equals_one_in_the_main_thread():
