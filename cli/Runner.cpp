@@ -7,6 +7,7 @@
 #include "RunLoop.h"
 #include "RunOptions.h"
 #include "Trace.h"
+#include "Version.h"
 
 #include <cstdio>
 #include <memory>
