@@ -3,12 +3,36 @@
 #include "EditDlg.h"
 #include "MainForm.h"
 #include "ProgramState.h"
+#include "Version.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
     // The configuration folder (and so the start file) follows this name.
     QApplication::setApplicationName(QStringLiteral("kestrovane"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTROVANE_VERSION));
+    // Lets the desktop match the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KESTROVANE_APP_ID));
+
+    // A file manager's double click and the desktop entry name one set.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Moves gravons and shows them as a point cloud."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("SET.ulv"),
+        QStringLiteral("A gravon file to open at start instead of the last one."),
+        QStringLiteral("[SET.ulv]"));
+    parser.process(application);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fputs("kestrovane: give at most one gravon file.\n", stderr);
+        return 2;
+    }
 
     TProgramState state;
     TMainForm mainForm(state);
@@ -16,5 +40,6 @@ int main(int argc, char* argv[])
     TAboutBox aboutBox(&mainForm);
     mainForm.SetDialogs(&editDlg, &aboutBox);
     mainForm.show();
+    if (!files.isEmpty()) mainForm.OpenCommandLineSet(files.first());
     return application.exec();
 }
