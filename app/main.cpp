@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
@@ -30,8 +31,9 @@ int main(int argc, char* argv[])
     parser.process(application);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
+        // The same status as the parser's own usage errors.
         std::fputs("kestrovane: give at most one gravon file.\n", stderr);
-        return 2;
+        return EXIT_FAILURE;
     }
 
     TProgramState state;
