@@ -1,6 +1,7 @@
 #include "AboutBox.h"
 #include "Application.h"
 #include "EditDlg.h"
+#include "LocalPaths.h"
 #include "MainForm.h"
 #include "ProgramState.h"
 #include "Version.h"
@@ -28,7 +29,12 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument(QStringLiteral("SET.ulv"),
         QStringLiteral("A gravon file to open at start instead of the last one."),
         QStringLiteral("[SET.ulv]"));
-    parser.process(application);
+    // Qt took its own options out of argv. The rest is decoded as the window
+    // holds file names, so that a name that is not UTF-8 keeps its bytes.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << DisplayName(argv[i]);
+    parser.process(arguments);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         // The same status as the parser's own usage errors.

@@ -11,7 +11,6 @@
 #include "Widgets.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -20,6 +19,7 @@
 #include <QToolButton>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -179,7 +179,10 @@ void TMainForm::OpenCommandLineSet(const QString& name)
 {
     Guarded(this, [&] {
         // The start file holds full paths, as the open dialog gives them.
-        const QString path = QFileInfo(name).absoluteFilePath();
+        // Joined by hand: Qt would decode a folder name that is not UTF-8.
+        const QString path = name.startsWith(u'/')
+            ? name
+            : DisplayName(std::filesystem::current_path().string()) + u'/' + name;
         const TGravonFileRecord record = ReadGravonFile(LocalPath(path));
         EnterGravonMode();
         Document.CurrentFileName = path;

@@ -10,6 +10,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+
 namespace {
 
 // What the user sees of a window and what it wrote.
@@ -63,6 +67,8 @@ private slots:
     void opensAsOpenDoes();
     void unreadableFileKeepsTheStartSet_data();
     void unreadableFileKeepsTheStartSet();
+    void nameThatIsNotUtf8KeepsItsBytes_data();
+    void nameThatIsNotUtf8KeepsItsBytes();
 
 private:
     QTemporaryDir Folder;
@@ -166,6 +172,37 @@ void CommandLineSetTest::unreadableFileKeepsTheStartSet()
     CompareSeen(Seen(window, script), expected);
     QCOMPARE(
         window.Document().StartName, startSetNamed ? Path(QStringLiteral("start.ulv")) : QString());
+}
+
+void CommandLineSetTest::nameThatIsNotUtf8KeepsItsBytes_data()
+{
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("full path") << false;
+    QTest::newRow("relative to the current folder") << true;
+}
+
+// main() decodes the arguments as the window holds names; the start file
+// then holds the very bytes of the file's path.
+void CommandLineSetTest::nameThatIsNotUtf8KeepsItsBytes()
+{
+    QFETCH(bool, relative);
+    // A folder of its own, which Qt could not clear of this name.
+    const std::string folder = LocalPath(Path(QStringLiteral("names")));
+    std::filesystem::create_directory(folder);
+    const std::shared_ptr<void> removeFolder(
+        nullptr, [&](void*) { std::filesystem::remove_all(folder); });
+    const std::string name = "caf\xe9.ulv";
+    const std::string set = folder + "/" + name;
+    WriteGravonFile(set, RecordFromWorld(PairSet(7.0L)));
+    QVERIFY(QDir::setCurrent(DisplayName(folder)));
+
+    MakeStartFile(true);
+    TDialogScript script;
+    TWindow window;
+    window->OpenCommandLineSet(DisplayName(relative ? name : set));
+    QVERIFY(script.Errors.isEmpty());
+    QCOMPARE(window->Listing->Cell(1, 6), QStringLiteral("7"));
+    QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional(QByteArray::fromStdString(set)));
 }
 
 QTEST_MAIN(CommandLineSetTest)
