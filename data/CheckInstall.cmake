@@ -18,6 +18,17 @@ function(run_quietly out)
     set(${out} "${stdout}" PARENT_SCOPE)
 endfunction()
 
+foreach(tool DESKTOP_FILE_VALIDATE:desktop-file-utils APPSTREAMCLI:appstream
+        UPDATE_MIME_DATABASE:shared-mime-info)
+    string(REPLACE ":" ";" tool ${tool})
+    list(GET tool 0 variable)
+    list(GET tool 1 package)
+    if(NOT ${variable})
+        fail("a checker is missing: install the Debian package ${package} "
+            "(scripts/install-deps does), then configure again")
+    endif()
+endforeach()
+
 file(REMOVE_RECURSE ${PREFIX})
 run_quietly(ignored ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
 
