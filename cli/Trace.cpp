@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "FileAccess.h"
+#include "FloatingPoint.h"
 
 #include <cerrno>
 #include <charconv>
@@ -15,7 +16,7 @@ constexpr int TraceDigitsAfterPoint = 20;
 std::string TraceNumber(long double value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, ArithmeticValue(value),
         std::chars_format::scientific, TraceDigitsAfterPoint);
     return std::string(buffer, result.ptr);
 }

@@ -41,7 +41,7 @@ long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
         const long double dx = c(w.X[k] - w.X[i]);
         const long double dy = c(w.Y[k] - w.Y[i]);
         const long double dz = c(w.Z[k] - w.Z[i]);
-        const long double q = c(c(c(dx * dx) + c(dy * dy)) + c(dz * dz));
+        const long double q = c(CheckedDistance(c(c(c(dx * dx) + c(dy * dy)) + c(dz * dz))));
         const long double d = c(std::sqrt(q));
         const long double delta = axis == TAxis::X ? dx : axis == TAxis::Y ? dy : dz;
         const long double ai = w.A[i];
@@ -116,7 +116,7 @@ struct TPairTerms {
 template <TGravonLaw L> TPairTerms PairTerms(long double q)
 {
     TPairTerms t;
-    const long double d = std::sqrt(q);
+    const long double d = std::sqrt(CheckedDistance(q));
     if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::PGravons) {
         t.partner.invQ = 1.0L / Power(q, 1.5L);
         t.base = d;
