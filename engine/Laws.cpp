@@ -116,7 +116,7 @@ struct TPairTerms {
 template <TGravonLaw L> TPairTerms PairTerms(long double q)
 {
     TPairTerms t;
-    const long double d = std::sqrt(CheckedDistance(q));
+    const long double d = std::sqrt(q);
     if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::PGravons) {
         t.partner.invQ = 1.0L / Power(q, 1.5L);
         t.base = d;
@@ -210,6 +210,26 @@ template <TGravonLaw L> void FillPartnerTable(const TGravonWorld& w, TPartnerTab
     }
 }
 
+// A NaN coordinate makes a NaN distance with every partner of its gravon,
+// and the checked routines raise it at the first. One look per slot finds it
+// here, so that the pairs need no test of their own: a moving gravon is
+// paired with every other present one, a fixed one with every moving one.
+bool NaNDistanceInPass(const TGravonWorld& w)
+{
+    int present = 0, moving = 0;
+    bool nanFixed = false, nanMoving = false;
+    for (int k = 1; k <= w.GravonCount; ++k) {
+        if (!w.Present[k])
+            continue;
+        const bool isMoving = k >= FirstMovingSlot;
+        ++present;
+        moving += isMoving;
+        if (std::isnan(w.X[k]) || std::isnan(w.Y[k]) || std::isnan(w.Z[k]))
+            (isMoving ? nanMoving : nanFixed) = true;
+    }
+    return (nanMoving && present >= 2) || (nanFixed && moving >= 1);
+}
+
 template <TGravonLaw L>
 void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
@@ -289,7 +309,7 @@ bool PassAccelerations(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TS
         SharedPass<TGravonLaw::SPGravons>(w, ax, ay, az);
         break;
     case TGravonLaw::AcceleratZero:
-        break;
+        return true;
     }
-    return !FloatingPointFaultRaised();
+    return !FloatingPointFaultRaised() && !NaNDistanceInPass(w);
 }

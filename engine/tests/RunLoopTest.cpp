@@ -772,6 +772,26 @@ INSTANTIATE_TEST_SUITE_P(Placements, NaNFault,
             NaNCase { "PartnerA", [](TGravonWorld& w) { w.A[7] = QuietNaN; }, 2 },
             NaNCase { "Dt", [](TGravonWorld& w) { w.Dt = QuietNaN; }, 2 },
             NaNCase { "AbsentSlot", [](TGravonWorld& w) { w.X[9] = QuietNaN; }, 0 },
+            NaNCase { "MovingXBesideOnlyAFixed",
+                [](TGravonWorld& w) {
+                    w.X[6] = QuietNaN;
+                    w.Present[7] = false;
+                },
+                1 },
+            // Without a partner, no distance is formed.
+            NaNCase { "LoneMovingX",
+                [](TGravonWorld& w) {
+                    w.X[6] = QuietNaN;
+                    w.Present[2] = w.Present[7] = false;
+                },
+                0 },
+            NaNCase { "FixedXWithoutMovingGravons",
+                [](TGravonWorld& w) {
+                    w.X[2] = QuietNaN;
+                    w.Present[6] = w.Present[7] = false;
+                    PutGravon(w, 3, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L);
+                },
+                0 },
             NaNCase { "FixedVelocity", [](TGravonWorld& w) { w.V[2] = QuietNaN; }, 0 })),
     [](const auto& info) {
         return LawName(std::get<0>(info.param)) + std::get<1>(info.param).name;
