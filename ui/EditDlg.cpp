@@ -4,13 +4,13 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "GravonFile.h"
+#include "LocalPaths.h"
 #include "NumberFormat.h"
 #include "NumericKeyFilter.h"
 #include "TextFiles.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,11 +43,6 @@ QString Shown(long double value)
 long double Parsed(const QLineEdit* edit)
 {
     return ParseReal(edit->text().toStdString(), Separator());
-}
-
-std::string FileBytes(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
 }
 
 QFont PixelFont(const QFont& base, int pixels, bool bold = false)
@@ -339,7 +334,7 @@ void TEditDlg::TakeRunParameters()
 
 void TEditDlg::WriteWorldTo(const QString& fileName)
 {
-    WriteGravonFile(FileBytes(fileName), RecordFromWorld(World));
+    WriteGravonFile(LocalPath(fileName), RecordFromWorld(World));
 }
 
 // Saves a copy and stays open; the names in use and the start file stay.
@@ -364,7 +359,7 @@ void TEditDlg::OKBtnClick()
     WriteWorldTo(name);
     Document.CurrentFileName = name;
     Document.StartName = Document.CurrentFileName;
-    WriteStartFile(FileBytes(Document.StartFilePath), FileBytes(Document.StartName));
+    WriteStartFile(LocalPath(Document.StartFilePath), LocalPath(Document.StartName));
     // The run and the view start from the edited slots.
     for (int k = 1; k <= MaxGravonCount; ++k) {
         if (World.Present[static_cast<std::size_t>(k)])

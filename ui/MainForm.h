@@ -32,6 +32,7 @@ class TNumericKeyFilter;
 class TShape;
 class TTimeLabel;
 class TViewArea;
+struct TGravonFileRecord;
 
 // The start file's one fixed place: "Start.048" in the user's configuration
 // folder, which is created when needed.
@@ -157,6 +158,9 @@ public:
     // set that loaded.
     bool LoadStartSet();
     void WriteStartFile();
+    // The set named on the command line, brought in as Open brings a set,
+    // through the standard error box.
+    void OpenCommandLineSet(const QString& name);
 
     // Run steps.
     void AfterPass();
@@ -231,6 +235,7 @@ private:
     bool LoadCurrentSet();
     void LoadCommentary();
     void EnterGravonMode();
+    void TakeOpenedSet(const TGravonFileRecord& record);
     void ShowLoadedSet();
     void SaveSetAs(const QString& name);
     void ShowDt();
