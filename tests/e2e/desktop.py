@@ -113,7 +113,7 @@ class Display:
         self.run("xdotool", "key", "--clearmodifiers", *keys)
 
     def type(self, text):
-        self.run("xdotool", "type", "--clearmodifiers", "--delay", "20", text)
+        self.run("xdotool", "type", "--clearmodifiers", "--delay", "20", "--", text)
 
     def click(self, x, y, button=1):
         self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))

@@ -17,16 +17,29 @@ PRESENT_AT = 3864
 
 
 def extended_bytes(value):
-    """The 80-bit extended encoding of a float (every double fits exactly)."""
-    value = float(value)
-    sign = 0x8000 if math.copysign(1.0, value) < 0 else 0
-    if value == 0:
+    """The 80-bit extended encoding of a number, rounded to the nearest (ties
+    to even) as the program's number parser does: a float (every double fits
+    exactly), a Fraction, or a decimal text such as "0.005"."""
+    negative = value.startswith("-") if isinstance(value, str) else math.copysign(1, value) < 0
+    exact = Fraction(value)
+    sign = 0x8000 if negative else 0
+    if exact == 0:
         return bytes(8) + sign.to_bytes(2, "little")
-    if not math.isfinite(value):
-        raise ValueError("only finite values are written")
-    mantissa, exponent = math.frexp(abs(value))
-    significand = int(mantissa * 2**64)
-    return significand.to_bytes(8, "little") + (sign | (exponent - 1 + 16383)).to_bytes(2, "little")
+    magnitude = abs(exact)
+    exponent = magnitude.numerator.bit_length() - magnitude.denominator.bit_length()
+    if magnitude < Fraction(2) ** exponent:
+        exponent -= 1
+    scaled = magnitude * Fraction(2) ** (63 - exponent)  # in [2^63, 2^64)
+    significand = scaled.numerator // scaled.denominator
+    rest = scaled - significand
+    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and significand % 2):
+        significand += 1
+    if significand == 2**64:
+        significand, exponent = 2**63, exponent + 1
+    biased = exponent + 16383
+    if not 0 < biased < 0x7FFF:
+        raise ValueError("only normal values are written")
+    return significand.to_bytes(8, "little") + (sign | biased).to_bytes(2, "little")
 
 
 def extended_value(raw):
