@@ -147,5 +147,6 @@ class Record:
                         name, slot, float(self.value(name, slot)), float(other.value(name, slot)))
         for slot in range(1, SLOTS + 1):
             if self.present(slot) != other.present(slot):
-                return "Present[%d]: %s against %s" % (slot, self.present(slot), other.present(slot))
+                return "Present[%d]: %s against %s" % (
+                    slot, self.present(slot), other.present(slot))
         return None

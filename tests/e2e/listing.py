@@ -10,33 +10,43 @@ import re
 WHITE = (255, 255, 255)
 INK = 128          # darker than this (mean of R, G, B) is ink
 TALL = 5           # digits are 8 or more pixels high at the window's font
-MIN_ROW_WHITE = 100
+MIN_ROW_HEIGHT = 10
+MIN_ROWS = 3
+MIN_CELL_WIDTH = 10
 
 
 def _luminance(pixel):
     return sum(pixel) // 3
 
 
+def _white_runs(shot, x, top, bottom):
+    runs = []
+    start = None
+    for y in range(top, bottom + 1):
+        white = y < bottom and shot.pixel(x, y) == WHITE
+        if white and start is None:
+            start = y
+        elif not white and start is not None:
+            runs.append((start, y - 1))
+            start = None
+    return runs
+
+
 def data_rows(shot, left, right, top, bottom):
     """The visible data rows of the grid inside the rectangle, each as a list
     of cell interiors (x0, x1, y0, y1), inclusive, from the first column whose
     cells have the base colour (column A) on."""
+    # The left margin of column A is never inked: down it, the rows show as
+    # equal white runs between the grid lines. A partly visible last row is
+    # shorter, the frame's bright edges are longer.
     bands = []
-    start = None
-    for y in range(top, bottom):
-        whites = sum(1 for x in range(left, right) if shot.pixel(x, y) == WHITE)
-        if whites >= MIN_ROW_WHITE:
-            if start is None:
-                start = y
-        elif start is not None:
-            bands.append((start, y - 1))
-            start = None
-    # A data row lies between two grid lines; a partly visible last row or a
-    # stray bright line is shorter than the rows before it.
-    if not bands:
-        return []
-    height = max(b - a for a, b in bands)
-    bands = [(a, b) for a, b in bands if b - a == height]
+    for x in range(left, right):
+        runs = [r for r in _white_runs(shot, x, top, bottom) if r[1] - r[0] >= MIN_ROW_HEIGHT]
+        heights = [b - a for a, b in runs]
+        common = max(set(heights), key=heights.count) if heights else None
+        if common is not None and heights.count(common) >= MIN_ROWS:
+            bands = [r for r in runs if r[1] - r[0] == common]
+            break
     rows = []
     for y0, y1 in bands:
         cells = []
@@ -46,7 +56,7 @@ def data_rows(shot, left, right, top, bottom):
                 x0 = x
                 while x < right and any(shot.pixel(x, y) == WHITE for y in range(y0, y1 + 1)):
                     x += 1
-                if x - x0 >= 10:
+                if x - x0 >= MIN_CELL_WIDTH:
                     cells.append((x0, x - 1, y0, y1))
             x += 1
         rows.append(cells)

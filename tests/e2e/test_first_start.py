@@ -1,10 +1,11 @@
-"""First start without a start file: the title, the spiral in white and red,
-the listing's header, and F7 showing the point numbers in lime."""
+"""First start without a start file: the title, the place of the window, the
+spiral in white and red, the listing's header, and F7 showing the point
+numbers in lime."""
 
 import math
 import os
 
-from desktop import LIME, RED, WHITE, WINDOW_TITLE, wait_until
+from desktop import LIME, RED, SCREEN_HEIGHT, SCREEN_WIDTH, WHITE, WINDOW_TITLE
 from listing import data_rows, seen_shape, shows
 from mainwindow import MainWindow, lime_points
 
@@ -64,8 +65,8 @@ def check_spiral(window, pixels):
         for a, b in edge_list:
             samples = edge_samples(screen[a - 1], screen[b - 1])
             drawn = sum(near(pixels, s, (colour,)) for s in samples)
-            assert drawn >= 0.8 * len(samples), (
-                "edge %d-%d is not drawn in %s: %d of %d samples" % (a, b, name, drawn, len(samples)))
+            assert drawn >= 0.8 * len(samples), "edge %d-%d is not drawn in %s: %d of %d samples" % (
+                a, b, name, drawn, len(samples))
     return screen
 
 
@@ -94,7 +95,7 @@ def test_first_start_shows_the_spiral_and_f7_its_numbers(display, start_program)
     for number, row in enumerate(rows, start=1):
         slot_cell = (corner[0], corner[1], row[0][2], row[0][3])
         assert shows(shot, slot_cell, str(number)), "slot number %d" % number
-        assert all(seen_shape(shot, cell) == "" for cell in row[:5]), "slot %d is not empty" % number
+        assert all(seen_shape(shot, cell) == "" for cell in row[:5]), "slot %d not empty" % number
 
     display.key("F7")
     labelled = window.wait_for_view(lime_points, "the point numbers to show")
@@ -114,3 +115,12 @@ def test_first_start_shows_the_spiral_and_f7_its_numbers(display, start_program)
 
     assert os.path.isfile(program.start_file), "the start file was not created"
     assert os.path.getsize(program.start_file) == 0
+
+
+def test_first_start_places_the_window_in_the_middle_of_the_screen(display, start_program):
+    program = start_program()
+    g = program.geometry()
+    middle = (g.left - g.frame_left + g.outer_width / 2, g.top - g.frame_top + g.outer_height / 2)
+    screen_middle = (SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2)
+    assert all(abs(a - b) <= 1 for a, b in zip(middle, screen_middle)), (
+        "the window's frame is centred at %s, the screen at %s" % (middle, screen_middle))
