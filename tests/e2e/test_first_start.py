@@ -65,7 +65,7 @@ def check_spiral(window, pixels):
         for a, b in edge_list:
             samples = edge_samples(screen[a - 1], screen[b - 1])
             drawn = sum(near(pixels, s, (colour,)) for s in samples)
-            assert drawn >= 0.8 * len(samples), "edge %d-%d is not drawn in %s: %d of %d samples" % (
+            assert drawn >= 0.8 * len(samples), "edge %d-%d is not %s: %d of %d samples" % (
                 a, b, name, drawn, len(samples))
     return screen
 
