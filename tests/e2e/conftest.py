@@ -40,7 +40,9 @@ def start_program(display, home, request):
     for program in started:
         if failed and program.is_running():
             # What the window showed when the test failed, for the log.
-            display.screenshot().save(os.path.join(home, "at-failure.ppm"))
+            picture = os.path.join(home, "at-failure.ppm")
+            display.screenshot().save(picture)
+            print("The screen at the failure: %s" % picture)
         program.stop()
 
 

@@ -4,6 +4,7 @@ keys, mouse and eyes: xdotool for input, screenshots for what is shown.
 Every wait is for a condition with a deadline, so that a slow machine only
 makes the tests slower."""
 
+import ctypes
 import os
 import shutil
 import signal
@@ -24,6 +25,13 @@ BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
 RED = (255, 0, 0)
 LIME = (0, 255, 0)
+
+
+def _end_with_parent():
+    """Run in a child before it starts: it gets SIGTERM when the test ends
+    without cleaning up (killed by ctest's timeout), so no server is left."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def wait_until(condition, what, timeout=TIMEOUT):
@@ -74,7 +82,7 @@ class Display:
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
              "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, preexec_fn=_end_with_parent,
             stderr=open(os.path.join(workdir, "xvfb.log"), "wb"))
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -87,6 +95,7 @@ class Display:
         self.openbox = None
         self.openbox = subprocess.Popen(
             ["openbox", "--sm-disable"], env=dict(self.env, HOME=workdir),
+            preexec_fn=_end_with_parent,
             stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "openbox.log"), "wb"))
         wait_until(self.window_manager_running, "openbox to manage the display")
 
@@ -116,16 +125,17 @@ class Display:
         self.run("xdotool", "type", "--clearmodifiers", "--delay", "20", "--", text)
 
     def click(self, x, y, button=1):
-        self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+        self.run("xdotool", "mousemove", str(x), str(y), "sleep", "0.05", "click", str(button))
 
     def drag(self, start, end, button=1):
-        """Press at start, move to end in a few steps, release there."""
+        """Press at start, move to end in a few steps, release there: one
+        chain of events, so that none overtakes another."""
         (x0, y0), (x1, y1) = start, end
-        self.run("xdotool", "mousemove", "--sync", str(x0), str(y0), "mousedown", str(button))
+        chain = ["mousemove", str(x0), str(y0), "mousedown", str(button)]
         for step in range(1, 5):
-            self.run("xdotool", "mousemove", "--sync", str(x0 + (x1 - x0) * step // 4),
-                     str(y0 + (y1 - y0) * step // 4))
-        self.run("xdotool", "mouseup", str(button))
+            chain += ["sleep", "0.05", "mousemove", str(x0 + (x1 - x0) * step // 4),
+                      str(y0 + (y1 - y0) * step // 4)]
+        self.run("xdotool", *chain, "sleep", "0.05", "mouseup", str(button))
 
     def close(self):
         for process in (self.openbox, self.xvfb):
@@ -179,7 +189,8 @@ class Program:
                    QT_QPA_PLATFORM="xcb")
         self.log = open(os.path.join(home, "kestrovane.log"), "wb")
         self.process = subprocess.Popen([executable, *args], env=env, cwd=home,
-                                        stdout=self.log, stderr=subprocess.STDOUT)
+                                        stdout=self.log, stderr=subprocess.STDOUT,
+                                        preexec_fn=_end_with_parent)
         self.window = wait_until(self.main_window, "the main window to be mapped")
         wait_until(self.is_active, "the main window to get the keyboard focus")
 

@@ -8,7 +8,14 @@ from mainwindow import MainWindow, lime_points
 from sets import positions, still_set
 
 # Client sizes, each followed by a smaller one; the last is the designed size.
-SIZES = [(900, 650), (700, 500), (1000, 700), (640, 430), (850, 560), (596, 403)]
+SIZES = [(800, 555), (620, 420), (780, 540), (500, 360), (700, 480), (596, 403)]
+
+
+def drag_corner_to(display, window, width, height):
+    """Resizes as the user does: by dragging the frame's lower right corner."""
+    g = window.geometry
+    corner = (g.left + g.width + g.frame_right - 2, g.top + g.height + g.frame_bottom - 2)
+    display.drag(corner, (corner[0] + width - g.width, corner[1] + height - g.height))
 
 
 def test_every_resize_leaves_only_the_drawing(tmp_path, display, start_program):
@@ -19,7 +26,7 @@ def test_every_resize_leaves_only_the_drawing(tmp_path, display, start_program):
     window = MainWindow(program)
 
     for width, height in SIZES:
-        display.run("xdotool", "windowsize", str(program.window), str(width), str(height))
+        drag_corner_to(display, window, width, height)
 
         def resized_and_drawn(pixels):
             g = window.geometry
