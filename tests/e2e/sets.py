@@ -4,10 +4,11 @@ import math
 
 from gravonfile import Gravon, GravonSet
 
-# Far out along the depth axis, which the picture does not show, and moving
-# along it at a constant speed: its Y tells how many passes ran.
+# So far out along x that no pull on it or from it changes a bit of any
+# value, and moving along y from 0 at a constant speed: with a Dt that is a
+# power of two its Y is exactly the pass count times Dt.
 FAR_SLOT = 48
-FAR_Y = 1.0e6
+FAR_X = 1.0e30
 FAR_SPEED = 1.0
 
 
@@ -19,13 +20,14 @@ def circle_speed(a, b, radius):
 
 def orbit_set():
     """Two gravons circling a fixed one in the screen's plane (x and z), so
-    that a run of any length keeps them in view, and the far pass counter.
+    that a run of any length keeps them in view, and the far pass counter
+    (off the screen).
     Its Dt and annihilation distance are not the program's defaults."""
     s = GravonSet(dt=2.0**-10, ann_distance=0.02, ann_enabled=False)
     s.slots[1] = Gravon(A=4, B=1)
     s.slots[6] = Gravon(A=1, B=1, X=2.0, W=circle_speed(4, 1, 2.0))
     s.slots[7] = Gravon(A=1, B=1, X=-1.5, W=-circle_speed(4, 1, 1.5))
-    s.slots[FAR_SLOT] = Gravon(A=1, B=1, Y=FAR_Y, U=FAR_SPEED)
+    s.slots[FAR_SLOT] = Gravon(A=1, B=1, X=FAR_X, U=FAR_SPEED)
     return s
 
 
@@ -41,4 +43,5 @@ def still_set():
 
 
 def positions(gravon_set):
-    return [(g.X, g.Y, g.Z) for _, g in sorted(gravon_set.slots.items())]
+    """The positions of the gravons that the start-up camera shows."""
+    return [(g.X, g.Y, g.Z) for _, g in sorted(gravon_set.slots.items()) if abs(g.X) < 10]

@@ -11,7 +11,7 @@ from desktop import TIMEOUT, executable, wait_until
 from gravonfile import Record, exact_decimal
 from mainwindow import (LAMP_RUNNING, LAMP_STOPPED, MainWindow, lime_points, pause,
                         wait_for_change)
-from sets import FAR_SLOT, FAR_SPEED, FAR_Y, orbit_set, positions
+from sets import FAR_SLOT, FAR_SPEED, orbit_set, positions
 
 
 def wait_for_new_file(path, old_mtime, what):
@@ -26,9 +26,10 @@ def wait_for_new_file(path, old_mtime, what):
 
 def passes_run(record):
     """The pass count that the far gravon's travel along y stands for."""
-    travelled = (record.value("Y", FAR_SLOT) - Fraction(FAR_Y)) / record.value("Dt") / FAR_SPEED
+    travelled = record.value("Y", FAR_SLOT) / record.value("Dt") / FAR_SPEED
     passes = round(travelled)
-    assert abs(travelled - passes) < Fraction(1, 100), "no whole pass count: %s" % float(travelled)
+    assert abs(travelled - passes) < Fraction(1, 1000), "no whole pass count: %s" % float(travelled)
+    assert record.value("U", FAR_SLOT) == FAR_SPEED, "the far gravon's speed changed"
     return passes
 
 
