@@ -6,10 +6,8 @@ makes the tests slower."""
 
 import ctypes
 import os
-import shutil
 import signal
 import subprocess
-import tempfile
 import time
 
 # Generous: two busy cores may take seconds for what takes milliseconds.
@@ -78,26 +76,31 @@ class Display:
 
     def __init__(self, workdir):
         self.workdir = workdir
+        self.openbox = None
         read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, preexec_fn=_end_with_parent,
-            stderr=open(os.path.join(workdir, "xvfb.log"), "wb"))
+        with open(os.path.join(workdir, "xvfb.log"), "wb") as log:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
+                preexec_fn=_end_with_parent)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
         if not number:
-            self.xvfb.kill()
+            self.close()
             raise AssertionError("Xvfb did not start; see %s/xvfb.log" % workdir)
         self.name = ":" + number
         self.env = {"DISPLAY": self.name, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
-        self.openbox = None
-        self.openbox = subprocess.Popen(
-            ["openbox", "--sm-disable"], env=dict(self.env, HOME=workdir),
-            preexec_fn=_end_with_parent,
-            stdout=subprocess.DEVNULL, stderr=open(os.path.join(workdir, "openbox.log"), "wb"))
-        wait_until(self.window_manager_running, "openbox to manage the display")
+        try:
+            with open(os.path.join(workdir, "openbox.log"), "wb") as log:
+                self.openbox = subprocess.Popen(
+                    ["openbox", "--sm-disable"], env=dict(self.env, HOME=workdir),
+                    stdout=subprocess.DEVNULL, stderr=log, preexec_fn=_end_with_parent)
+            wait_until(self.window_manager_running, "openbox to manage the display")
+        except BaseException:
+            self.close()
+            raise
 
     def run(self, *args, check=True):
         result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=TIMEOUT)
@@ -187,12 +190,16 @@ class Program:
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env = dict(display.env, HOME=home, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8",
                    QT_QPA_PLATFORM="xcb")
-        self.log = open(os.path.join(home, "kestrovane.log"), "wb")
-        self.process = subprocess.Popen([executable, *args], env=env, cwd=home,
-                                        stdout=self.log, stderr=subprocess.STDOUT,
-                                        preexec_fn=_end_with_parent)
-        self.window = wait_until(self.main_window, "the main window to be mapped")
-        wait_until(self.is_active, "the main window to get the keyboard focus")
+        with open(os.path.join(home, "kestrovane.log"), "wb") as log:
+            self.process = subprocess.Popen([executable, *args], env=env, cwd=home,
+                                            stdout=log, stderr=subprocess.STDOUT,
+                                            preexec_fn=_end_with_parent)
+        try:
+            self.window = wait_until(self.main_window, "the main window to be mapped")
+            wait_until(self.is_active, "the main window to get the keyboard focus")
+        except BaseException:
+            self.stop()
+            raise
 
     @property
     def start_file(self):
@@ -208,10 +215,6 @@ class Program:
     def is_active(self):
         out = self.display.run("xdotool", "getactivewindow", check=False)
         return out.strip() == str(self.window)
-
-    def activate(self):
-        self.display.run("xdotool", "windowactivate", "--sync", str(self.window), check=False)
-        wait_until(self.is_active, "the main window to get the keyboard focus")
 
     def geometry(self):
         return Geometry(self.display, self.window)
@@ -233,7 +236,6 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        self.log.close()
 
 
 def executable(name):
@@ -251,11 +253,3 @@ def write_start_file(home, set_path):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "Start.048"), "wb") as f:
         f.write(os.fsencode(set_path))
-
-
-def make_workdir(prefix):
-    return tempfile.mkdtemp(prefix=prefix)
-
-
-def remove_workdir(path):
-    shutil.rmtree(path, ignore_errors=True)
