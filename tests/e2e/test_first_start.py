@@ -1,11 +1,12 @@
-"""First start without a start file: the title, the place of the window, the
-spiral in white and red, the listing's header, and F7 showing the point
-numbers in lime."""
+"""First start without a start file: the title, the spiral in white and red,
+the listing's header, F7 showing the point numbers in lime, and the first
+places of the window and of the About box."""
 
 import math
 import os
 
-from desktop import LIME, RED, SCREEN_HEIGHT, SCREEN_WIDTH, WHITE, WINDOW_TITLE
+from desktop import (BLACK, LIME, RED, SCREEN_HEIGHT, SCREEN_WIDTH, WHITE, WINDOW_TITLE,
+                     Geometry, wait_until)
 from listing import data_rows, seen_shape, shows
 from mainwindow import MainWindow, lime_points
 
@@ -117,10 +118,34 @@ def test_first_start_shows_the_spiral_and_f7_its_numbers(display, start_program)
     assert os.path.getsize(program.start_file) == 0
 
 
-def test_first_start_places_the_window_in_the_middle_of_the_screen(display, start_program):
-    program = start_program()
-    g = program.geometry()
-    middle = (g.left - g.frame_left + g.outer_width / 2, g.top - g.frame_top + g.outer_height / 2)
+def frame_middle(display, window):
+    g = Geometry(display, window)
+    return (g.left - g.frame_left + g.outer_width / 2, g.top - g.frame_top + g.outer_height / 2)
+
+
+def assert_in_the_middle(display, window, what):
+    middle = frame_middle(display, window)
     screen_middle = (SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2)
     assert all(abs(a - b) <= 1 for a, b in zip(middle, screen_middle)), (
-        "the window's frame is centred at %s, the screen at %s" % (middle, screen_middle))
+        "%s's frame is centred at %s, the screen at %s" % (what, middle, screen_middle))
+
+
+def test_first_start_places_the_window_in_the_middle_of_the_screen(display, start_program):
+    program = start_program()
+    assert_in_the_middle(display, program.window, "the main window")
+
+
+def test_the_about_box_opens_in_the_middle_of_the_screen(display, start_program):
+    program = start_program()
+    window = MainWindow(program)
+    g = window.geometry
+    # Help > About: the menu's last item, which Up reaches from the top.
+    help_caption = (g.left + 90, g.top + window.menubar // 2)
+    display.click(*help_caption)
+    below = (help_caption[0] + 10, g.top + window.menubar + 12)
+    wait_until(lambda: display.screenshot().pixel(*below) != BLACK, "the Help menu to open")
+    display.key("Up", "Return")
+    about = wait_until(lambda: display.visible_windows("^About$"), "the About box to show")[0]
+    assert_in_the_middle(display, about, "the About box")
+    display.key("Return")
+    wait_until(lambda: not display.visible_windows("^About$"), "Enter to close the About box")
