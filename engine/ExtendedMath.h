@@ -81,3 +81,223 @@ inline long double ExpExt(long double x)
     std::memcpy(&scale, &scaleBits, sizeof scale);
     return y * scale;
 }
+
+// ln x in extended precision, within 0.55 ulp of the exact value, without
+// the slow x87 logarithm instruction. Zero, negative numbers, infinities and
+// NaN go to logl, so that they give its results and raise its faults:
+// division by zero for ln 0, invalid operation for ln of a negative number.
+inline long double LogExt(long double x);
+
+// ln x = e ln 2 + ln m, m = x / 2^e in [1, 2), and ln m = ln(1 + r) - ln c,
+// r = m c - 1, where the table's c is close to 1 / m and has only 9 bits:
+// then r is exact, and the only rounding that matters is the last one.
+
+struct TLogEntry {
+    // c * 2^-63: scales the significand's distance from F, the entry's
+    // centre, in units of 2^-63.
+    double Scale;
+    // F c - 1, exact.
+    double Offset;
+    // -ln c, less ln 2 from F = sqrt 2 on: a multiple of 2^-50, so that its
+    // sum with e ln 2 is exact, and the rest.
+    double LnHi;
+    double LnLo;
+};
+
+// Entry j for m near F = 1 + j/128.
+extern const TLogEntry LogTable[129];
+
+// From this entry on, m stands for m/2 and e for e + 1, so that ln x near 1
+// is the small r alone and never a difference of nearly equal terms.
+inline constexpr unsigned LogFirstHalved = 54;
+
+// ln 2 as a multiple of 2^-50, so that e times it is exact, and the rest.
+inline constexpr double LogLn2Hi = 0x1.62e42fefa39fp-1;
+inline constexpr double LogLn2Lo = -0x1.950d871319ffp-54;
+
+// (-1)^(k+1)/k for ln(1 + r) - r up to r^10: on |r| < 2^-7.4 the first term
+// left out, r^11/11, is below 2^-84. 1/3 carries more bits than a double, for
+// r^3/3 is large enough that a double's rounding of 1/3 would show.
+inline constexpr long double LogC3 = 1.0L / 3.0L;
+inline constexpr double LogC4 = -1.0 / 4.0;
+inline constexpr double LogC5 = 1.0 / 5.0;
+inline constexpr double LogC6 = -1.0 / 6.0;
+inline constexpr double LogC7 = 1.0 / 7.0;
+inline constexpr double LogC8 = -1.0 / 8.0;
+inline constexpr double LogC9 = 1.0 / 9.0;
+inline constexpr double LogC10 = -1.0 / 10.0;
+
+inline constexpr std::uint64_t LogIntegerBit = 0x8000000000000000u;
+
+// Denormals, scaled into the kernel; every other argument outside it to logl.
+[[gnu::cold]] long double LogFar(long double x);
+
+// ln(significand * 2^(exponent - 63)) for a significand with its top bit set.
+inline long double LogKernel(std::uint64_t significand, std::int64_t exponent)
+{
+    const std::uint64_t fraction = significand - LogIntegerBit;
+    const auto j = static_cast<unsigned>((fraction + (std::uint64_t { 1 } << 55)) >> 56);
+    const TLogEntry& t = LogTable[j];
+    // m - F in units of 2^-63, at most 2^55 either way; taken modulo 2^64,
+    // so that F = 2 needs no case of its own.
+    const auto u = static_cast<std::int64_t>(fraction - (static_cast<std::uint64_t>(j) << 56));
+    const auto e = static_cast<long double>(exponent + (j >= LogFirstHalved ? 1 : 0));
+    const long double r = static_cast<long double>(u) * t.Scale + t.Offset;
+    const long double hi = e * LogLn2Hi + t.LnHi;
+    // hi + r and its rounding error: |hi| > |r| unless hi is 0.
+    const long double s = hi + r;
+    const long double sError = (hi - s) + r;
+    const long double r2 = r * r;
+    const long double r4 = r2 * r2;
+    const long double q = (-0.5L + r * LogC3) + r2 * (LogC4 + r * LogC5)
+        + r4 * ((LogC6 + r * LogC7) + r2 * (LogC8 + r * LogC9) + r4 * LogC10);
+    return s + (sError + ((e * LogLn2Lo + t.LnLo) + r2 * q));
+}
+
+inline long double LogExt(long double x)
+{
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + sizeof significand,
+        sizeof signAndExponent);
+    // Positive normal numbers only; a set sign, a zero exponent (zero and
+    // the denormals) and the largest (infinities and NaN) go elsewhere, and
+    // so does a significand without its integer bit.
+    if (signAndExponent - 1u >= 0x7ffeu || (significand & LogIntegerBit) == 0) [[unlikely]]
+        return LogFar(x);
+    return LogKernel(significand, static_cast<std::int64_t>(signAndExponent) - 16383);
+}
+
+struct TSinCos {
+    long double Sin;
+    long double Cos;
+};
+
+// Sine and cosine of one argument together, each within 0.6 ulp of the
+// exact value, without the slow x87 instructions. The argument is reduced
+// correctly up to 2^63; from there on, and for infinities and NaN, the
+// results are glibc's sinl and cosl, with their faults.
+inline TSinCos SinCosExt(long double x);
+
+// x = n pi/64 + r, |r| <= pi/128 or a little more: a table gives sin and
+// cos of (n mod 128) pi/64, polynomials sin r and cos r, and the sums of
+// angles join them. r is carried in two parts, and the products of its
+// larger part with the table are made exact, for where the result is near
+// a small r the last bit depends on every bit of r.
+
+// Below this, n has at most 21 bits and pi/64 in three 43-bit parts and a
+// rest reduces x; from here on the far reduction takes over.
+inline constexpr long double TrigKernelLimit = 0x1p16L;
+inline constexpr long double TrigFarLimit = 0x1p63L;
+// Below this, sin x rounds to x and cos x to 1, and zero keeps its sign.
+inline constexpr long double TrigTinyLimit = 0x1p-32L;
+
+// From make-math-tables: 64/pi and pi/64 in parts.
+inline constexpr double TrigInvStep = 0x1.45f306dc9c883p+4;
+inline constexpr double TrigStep1 = 0x1.921fb54442cp-5;
+inline constexpr double TrigStep2 = 0x1.18469898cc4p-49;
+inline constexpr double TrigStep3 = 0x1.1701b839a24p-93;
+inline constexpr double TrigStep4 = 0x1.2049c1114cf99p-137;
+// pi/64 for the far reduction: two parts of 32 bits and the rest.
+inline constexpr double TrigFarStep1 = 0x1.921fb544p-5;
+inline constexpr double TrigFarStep2 = 0x1.0b4611a6p-39;
+inline constexpr double TrigFarStep3 = 0x1.3198a2e037073p-74;
+
+// Splits a significand into halves of 32 bits (Veltkamp).
+inline constexpr double TrigSplitter = 0x1p32 + 1.0;
+
+// sin r - r and cos r - 1 up to r^9 and r^8: on |r| <= pi/128 the first
+// terms left out are below 2^-75 relative. -1/6 carries more bits than a
+// double, for a double's rounding of it would show in r^3/6.
+inline constexpr long double TrigS3 = -1.0L / 6.0L;
+inline constexpr double TrigS5 = 1.0 / 120.0;
+inline constexpr double TrigS7 = -1.0 / 5040.0;
+inline constexpr double TrigS9 = 1.0 / 362880.0;
+inline constexpr double TrigC4 = 1.0 / 24.0;
+inline constexpr double TrigC6 = -1.0 / 720.0;
+inline constexpr double TrigC8 = 1.0 / 40320.0;
+
+struct TTrigEntry {
+    // sin(j pi/64) rounded to 32 bits, so that its product with a 32-bit
+    // part of r is exact, and the rest; the same for the cosine.
+    double Sin1;
+    double SinRest;
+    double Cos1;
+    double CosRest;
+};
+
+extern const TTrigEntry TrigTable[128];
+
+// 64/pi * 2^315, cut to an integer, in five words from the highest.
+extern const std::uint64_t TrigInvStepBits[5];
+
+// The far reduction, and glibc beyond it.
+[[gnu::cold]] TSinCos SinCosFar(long double x);
+
+// sin and cos of j pi/64 + rHi + rLo, with |rLo| far below an ulp of rHi.
+inline TSinCos SinCosKernel(std::uint64_t j, long double rHi, long double rLo)
+{
+    const TTrigEntry& t = TrigTable[j & 127];
+    const long double split = rHi * TrigSplitter;
+    const long double rA = split - (split - rHi);
+    const long double rB = rHi - rA;
+    const long double r2 = rHi * rHi;
+    const long double sinPart = (rHi * r2) * (TrigS3 + r2 * (TrigS5 + r2 * (TrigS7 + r2 * TrigS9)));
+    const long double cosPart
+        = r2 * (-0.5L + r2 * (TrigC4 + r2 * (TrigC6 + r2 * TrigC8))) - rHi * rLo;
+    // sin r less rA.
+    const long double tail = (rB + rLo) + sinPart;
+    const long double s1 = t.Sin1;
+    const long double c1 = t.Cos1;
+    // The rests are 2^-32 of the values: too large to leave out of the
+    // products with the small terms.
+    const long double sinA = s1 + t.SinRest;
+    const long double cosA = c1 + t.CosRest;
+    // sin x = S cos r + C sin r: S + C rA exactly, as a sum and its error.
+    const long double sinHead = c1 * rA;
+    const long double sinHi = s1 + sinHead;
+    const long double sinError = (s1 - sinHi) + sinHead;
+    const long double sinLo
+        = sinError + ((t.SinRest + sinA * cosPart) + (cosA * tail + t.CosRest * rA));
+    // cos x = C cos r - S sin r.
+    const long double cosHead = s1 * rA;
+    const long double cosHi = c1 - cosHead;
+    const long double cosError = (c1 - cosHi) - cosHead;
+    const long double cosLo
+        = cosError + ((t.CosRest + cosA * cosPart) - (sinA * tail + t.SinRest * rA));
+    return { sinHi + sinLo, cosHi + cosLo };
+}
+
+// The sum a + b and its rounding error, in any order of magnitude (Knuth).
+inline long double SumError(long double a, long double b, long double sum)
+{
+    const long double bVirtual = sum - a;
+    return (a - (sum - bVirtual)) + (b - bVirtual);
+}
+
+inline TSinCos SinCosExt(long double x)
+{
+    // Quiet for NaN, which goes to sinl and cosl with the infinities.
+    const long double size = std::fabs(x);
+    if (!(std::isless(size, TrigKernelLimit) && std::isgreaterequal(size, TrigTinyLimit)))
+        [[unlikely]]
+        return SinCosFar(x);
+    const long double shifted = x * TrigInvStep + ExpShifter;
+    std::uint64_t significand;
+    std::memcpy(&significand, &shifted, sizeof significand);
+    const std::uint64_t n = significand - ExpShifterSignificand;
+    const long double nr = shifted - ExpShifter;
+    // Every product of nr with a 43-bit part is exact, and so is the first
+    // difference; the next two are kept with their errors.
+    const long double r1 = x - nr * TrigStep1;
+    const long double p2 = nr * TrigStep2;
+    const long double r2 = r1 - p2;
+    const long double e2 = SumError(r1, -p2, r2);
+    const long double p3 = nr * TrigStep3;
+    const long double r3 = r2 - p3;
+    const long double e3 = SumError(r2, -p3, r3);
+    const long double lo = (e2 + e3) - nr * TrigStep4;
+    const long double rHi = r3 + lo;
+    return SinCosKernel(n, rHi, (r3 - rHi) + lo);
+}
