@@ -204,13 +204,18 @@ inline constexpr double TrigFarStep1 = 0x1.921fb544p-5;
 inline constexpr double TrigFarStep2 = 0x1.0b4611a6p-39;
 inline constexpr double TrigFarStep3 = 0x1.3198a2e037073p-74;
 
+// Added to a double below 2^51 in magnitude, it leaves the nearest integer
+// in the low bits of the sum's significand, as two's complement.
+inline constexpr double TrigShifter = 0x1.8p52;
+
 // Splits a significand into halves of 32 bits (Veltkamp).
 inline constexpr double TrigSplitter = 0x1p32 + 1.0;
 
 // sin r - r and cos r - 1 up to r^9 and r^8: on |r| <= pi/128 the first
-// terms left out are below 2^-75 relative. -1/6 carries more bits than a
-// double, for a double's rounding of it would show in r^3/6.
-inline constexpr long double TrigS3 = -1.0L / 6.0L;
+// terms left out are below 2^-75 relative. -1/6 is a sum of two doubles, for
+// a double's rounding of it would show in r^3/6.
+inline constexpr double TrigS3Hi = -1.0 / 6.0;
+inline constexpr double TrigS3Lo = static_cast<double>(-1.0L / 6.0L - TrigS3Hi);
 inline constexpr double TrigS5 = 1.0 / 120.0;
 inline constexpr double TrigS7 = -1.0 / 5040.0;
 inline constexpr double TrigS9 = 1.0 / 362880.0;
@@ -236,44 +241,36 @@ extern const std::uint64_t TrigInvStepBits[5];
 [[gnu::cold]] TSinCos SinCosFar(long double x);
 
 // sin and cos of j pi/64 + rHi + rLo, with |rLo| far below an ulp of rHi.
+// Written in the order that keeps fewest values alive: the x87 unit has 8
+// registers, and every value spilled to memory costs more than reloading a
+// table entry.
 inline TSinCos SinCosKernel(std::uint64_t j, long double rHi, long double rLo)
 {
     const TTrigEntry& t = TrigTable[j & 127];
     const long double split = rHi * TrigSplitter;
     const long double rA = split - (split - rHi);
-    const long double rB = rHi - rA;
     const long double r2 = rHi * rHi;
-    const long double sinPart = (rHi * r2) * (TrigS3 + r2 * (TrigS5 + r2 * (TrigS7 + r2 * TrigS9)));
+    // cos r - 1, and sin r - rA.
     const long double cosPart
         = r2 * (-0.5L + r2 * (TrigC4 + r2 * (TrigC6 + r2 * TrigC8))) - rHi * rLo;
-    // sin r less rA.
-    const long double tail = (rB + rLo) + sinPart;
-    const long double s1 = t.Sin1;
-    const long double c1 = t.Cos1;
+    const long double tail = ((rHi - rA) + rLo)
+        + (rHi * r2) * (TrigS3Hi + (TrigS3Lo + r2 * (TrigS5 + r2 * (TrigS7 + r2 * TrigS9))));
+    // sin x = S cos r + C sin r: S + C rA exactly, as a sum and its error.
     // The rests are 2^-32 of the values: too large to leave out of the
     // products with the small terms.
-    const long double sinA = s1 + t.SinRest;
-    const long double cosA = c1 + t.CosRest;
-    // sin x = S cos r + C sin r: S + C rA exactly, as a sum and its error.
-    const long double sinHead = c1 * rA;
-    const long double sinHi = s1 + sinHead;
-    const long double sinError = (s1 - sinHi) + sinHead;
-    const long double sinLo
-        = sinError + ((t.SinRest + sinA * cosPart) + (cosA * tail + t.CosRest * rA));
+    const long double sinA = static_cast<long double>(t.Sin1) + t.SinRest;
+    const long double cosA = static_cast<long double>(t.Cos1) + t.CosRest;
+    const long double sinHead = t.Cos1 * rA;
+    const long double sinHi = t.Sin1 + sinHead;
+    const long double sinLo = ((t.Sin1 - sinHi) + sinHead)
+        + ((t.SinRest + sinA * cosPart) + (cosA * tail + t.CosRest * rA));
+    const long double sinX = sinHi + sinLo;
     // cos x = C cos r - S sin r.
-    const long double cosHead = s1 * rA;
-    const long double cosHi = c1 - cosHead;
-    const long double cosError = (c1 - cosHi) - cosHead;
-    const long double cosLo
-        = cosError + ((t.CosRest + cosA * cosPart) - (sinA * tail + t.SinRest * rA));
-    return { sinHi + sinLo, cosHi + cosLo };
-}
-
-// The sum a + b and its rounding error, in any order of magnitude (Knuth).
-inline long double SumError(long double a, long double b, long double sum)
-{
-    const long double bVirtual = sum - a;
-    return (a - (sum - bVirtual)) + (b - bVirtual);
+    const long double cosHead = t.Sin1 * rA;
+    const long double cosHi = t.Cos1 - cosHead;
+    const long double cosLo = ((t.Cos1 - cosHi) - cosHead)
+        + ((t.CosRest + cosA * cosPart) - (sinA * tail + t.SinRest * rA));
+    return { sinX, cosHi + cosLo };
 }
 
 inline TSinCos SinCosExt(long double x)
@@ -283,21 +280,22 @@ inline TSinCos SinCosExt(long double x)
     if (!(std::isless(size, TrigKernelLimit) && std::isgreaterequal(size, TrigTinyLimit)))
         [[unlikely]]
         return SinCosFar(x);
-    const long double shifted = x * TrigInvStep + ExpShifter;
-    std::uint64_t significand;
-    std::memcpy(&significand, &shifted, sizeof significand);
-    const std::uint64_t n = significand - ExpShifterSignificand;
-    const long double nr = shifted - ExpShifter;
+    // n, the nearest integer to x / (pi/64), in the last bits of a double:
+    // no extended value has to pass through memory to become an integer.
+    const double shifted = static_cast<double>(x) * TrigInvStep + TrigShifter;
+    std::uint64_t n;
+    std::memcpy(&n, &shifted, sizeof n);
+    const long double nr = shifted - TrigShifter;
     // Every product of nr with a 43-bit part is exact, and so is the first
-    // difference; the next two are kept with their errors.
+    // difference. The next two are kept with their errors: where a
+    // difference is not exact its first operand is the larger, and where it
+    // is the error comes out 0.
     const long double r1 = x - nr * TrigStep1;
     const long double p2 = nr * TrigStep2;
     const long double r2 = r1 - p2;
-    const long double e2 = SumError(r1, -p2, r2);
     const long double p3 = nr * TrigStep3;
     const long double r3 = r2 - p3;
-    const long double e3 = SumError(r2, -p3, r3);
-    const long double lo = (e2 + e3) - nr * TrigStep4;
+    const long double lo = (((r1 - r2) - p2) + ((r2 - r3) - p3)) - nr * TrigStep4;
     const long double rHi = r3 + lo;
     return SinCosKernel(n, rHi, (r3 - rHi) + lo);
 }

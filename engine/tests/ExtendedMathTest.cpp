@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -514,6 +515,22 @@ std::vector<long double> ClosestToMultiplesOfHalfPi()
     return a.values;
 }
 
+// Every extended real nearest a multiple of pi/2 that the kernel reduces.
+std::vector<long double> EveryMultipleOfHalfPiInTheKernel()
+{
+    TArguments a(27);
+    mpfr_t value;
+    mpfr_init2(value, 256);
+    for (long k = 1; k * 1.5707963267948966 < 0x1p16; ++k) {
+        mpfr_const_pi(value, MPFR_RNDN);
+        mpfr_mul_si(value, value, k, MPFR_RNDN);
+        mpfr_div_2ui(value, value, 1, MPFR_RNDN);
+        a.AddAround(mpfr_get_ld(value, MPFR_RNDN), 1);
+    }
+    mpfr_clear(value);
+    return a.values;
+}
+
 struct TTrigBand {
     const char* name;
     std::vector<long double> (*arguments)();
@@ -549,7 +566,142 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SinCosExtBand,
         TTrigBand { "UpToTheKernelLimit", UpToTheKernelLimit },
         TTrigBand { "FarReduction", FarReduction }, TTrigBand { "Small", Small },
         TTrigBand { "NearMultiplesOfTheHalfStep", NearMultiplesOfTheHalfStep },
-        TTrigBand { "ClosestToMultiplesOfHalfPi", ClosestToMultiplesOfHalfPi }),
+        TTrigBand { "ClosestToMultiplesOfHalfPi", ClosestToMultiplesOfHalfPi },
+        TTrigBand { "EveryMultipleOfHalfPiInTheKernel", EveryMultipleOfHalfPiInTheKernel }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The hardest arguments found by the searches behind the bands above and by
+// larger runs of them: the largest errors, and the extended reals nearest a
+// multiple of pi/2 (|cos x| = 3.5E-20 at the first, far below its ulp).
+struct THardCase {
+    const char* name;
+    TMpfrFunction exact;
+    long double (*computed)(long double);
+    long double x;
+    double limit;
+};
+
+void PrintTo(const THardCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+long double SinOf(long double x)
+{
+    return SinCosExt(x).Sin;
+}
+
+long double CosOf(long double x)
+{
+    return SinCosExt(x).Cos;
+}
+
+class HardestCase : public testing::TestWithParam<THardCase> { };
+
+TEST_P(HardestCase, StaysWithinItsBound)
+{
+    const THardCase& c = GetParam();
+    const std::vector<long double> arguments { c.x };
+    const TWorst worst = WorstError(c.exact, arguments, Results(arguments, c.computed));
+    RecordProperty("ulpError", std::to_string(worst.error));
+    EXPECT_LE(worst.error, c.limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, HardestCase,
+    testing::Values(
+        THardCase { "LogJustBelowOne", mpfr_log, LogExt, 0xf.f57354ad05b64e8p-4L, LogBound },
+        THardCase { "LogBelowOne", mpfr_log, LogExt, 0xf.f7961fc0b0fde06p-4L, LogBound },
+        THardCase { "SinNear30", mpfr_sin, SinOf, 0xe.d62e718b974f521p+1L, TrigBound },
+        THardCase { "SinFar", mpfr_sin, SinOf, 0xf.7e396ba579e8caep+45L, TrigBound },
+        THardCase { "CosNear37", mpfr_cos, CosOf, 0x9.5ea1f4b7b6c9819p+2L, TrigBound },
+        THardCase { "CosFar", mpfr_cos, CosOf, 0xa.9f23b8bff515792p+32L, TrigBound },
+        THardCase {
+            "CosNearestZeroInTheKernel", mpfr_cos, CosOf, 0xf.689068ea8831991p+12L, TrigBound },
+        THardCase {
+            "CosNextNearestZeroInTheKernel", mpfr_cos, CosOf, 0xd.34a5f1b7ce7dc86p+12L, TrigBound },
+        THardCase { "SinOfTheSameArgument", mpfr_sin, SinOf, 0xf.689068ea8831991p+12L, TrigBound },
+        THardCase { "CosNearestZeroFarOut", mpfr_cos, CosOf, 0x8.29803c46127e699p+57L, TrigBound },
+        THardCase { "SinNearestZeroFarOut", mpfr_sin, SinOf, 0xe.7bea1373f7dbab8p+59L, TrigBound }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Outside the kernels the results are glibc's, and so are the faults the
+// run loop reports: the same bits (NaN for NaN) and the same fault flags.
+struct TGlibcCase {
+    const char* name;
+    long double x;
+};
+
+void PrintTo(const TGlibcCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// f(x) and the fault flags it raised. The compiler sees no side effect in
+// sinl and cosl and would merge and move them out from between the clear
+// and the test; the empty statements pin x and the result there.
+template <typename TFunction> std::pair<long double, int> WithFlags(TFunction f, long double x)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    asm volatile("" : "+m"(x));
+    const long double y = f(x);
+    asm volatile("" : : "m"(y));
+    return { y, std::fetestexcept(FaultFlags) };
+}
+
+void ExpectSameAsGlibc(std::pair<long double, int> ours, std::pair<long double, int> glibc)
+{
+    EXPECT_EQ(ours.second, glibc.second) << "fault flags";
+    if (std::isnan(glibc.first)) {
+        EXPECT_TRUE(std::isnan(ours.first)) << ours.first;
+    } else {
+        EXPECT_EQ(ours.first, glibc.first);
+        EXPECT_EQ(std::signbit(ours.first), std::signbit(glibc.first));
+    }
+}
+
+constexpr long double QuietNaN = std::numeric_limits<long double>::quiet_NaN();
+
+class LogExtLikeGlibc : public testing::TestWithParam<TGlibcCase> { };
+
+TEST_P(LogExtLikeGlibc, GivesGlibcsResultAndFaults)
+{
+    const long double x = GetParam().x;
+    const auto ours = WithFlags(LogExt, x);
+    ExpectSameAsGlibc(ours, WithFlags([](long double v) { return std::log(v); }, x));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, LogExtLikeGlibc,
+    testing::Values(TGlibcCase { "OneIsExactlyZero", 1.0L },
+        TGlibcCase { "ZeroDividesByZero", 0.0L }, TGlibcCase { "MinusZeroDividesByZero", -0.0L },
+        TGlibcCase { "MinusOneIsInvalid", -1.0L },
+        TGlibcCase {
+            "MinusSmallestDenormalIsInvalid", -std::numeric_limits<long double>::denorm_min() },
+        TGlibcCase { "MostNegativeIsInvalid", -Largest },
+        TGlibcCase { "MinusInfinityIsInvalid", -Infinity },
+        TGlibcCase { "InfinityIsInfinity", Infinity }, TGlibcCase { "QuietNaN", QuietNaN },
+        TGlibcCase { "MinusQuietNaN", -QuietNaN }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SinCosExtLikeGlibc : public testing::TestWithParam<TGlibcCase> { };
+
+TEST_P(SinCosExtLikeGlibc, GivesGlibcsResultsAndFaults)
+{
+    const long double x = GetParam().x;
+    const auto sinOurs = WithFlags(SinOf, x);
+    const auto sinGlibc = WithFlags([](long double v) { return std::sin(v); }, x);
+    const auto cosOurs = WithFlags(CosOf, x);
+    const auto cosGlibc = WithFlags([](long double v) { return std::cos(v); }, x);
+    ExpectSameAsGlibc(sinOurs, sinGlibc);
+    ExpectSameAsGlibc(cosOurs, cosGlibc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, SinCosExtLikeGlibc,
+    testing::Values(TGlibcCase { "Zero", 0.0L }, TGlibcCase { "MinusZeroKeepsItsSign", -0.0L },
+        TGlibcCase { "SmallestDenormal", std::numeric_limits<long double>::denorm_min() },
+        TGlibcCase { "InfinityIsInvalid", Infinity },
+        TGlibcCase { "MinusInfinityIsInvalid", -Infinity }, TGlibcCase { "QuietNaN", QuietNaN },
+        TGlibcCase { "TwoToThe63", 0x1p63L }, TGlibcCase { "MinusTwoToThe63", -0x1p63L },
+        TGlibcCase { "Largest", Largest }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
