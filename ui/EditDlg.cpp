@@ -4,12 +4,12 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "GravonFile.h"
+#include "LocalPaths.h"
 #include "NumberFormat.h"
 #include "NumericKeyFilter.h"
 #include "TextFiles.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,11 +55,6 @@ QString Shown(long double value)
 long double Parsed(const QLineEdit* edit)
 {
     return ParseReal(edit->text().toStdString(), Separator());
-}
-
-std::string FileBytes(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
 }
 
 QFont PixelFont(const QFont& base, int pixels, bool bold = false)
@@ -360,7 +355,7 @@ void TEditDlg::TakeRunParameters()
 
 void TEditDlg::WriteWorldTo(const QString& fileName)
 {
-    WriteGravonFile(FileBytes(fileName), RecordFromWorld(World));
+    WriteGravonFile(LocalPath(fileName), RecordFromWorld(World));
 }
 
 // Saves a copy and stays open; the names in use and the start file stay.
@@ -385,7 +380,7 @@ void TEditDlg::OKBtnClick()
     WriteWorldTo(name);
     Document.CurrentFileName = name;
     Document.StartName = Document.CurrentFileName;
-    WriteStartFile(FileBytes(Document.StartFilePath), FileBytes(Document.StartName));
+    WriteStartFile(LocalPath(Document.StartFilePath), LocalPath(Document.StartName));
     // The run and the view start from the edited slots.
     for (int k = 1; k <= MaxGravonCount; ++k) {
         if (World.Present[static_cast<std::size_t>(k)])

@@ -1,4 +1,5 @@
 #include "EditDlg.h"
+#include "TextFiles.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -11,6 +12,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
 
 class DocumentCommandsTest : public QObject {
     Q_OBJECT
@@ -31,6 +39,10 @@ private slots:
     void commentaryWriteFailureAsksNoMore();
     void newShowsTheEditedSet_data();
     void newShowsTheEditedSet();
+    void pathBytesSurviveTheWindowsText_data();
+    void pathBytesSurviveTheWindowsText();
+    void namesThatAreNotUtf8ArePassedThrough_data();
+    void namesThatAreNotUtf8ArePassedThrough();
 
 private:
     QTemporaryDir Folder;
@@ -40,6 +52,24 @@ private:
 namespace {
 
 const QByteArray NoStartFile = "(none)";
+
+// The bytes of a file named by the system's bytes.
+QByteArray ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return QByteArray::fromStdString(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+// The names in a folder as the system's bytes (Qt's listing skips the
+// names that are not UTF-8).
+std::set<std::string> NamesIn(const QString& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(LocalPath(folder)))
+        names.insert(entry.path().filename().native());
+    return names;
+}
 
 // Moves the focus into the memo and out again, as a user's clicks do.
 void EnterAndLeaveMemo(TWindow& window, const QString& typed = {})
@@ -359,6 +389,78 @@ void DocumentCommandsTest::newShowsTheEditedSet()
     QCOMPARE(window->EditDT->text(), accepted ? QStringLiteral("0.01") : QStringLiteral("0"));
     QCOMPARE(window->Listing->Cell(1, 6), accepted ? QStringLiteral("7") : QString());
     window->SetDialogs(nullptr, nullptr);
+}
+
+void DocumentCommandsTest::pathBytesSurviveTheWindowsText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("validUtf8");
+    QByteArray everyByte;
+    for (int b = 1; b <= 255; ++b)
+        everyByte += static_cast<char>(b);
+    QTest::newRow("every byte") << everyByte << false;
+    QTest::newRow("Latin-1 e acute") << QByteArray("/tmp/caf\xe9.ulv") << false;
+    QTest::newRow("UTF-8 e acute") << QByteArray("/tmp/caf\xc3\xa9.ulv") << true;
+    QTest::newRow("UTF-8 beyond the BMP") << QByteArray("/tmp/\xf0\x9f\x98\x80.ulv") << true;
+    QTest::newRow("cut UTF-8 character") << QByteArray("/tmp/caf\xc3") << false;
+    QTest::newRow("overlong slash") << QByteArray("/tmp/\xc0\xaf.ulv") << false;
+    QTest::newRow("encoded surrogate") << QByteArray("/tmp/\xed\xa0\x80.ulv") << false;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("/tmp/\xf4\x90\x80\x80") << false;
+}
+
+// A name goes from the files into the window's text and back byte for byte;
+// a UTF-8 name reads as Qt reads it.
+void DocumentCommandsTest::pathBytesSurviveTheWindowsText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, validUtf8);
+    const QString text = DisplayName(bytes.toStdString());
+    QCOMPARE(QByteArray::fromStdString(LocalPath(text)), bytes);
+    QCOMPARE(text == QFile::decodeName(bytes), validUtf8);
+}
+
+void DocumentCommandsTest::namesThatAreNotUtf8ArePassedThrough_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("Latin-1 e acute") << QByteArray("caf\xe9.ulv");
+    QTest::newRow("stray byte FF") << QByteArray("set\xff.ulv");
+    QTest::newRow("cut UTF-8 character") << QByteArray("caf\xc3.ulv");
+}
+
+// The start file, the set it names, the commentary beside it, Save and Save
+// As all keep the very bytes of the name.
+void DocumentCommandsTest::namesThatAreNotUtf8ArePassedThrough()
+{
+    QFETCH(QByteArray, name);
+    TDialogScript script;
+    // A folder of its own, which Qt could not clear of these names.
+    const std::string folder = LocalPath(Path(QStringLiteral("names"))) + "/";
+    std::filesystem::create_directory(folder);
+    const std::shared_ptr<void> removeFolder(
+        nullptr, [&](void*) { std::filesystem::remove_all(folder); });
+    const std::string set = folder + name.toStdString();
+    const std::string again = folder + "again-" + name.toStdString();
+    WriteGravonFile(set, RecordFromWorld(PairSet(3.0L)));
+    WriteCommentary(CommentaryFileName(set), "beside");
+    PutStartFile(QByteArray::fromStdString(set));
+
+    TWindow window;
+    QCOMPARE(window->Listing->Cell(1, 6), QStringLiteral("3"));
+    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("beside"));
+    QCOMPARE(LocalPath(window.Document().CurrentFileName), set);
+
+    window.World().A[6] = 9.0L;
+    window->Save1->trigger();
+    QCOMPARE(ReadFileBytes(set), RecordBytes(window.World()));
+
+    script.SaveAnswers << DisplayName(again);
+    window->Saveas1->trigger();
+    QCOMPARE(ReadFileBytes(again), RecordBytes(window.World()));
+    QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional(QByteArray::fromStdString(again)));
+    const std::string commentary = CommentaryFileName(set).substr(folder.size());
+    QCOMPARE(NamesIn(DisplayName(folder)),
+        (std::set<std::string> { name.toStdString(), commentary, "again-" + name.toStdString() }));
+    QVERIFY(script.Errors.isEmpty());
 }
 
 QTEST_MAIN(DocumentCommandsTest)

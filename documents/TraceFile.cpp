@@ -1,14 +1,12 @@
-#include "Trace.h"
+#include "TraceFile.h"
 
-#include "Errors.h"
-#include "FileAccess.h"
-
-#include <cerrno>
 #include <charconv>
 
 namespace {
 
 constexpr int TraceDigitsAfterPoint = 20;
+// Lines are gathered so that a pass of a full set costs one write, not 48.
+constexpr std::size_t BufferSize = 1 << 16;
 
 } // namespace
 
@@ -21,16 +19,9 @@ std::string TraceNumber(long double value)
 }
 
 TTraceFile::TTraceFile(const std::string& path)
-    : Path(path)
+    : File(path)
+    , Buffer("pass,slot,x,y,z,v,u,w\n")
 {
-    File = std::fopen(path.c_str(), "wb");
-    if (File == nullptr) ThrowFileError(errno, Path);
-    std::fputs("pass,slot,x,y,z,v,u,w\n", File);
-}
-
-TTraceFile::~TTraceFile()
-{
-    if (File != nullptr) std::fclose(File);
 }
 
 void TTraceFile::Write(const TGravonWorld& w, std::int64_t pass)
@@ -38,19 +29,29 @@ void TTraceFile::Write(const TGravonWorld& w, std::int64_t pass)
     const std::string passText = std::to_string(pass);
     for (int k = 1; k <= w.GravonCount; ++k) {
         if (!w.Present[k]) continue;
-        std::string line = passText + ',' + std::to_string(k);
+        Buffer += passText + ',' + std::to_string(k);
         for (long double value : { w.X[k], w.Y[k], w.Z[k], w.V[k], w.U[k], w.W[k] })
-            line += ',' + TraceNumber(value);
-        line += '\n';
-        std::fputs(line.c_str(), File);
+            Buffer += ',' + TraceNumber(value);
+        Buffer += '\n';
     }
+    if (Buffer.size() >= BufferSize) Flush();
+}
+
+void TTraceFile::Flush()
+{
+    if (!Failure) {
+        try {
+            File.Write(Buffer.data(), Buffer.size());
+        } catch (const TFileError& e) {
+            Failure = e;
+        }
+    }
+    Buffer.clear();
 }
 
 void TTraceFile::Close()
 {
-    const bool failed = std::ferror(File) != 0;
-    const int error = errno;
-    const bool closeFailed = std::fclose(File) != 0;
-    File = nullptr;
-    if (failed || closeFailed) ThrowFileError(closeFailed ? errno : error, Path);
+    Flush();
+    if (Failure) throw *Failure;
+    File.Commit();
 }
