@@ -40,8 +40,10 @@ public:
         function(exact, exact, MPFR_RNDN);
         mpfr_set_ld(difference, y, MPFR_RNDN);
         mpfr_sub(difference, difference, exact, MPFR_RNDN);
-        // exact lies in [2^(e-1), 2^e), where the last of 64 bits is worth 2^(e-64).
-        const long ulpExponent = std::max(mpfr_get_exp(exact) - 64L, -16445L);
+        // exact lies in [2^(e-1), 2^e), where the last of 64 bits is worth
+        // 2^(e-64); an exact 0 (ln 1) has no exponent, only the denormals' ulp.
+        const long ulpExponent
+            = mpfr_zero_p(exact) ? -16445L : std::max(mpfr_get_exp(exact) - 64L, -16445L);
         mpfr_mul_2si(difference, difference, -ulpExponent, MPFR_RNDN);
         return std::fabs(mpfr_get_d(difference, MPFR_RNDN));
     }
