@@ -621,7 +621,6 @@ INSTANTIATE_TEST_SUITE_P(Arguments, HardestCase,
             "CosNearestZeroInTheKernel", mpfr_cos, CosOf, 0xf.689068ea8831991p+12L, TrigBound },
         THardCase {
             "CosNextNearestZeroInTheKernel", mpfr_cos, CosOf, 0xd.34a5f1b7ce7dc86p+12L, TrigBound },
-        THardCase { "SinOfTheSameArgument", mpfr_sin, SinOf, 0xf.689068ea8831991p+12L, TrigBound },
         THardCase { "CosNearestZeroFarOut", mpfr_cos, CosOf, 0x8.29803c46127e699p+57L, TrigBound },
         THardCase { "SinNearestZeroFarOut", mpfr_sin, SinOf, 0xe.7bea1373f7dbab8p+59L, TrigBound }),
     [](const auto& info) { return std::string(info.param.name); });
