@@ -26,7 +26,7 @@ inline constexpr long double ExpKernelLimit = 11300.0L;
 inline constexpr long double ExpShifter = 0x1.8p63L;
 inline constexpr std::uint64_t ExpShifterSignificand = 0xC000000000000000u;
 
-// From make-exp-table (engine/tests/MakeExpTable.cpp): 128 / ln 2, and
+// From make-math-tables (engine/tests/MakeMathTables.cpp): 128 / ln 2, and
 // ln 2 / 128 in two parts. The first has 42 bits, so its product with n is
 // exact, and so is x less the product, the two being within a factor of 2.
 inline constexpr double ExpInvStep = 0x1.71547652b82fep+7;
