@@ -8,6 +8,11 @@ function(kestrovane_gtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    # A case without a printer lists as its bytes or as an address that
+    # differs at every start; every case must print by its name.
+    add_test(NAME ${name}.CasesPrintByName COMMAND ${name} --gtest_list_tests)
+    set_tests_properties(${name}.CasesPrintByName PROPERTIES
+        FAIL_REGULAR_EXPRESSION "byte object|pointing to")
 endfunction()
 
 # kestrovane_qtest(NAME SOURCES... LIBS libs...): a QtTest program run on the

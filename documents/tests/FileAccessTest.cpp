@@ -1,7 +1,8 @@
 #include "FileAccess.h"
+#include "CaseNames.h"
 #include "Errors.h"
 #include "GravonFile.h"
-#include "TestSupport.h"
+#include "TestFiles.h"
 #include "TextFiles.h"
 #include "TraceFile.h"
 
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 namespace {
+
+using CasePrinting::PrintTo;
 
 // What the call throws, kept to be looked at later.
 std::exception_ptr Caught(const std::function<void()>& call)
@@ -75,11 +78,6 @@ struct TPathCase {
     const char* Text;
 };
 
-void PrintTo(const TPathCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 class PathErrorTest : public testing::TestWithParam<TPathCase> {
 protected:
     void SetUp() override
@@ -112,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ReadErrorTest,
         TPathCase { "EmptyName", "", "Invalid filename" },
         TPathCase { "Folder", "sub", "File access denied" },
         TPathCase { "ShortFile", "plain", "Read beyond end of file" }),
-    CaseName<TPathCase>);
+    CaseName);
 
 class WriteErrorTest : public PathErrorTest { };
 
@@ -129,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, WriteErrorTest,
         TPathCase { "FileTakenForAFolder", "plain/set.ulv", "Invalid filename" },
         TPathCase { "EmptyName", "", "Invalid filename" },
         TPathCase { "Folder", "sub", "File access denied" }),
-    CaseName<TPathCase>);
+    CaseName);
 
 TEST(FileErrorTextTest, NamesTheFailuresThatTestsCannotProvoke)
 {
@@ -223,11 +221,6 @@ struct TLinkCase {
     std::size_t OldSize;
 };
 
-void PrintTo(const TLinkCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 class HardLinkTest : public SafeWriteTest, public testing::WithParamInterface<TLinkCase> { };
 
 // Every name of the file sees the new set, which replaces the old content
@@ -250,7 +243,7 @@ TEST_P(HardLinkTest, EveryNameSeesTheNewContent)
 INSTANTIATE_TEST_SUITE_P(OldFiles, HardLinkTest,
     testing::Values(TLinkCase { "Shorter", 3 }, TLinkCase { "SameSize", GravonRecordSize },
         TLinkCase { "Longer", 3 * GravonRecordSize }),
-    CaseName<TLinkCase>);
+    CaseName);
 
 TEST_F(SafeWriteTest, KeepsTheOwnerAndGroupOfTheOldFile)
 {
@@ -331,11 +324,6 @@ struct TWriterCase {
     std::function<void(const std::string&)> Write;
 };
 
-void PrintTo(const TWriterCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 class FailingDiskTest : public MountedFolderTest, public testing::WithParamInterface<TWriterCase> {
 protected:
     std::string Path = Folder / "target";
@@ -394,6 +382,6 @@ INSTANTIATE_TEST_SUITE_P(Writers, FailingDiskTest,
         TWriterCase { "Commentary",
             [](const std::string& path) { WriteCommentary(path, std::string(5000, 'c')); } },
         TWriterCase { "Trace", WriteTrace }),
-    CaseName<TWriterCase>);
+    CaseName);
 
 } // namespace

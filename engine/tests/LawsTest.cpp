@@ -1,4 +1,5 @@
 #include "Laws.h"
+#include "CaseNames.h"
 #include "Errors.h"
 #include "TestSets.h"
 
@@ -12,11 +13,7 @@
 
 namespace {
 
-// Cases print by name in the list of tests.
-template <typename TCase> auto operator<<(std::ostream& os, const TCase& c) -> decltype(c.name, os)
-{
-    return os << c.name;
-}
+using CasePrinting::PrintTo;
 
 using TVector = std::array<long double, 3>;
 
@@ -83,7 +80,7 @@ TEST_P(EveryForceLaw, OwnParametersDoNotEnter)
 }
 
 struct ZeroParameterCase {
-    const char* name;
+    const char* Name;
     long double a;
     long double b;
 };
@@ -108,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Laws, ZeroParameter,
             ZeroParameterCase { "BZero", 1.5L, 0.0L }, ZeroParameterCase { "BothZero", 0.0L, 0.0L },
             ZeroParameterCase { "AZeroBNegative", 0.0L, -1.5L })),
     [](const auto& info) {
-        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).Name;
     });
 
 // The accelerations written the way a physicist would, from the unit vector n
@@ -161,16 +158,12 @@ TEST_P(EveryForceLaw, AgreesWithThePlainFormulaOverSeveralPartners)
 // Gravon 6 at (1, 0, 0), its partner at the origin, A = B = 1: every Power
 // is of 1, so the terms come out by hand.
 struct WorkedCase {
+    const char* Name;
     TGravonLaw law;
     long double accelX;
     // The transcendental functions need not agree with the last bit of e^-1.
     long double tolerance;
 };
-
-void PrintTo(const WorkedCase& c, std::ostream* os)
-{
-    PrintTo(c.law, os);
-}
 
 class WorkedCaseTest : public testing::TestWithParam<WorkedCase> { };
 
@@ -189,10 +182,10 @@ TEST_P(WorkedCaseTest, UnitDistanceGivesTheHandValue)
 INSTANTIATE_TEST_SUITE_P(Laws, WorkedCaseTest,
     testing::Values(
         // (1 - ln 1) * Power(1, 1) * ((1 * 1 / Power(1, 1.5)) * 1) * 1 = 1: pushed away.
-        WorkedCase { TGravonLaw::PGravons, 1.0L, 0.0L },
+        WorkedCase { "PPushesAway", TGravonLaw::PGravons, 1.0L, 0.0L },
         // 0 - exp(-1 / 1) * 1: pulled towards the partner.
-        WorkedCase { TGravonLaw::EGravons, -0.367879441171442321596L, 1E-19L }),
-    [](const auto& info) { return LawName(info.param.law); });
+        WorkedCase { "EPullsTowards", TGravonLaw::EGravons, -0.367879441171442321596L, 1E-19L }),
+    CaseName);
 
 TEST_P(EveryForceLaw, TwoGravonsAtOnePointDivideByZero)
 {
@@ -254,7 +247,7 @@ TEST(AcceleratZero, EveryRoutineReturnsExactlyZero)
 }
 
 struct TrigCase {
-    const char* name;
+    const char* Name;
     long double argument;
 };
 
@@ -271,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, TrigLimit,
         TrigCase { "TwoToThe64", 0x1p64L },
         TrigCase { "Largest", std::numeric_limits<long double>::max() },
         TrigCase { "Infinity", std::numeric_limits<long double>::infinity() }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(TrigLimit, ArgumentsJustBelowAreComputed)
 {
@@ -283,15 +276,11 @@ TEST(TrigLimit, ArgumentsJustBelowAreComputed)
 }
 
 struct FarPartnerCase {
+    const char* Name;
     TGravonLaw law;
     // The coefficient along n with s = d and s' = 1.
     long double (*coefficient)(long double d);
 };
-
-void PrintTo(const FarPartnerCase& c, std::ostream* os)
-{
-    PrintTo(c.law, os);
-}
 
 class FarPartner : public testing::TestWithParam<FarPartnerCase> { };
 
@@ -307,13 +296,13 @@ TEST_P(FarPartner, SineAndCosineCountAsZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Laws, FarPartner,
-    testing::Values(FarPartnerCase { TGravonLaw::SEGravons,
+    testing::Values(FarPartnerCase { "SE", TGravonLaw::SEGravons,
                         [](long double d) { return -std::exp(-1.0L / d) / (d * d * d); } },
-        FarPartnerCase { TGravonLaw::SPGravons,
+        FarPartnerCase { "SP", TGravonLaw::SPGravons,
             [](long double d) {
                 return std::pow(d, 1.0L / d) * (d - d * std::log(d)) / (d * d * d);
             } }),
-    [](const auto& info) { return LawName(info.param.law); });
+    CaseName);
 
 // The pass's shared evaluation must not change a single bit of any
 // acceleration, whatever the set.

@@ -1,4 +1,5 @@
 #include "RunLoop.h"
+#include "CaseNames.h"
 #include "Errors.h"
 #include "Laws.h"
 #include "TestSets.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-// Cases print by name in the list of tests.
-template <typename TCase> auto operator<<(std::ostream& os, const TCase& c) -> decltype(c.name, os)
-{
-    return os << c.name;
-}
+using CasePrinting::PrintTo;
 
 // Runs the loop until afterPass has seen the given number of passes; returns
 // how many it saw.
@@ -198,7 +195,7 @@ TEST(RunLoop, AfterPassSeesThePublishedPass)
 }
 
 struct CountCase {
-    const char* name;
+    const char* Name;
     std::int32_t timeCount;
     std::int32_t startCount;
     int passes;
@@ -225,10 +222,10 @@ INSTANTIATE_TEST_SUITE_P(Counts, PassCounter,
         CountCase { "CarriesOnPastTheWrap", 0, Largest - 1, 3, Smallest + 1 },
         CountCase { "NegativeCountsUp", 0, -2, 3, 1 },
         CountCase { "StartsFromTheValuePassedIn", 100, 7, 1, 8 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 struct AnnihilationCase {
-    const char* name;
+    const char* Name;
     int j, k;
     // Slot j has A = B = 1 and sits at the origin; slot k is offset from it.
     long double aK, bK;
@@ -279,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Annihilation,
         AnnihilationCase { "SwitchedOff", 6, 7, 1, 1, 0.0L, 0.0L, 0.0L, 0, false, false },
         AnnihilationCase { "FixedWithMoving", 3, 6, 1, 1, 0.005L, 0.005L, 0, 0, true, true },
         AnnihilationCase { "TwoFixedNever", 2, 3, 1, 1, 0.005L, 0.005L, 0, 0, true, false }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(Annihilation, VanishedGravonTakesNoFurtherPartner)
 {
@@ -309,7 +306,7 @@ enum class TReached { Nothing, Velocity, Position };
 
 // Slots 6 to 9 move; slot 8 meets a fault during the pass.
 struct FaultCase {
-    const char* name;
+    const char* Name;
     TGravonLaw law;
     // What fixed slot 2, at the origin, holds.
     long double a2, b2;
@@ -387,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultInPass,
         // Along x slot 2's term is 0 * A; along y it leaves the range.
         FaultCase { "OverflowAlongY", TGravonLaw::EGravons, 1E4931L, 100.0L, 0.0L, 1.0L, 1.0L,
             0.001L, "Floating point overflow", TReached::Position }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(RunLoop, FlagsRaisedOutsideThePassAreNotItsFaults)
 {
@@ -598,7 +595,7 @@ void ExpectLastCompletePass(const TGravonWorld& w, const TGravonWorld& start)
 // their test hostile; fixed slot 1 and slot 20 meet in the same pass and are
 // tested before them.
 struct AnnihilationFaultCase {
-    const char* name;
+    const char* Name;
     void (*hostile)(TGravonWorld&);
     bool enabled;
     const char* message;
@@ -662,10 +659,9 @@ TEST_P(AnnihilationFault, AgreesWithTheTrappingReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, AnnihilationFault,
-    testing::Values(
-        AnnihilationFaultCase { "InfiniteAsCancel",
-            [](TGravonWorld& w) { w.A[6] = w.A[7] = Infinity; }, true,
-            "Invalid floating point operation" },
+    testing::Values(AnnihilationFaultCase { "InfiniteAsCancel",
+                        [](TGravonWorld& w) { w.A[6] = w.A[7] = Infinity; }, true,
+                        "Invalid floating point operation" },
         AnnihilationFaultCase { "InfiniteXsCancel",
             [](TGravonWorld& w) {
                 w.X[6] = w.X[7] = Infinity;
@@ -678,9 +674,8 @@ INSTANTIATE_TEST_SUITE_P(Hostile, AnnihilationFault,
                 w.X[7] = -1E4932L;
             },
             true, "Floating point overflow" },
-        AnnihilationFaultCase { "NaNAnnDistance",
-            [](TGravonWorld& w) { w.AnnDistance = QuietNaN; }, true,
-            "Invalid floating point operation" },
+        AnnihilationFaultCase { "NaNAnnDistance", [](TGravonWorld& w) { w.AnnDistance = QuietNaN; },
+            true, "Invalid floating point operation" },
         AnnihilationFaultCase { "NaNX", [](TGravonWorld& w) { w.X[7] = QuietNaN; }, true,
             "Invalid floating point operation" },
         AnnihilationFaultCase { "NaNA", [](TGravonWorld& w) { w.A[6] = QuietNaN; }, true,
@@ -699,12 +694,12 @@ INSTANTIATE_TEST_SUITE_P(Hostile, AnnihilationFault,
                 w.Present[1] = w.Present[20] = false;
             },
             false, "" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // Fixed slot 2 and moving slots 6 and 7; each case puts a quiet NaN
 // somewhere. Three passes are run.
 struct NaNCase {
-    const char* name;
+    const char* Name;
     void (*put)(TGravonWorld&);
     // The pass in which every law with a force faults, 0 for none.
     int pass;
@@ -794,7 +789,7 @@ INSTANTIATE_TEST_SUITE_P(Placements, NaNFault,
                 0 },
             NaNCase { "FixedVelocity", [](TGravonWorld& w) { w.V[2] = QuietNaN; }, 0 })),
     [](const auto& info) {
-        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).Name;
     });
 
 } // namespace
