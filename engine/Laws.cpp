@@ -8,16 +8,8 @@
 namespace {
 
 constexpr long double LawCD = LawC * LawD;
-constexpr long double TrigLimit = 0x1p63L;
 
 enum class TAxis { X, Y, Z };
-
-TSinCos LawSinCos(long double x)
-{
-    if (std::fabs(x) >= TrigLimit)
-        return { 0.0L, 0.0L };
-    return SinCosExt(x);
-}
 
 // The checked evaluation behind AccelX/Y/Z: the flags are tested after every
 // operation, so a fault is reported by the operation that raised it.
@@ -134,7 +126,7 @@ template <TGravonLaw L> TPairTerms PairTerms(long double q)
     }
     if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons) {
         const long double dd = LawD * d;
-        const TSinCos sc = LawSinCos(dd);
+        const TSinCos sc = SinCosOrZero(dd);
         const long double s = sc.Sin * LawC + d;
         const long double sp = sc.Cos * LawCD + 1.0L;
         t.partner.invQ = 1.0L / Power(q, 1.0L);
@@ -266,21 +258,6 @@ void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReal
 }
 
 } // namespace
-
-long double Power(long double x, long double y)
-{
-    return ExpExt(y * LogExt(x));
-}
-
-long double SinExt(long double x)
-{
-    return LawSinCos(x).Sin;
-}
-
-long double CosExt(long double x)
-{
-    return LawSinCos(x).Cos;
-}
 
 long double AccelX(const TGravonWorld& w, int k)
 {

@@ -683,4 +683,33 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SinCosExtLikeGlibc,
         TGlibcCase { "Largest", Largest }),
     CaseName);
 
+struct TrigCase {
+    const char* Name;
+    long double argument;
+};
+
+class TrigLimit : public testing::TestWithParam<TrigCase> { };
+
+TEST_P(TrigLimit, HugeArgumentsCountAsZero)
+{
+    EXPECT_EQ(SinExt(GetParam().argument), 0.0L);
+    EXPECT_EQ(CosExt(GetParam().argument), 0.0L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, TrigLimit,
+    testing::Values(TrigCase { "TwoToThe63", 0x1p63L }, TrigCase { "MinusTwoToThe63", -0x1p63L },
+        TrigCase { "TwoToThe64", 0x1p64L },
+        TrigCase { "Largest", std::numeric_limits<long double>::max() },
+        TrigCase { "Infinity", std::numeric_limits<long double>::infinity() }),
+    CaseName);
+
+TEST(TrigLimit, ArgumentsJustBelowAreComputed)
+{
+    // cos(x)^2 + sin(x)^2 = 1 holds for the real functions, never for two zeros.
+    const long double below = std::nextafter(0x1p63L, 0.0L);
+    const long double s = SinExt(below);
+    const long double c = CosExt(below);
+    EXPECT_NEAR(s * s + c * c, 1.0L, 1E-15L);
+}
+
 } // namespace
