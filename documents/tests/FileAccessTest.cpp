@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "GravonFile.h"
 #include "TestFiles.h"
+#include "TestSets.h"
 #include "TextFiles.h"
 #include "TraceFile.h"
 
@@ -48,10 +49,8 @@ std::string ErrorOf(const std::function<void()>& call)
 
 TGravonFileRecord SampleRecord(int seed)
 {
-    TGravonWorld w;
-    w.Dt = seed;
-    w.X[1] = -seed;
-    w.Present[1] = true;
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, seed);
+    PutGravon(w, 1, 0.0L, 0.0L, -seed, 0.0L, 0.0L);
     return RecordFromWorld(w);
 }
 
@@ -364,10 +363,9 @@ TEST_P(FailingDiskTest, FullDiskKeepsBothNamesOfALinkedFile)
 // A trace of a full set over a few passes, larger than one write.
 void WriteTrace(const std::string& path)
 {
-    TGravonWorld w;
-    w.GravonCount = MaxGravonCount;
+    TGravonWorld w = EmptyWorld();
     for (int k = 1; k <= MaxGravonCount; ++k)
-        w.Present[k] = true;
+        PutGravon(w, k, 0.0L, 0.0L, 0.0L, 0.0L, 0.0L);
     TTraceFile trace(path);
     for (int pass = 1; pass <= 3; ++pass)
         trace.Write(w, pass);

@@ -1,6 +1,7 @@
 #include "Figures.h"
 #include "Camera.h"
 #include "CaseNames.h"
+#include "TestSets.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,10 @@ constexpr long double HalfPi = 1.5707963267948966192L;
 // A world whose every array holds something, so clearing shows.
 TGravonWorld LitteredWorld()
 {
-    TGravonWorld w;
-    w.GravonCount = MaxGravonCount;
+    TGravonWorld w = EmptyWorld();
     for (int i = 1; i <= MaxGravonCount; ++i) {
+        PutGravon(w, i, i, -i, 0.5L * i, 0.25L * i, -0.5L * i, 2.0L * i, 3.0L * i, 4.0L * i);
         w.Present[i] = i % 3 != 0;
-        w.A[i] = i;
-        w.B[i] = -i;
-        w.X[i] = w.NewX[i] = 0.5L * i;
-        w.Y[i] = w.NewY[i] = 0.25L * i;
-        w.Z[i] = w.NewZ[i] = -0.5L * i;
-        w.V[i] = w.NewV[i] = 2.0L * i;
-        w.U[i] = w.NewU[i] = 3.0L * i;
-        w.W[i] = w.NewW[i] = 4.0L * i;
         w.FigureX[i] = 7.5L;
         w.FigureY[i] = -7.5L;
         w.FigureZ[i] = 1e30L;
