@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "Colours.h"
+#include "DesignFonts.h"
 #include "Dialogs.h"
 #include "Figures.h"
 #include "NumberFormat.h"
@@ -44,13 +45,6 @@ constexpr int PanBorder = 1;
 constexpr int TimerInterval = 300;
 // During a run the screen shows at most this often; passes go on between.
 constexpr int ScreenFrameMs = 16;
-
-QFont WindowFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    return font;
-}
 
 QFont BoldFont(int pointSize)
 {
@@ -123,6 +117,7 @@ void TMainForm::CreateMenu()
     Open1 = item(File0, QStringLiteral("Open"), Qt::Key_F3);
     Save1 = item(File0, QStringLiteral("Save"), Qt::CTRL | Qt::Key_S);
     Saveas1 = item(File0, QStringLiteral("Save As ..."), {});
+    ExportPicture = item(File0, QStringLiteral("Export Picture"), {});
     File0->addSeparator();
     Exit1 = item(File0, QStringLiteral("Exit"), Qt::ALT | Qt::Key_X);
 
@@ -134,6 +129,8 @@ void TMainForm::CreateMenu()
     ShowSpin->setCheckable(true);
     ShowNumbersOfPoints = item(View0, QStringLiteral("Show Numbers of Points"), Qt::Key_F7);
     ShowNumbersOfPoints->setCheckable(true);
+    ShowTrails = item(View0, QStringLiteral("Show Trails"), {});
+    ShowTrails->setCheckable(true);
     MoveToCenter = item(View0, QStringLiteral("Move to center"), Qt::Key_F8);
 
     // Never shown in the menu bar; its shortcuts work through the window.
@@ -305,12 +302,14 @@ void TMainForm::ConnectHandlers()
     connect(Open1, &QAction::triggered, this, Guard(&TMainForm::Open1Click));
     connect(Save1, &QAction::triggered, this, Guard(&TMainForm::Save1Click));
     connect(Saveas1, &QAction::triggered, this, Guard(&TMainForm::Saveas1Click));
+    connect(ExportPicture, &QAction::triggered, this, Guard(&TMainForm::ExportPictureClick));
     connect(Exit1, &QAction::triggered, this, Guard(&TMainForm::Exit1Click));
     connect(Daons1, &QAction::triggered, this, Guard(&TMainForm::Daons1Click));
     connect(Spiral1, &QAction::triggered, this, Guard(&TMainForm::Spiral1Click));
     connect(ShowSpin, &QAction::triggered, this, Guard(&TMainForm::ShowSpinClick));
     connect(ShowNumbersOfPoints, &QAction::triggered, this,
         Guard(&TMainForm::ShowNumbersOfPointsClick));
+    connect(ShowTrails, &QAction::triggered, this, Guard(&TMainForm::ShowTrailsClick));
     connect(MoveToCenter, &QAction::triggered, this, Guard(&TMainForm::MoveToCenterClick));
     connect(Left1, &QAction::triggered, this, Guard(&TMainForm::Left1Click));
     connect(Right1, &QAction::triggered, this, Guard(&TMainForm::Right1Click));
@@ -437,12 +436,21 @@ void TMainForm::ClearView()
 
 void TMainForm::DrawGravons()
 {
-    ::DrawGravons(Canvas, World, Camera, ShowNumbers);
+    // A drawing with trails costs many passes; during a run it waits for
+    // the screen's next frame.
+    if (TrailsEnabled && !World.StopFlag) {
+        DrawingDue = true;
+        ShowCanvas();
+        return;
+    }
+    DrawingDue = false;
+    ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
     ShowCanvas();
 }
 
 void TMainForm::DrawFigure()
 {
+    DrawingDue = false;
     ::DrawFigure(Canvas, World, Camera, FigureKind, ShowNumbers);
     ShowCanvas();
 }
@@ -488,6 +496,10 @@ void TMainForm::ShowCanvas()
 void TMainForm::FlushScreen()
 {
     ScreenTimer->stop();
+    if (DrawingDue) {
+        DrawingDue = false;
+        ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
+    }
     ScreenClock.start();
     ViewArea->update();
     Listing->Publish();

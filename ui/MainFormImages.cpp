@@ -11,6 +11,7 @@
 void TMainForm::Daons1Click()
 {
     EnterGravonMode();
+    ClearTrails(Trails);
     if (!ReadStartFile()) {
         Dialogs().ShowInformation(this, QStringLiteral("The start File not found."));
         return;
@@ -34,6 +35,7 @@ void TMainForm::Daons1Click()
 void TMainForm::Spiral1Click()
 {
     World.FigureMode = true;
+    ClearTrails(Trails);
     BuildFigure(World, FigureKind);
     Go->setEnabled(false);
     Null00->setEnabled(false);

@@ -86,6 +86,7 @@ void TMainForm::CloseIfRequested()
 void TMainForm::AfterPass()
 {
     if (ShowTime) LTime->setText(QString::number(World.TimeCount));
+    if (TrailsEnabled) RecordTrails(Trails, World);
     DrawGravons();
     if (ShowList->isChecked()) ListGravons();
     QCoreApplication::processEvents();

@@ -56,7 +56,55 @@ bool ClipSegment(long double& x0, long double& y0, long double& x1, long double&
     return true;
 }
 
+// The newest segment of a trail is this bright; the points stay brighter.
+constexpr int TrailGreen = 224;
+
+// Draws the trail of one slot, oldest segment first, so that newer ones lie
+// on top. Segments within one pixel are joined to the next, which saves the
+// painter most of its work where a gravon moves slowly.
+void DrawTrail(QPainter& painter, const TTrails& trails, int slot, const TCamera& camera)
+{
+    const int count = trails.Count[slot];
+    const TTrails::TPoint* ring = &trails.Points[static_cast<std::size_t>(slot) * TrailLength];
+    const int oldest = (trails.Newest[slot] - count + 1 + TrailLength) % TrailLength;
+    auto pixelOf = [&](int age) {
+        const TTrails::TPoint& p = ring[(oldest + count - 1 - age) % TrailLength];
+        const TProjectedPoint projected = ProjectPoint(camera, p.X, p.Y, p.Z);
+        return QPoint(projected.Column, projected.Row);
+    };
+    QPoint from = pixelOf(count - 1);
+    for (int age = count - 2; age >= 0; --age) {
+        const QPoint to = pixelOf(age);
+        if (to == from) continue;
+        painter.setPen(QColor(0, TrailGreen * (TrailLength - age) / TrailLength, 0));
+        DrawClippedLine(painter, from, to);
+        from = to;
+    }
+}
+
 } // namespace
+
+void ClearTrails(TTrails& trails)
+{
+    trails.Count.fill(0);
+    trails.Newest.fill(0);
+}
+
+void RecordTrails(TTrails& trails, const TGravonWorld& w)
+{
+    const int count = std::clamp(w.GravonCount, 0, MaxGravonCount);
+    for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
+        if (k > count || !w.Present[k]) {
+            trails.Count[k] = 0;
+            continue;
+        }
+        const int at = (trails.Newest[k] + 1) % TrailLength;
+        trails.Points[static_cast<std::size_t>(k) * TrailLength + at]
+            = { w.FigureX[k], w.FigureY[k], w.FigureZ[k] };
+        trails.Newest[k] = at;
+        trails.Count[k] = std::min(trails.Count[k] + 1, TrailLength);
+    }
+}
 
 void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop)
 {
@@ -88,7 +136,8 @@ void ClearView(TViewCanvas& canvas)
     canvas.OnlyMarks = true;
 }
 
-void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers)
+void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers,
+    const TTrails* trails)
 {
     const int count = std::clamp(w.GravonCount, 0, MaxGravonCount);
     BuildViewRotation(camera);
@@ -100,6 +149,17 @@ void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bo
     }
     ClearView(canvas);
     if (canvas.Image.isNull()) return;
+
+    bool trailsDrawn = false;
+    if (trails) {
+        QPainter painter;
+        for (int k = FirstMovingSlot; k <= count; ++k) {
+            if (!w.Present[k] || trails->Count[k] < 2) continue;
+            if (!trailsDrawn) BeginCanvasPainter(painter, canvas);
+            trailsDrawn = true;
+            DrawTrail(painter, *trails, k, camera);
+        }
+    }
 
     const QRect area = canvas.Image.rect();
     for (int i = 1; i <= count; ++i) {
@@ -124,9 +184,9 @@ void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bo
                     -LabelOverhang, -LabelOverhang, LabelOverhang, LabelOverhang));
         }
     }
-    // Only pixels and labels were drawn, and all of them are marked.
+    // Without trails only pixels and labels were drawn, and all of them are marked.
     canvas.Marks.insert(canvas.Marks.end(), labels.begin(), labels.end());
-    canvas.OnlyMarks = true;
+    canvas.OnlyMarks = !trailsDrawn;
 }
 
 void BeginCanvasPainter(QPainter& painter, TViewCanvas& canvas)
