@@ -9,6 +9,7 @@
 #include "RunLoop.h"
 #include "RunOptions.h"
 #include "TraceFile.h"
+#include "Version.h"
 
 #include <cerrno>
 #include <csignal>

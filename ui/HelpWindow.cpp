@@ -27,6 +27,15 @@ QString HelpFileIn(const QString& folder, const QString& fileName)
     return file.isFile() ? file.absoluteFilePath() : QString();
 }
 
+QString HelpFolder(const QString& programFolder, const QString& fileName)
+{
+    const QString installed
+        = QDir(programFolder).filePath(QStringLiteral(KESTROVANE_HELP_FROM_PROGRAM));
+    for (const QString& folder : { programFolder, installed })
+        if (!HelpFileIn(folder, fileName).isEmpty()) return folder;
+    return programFolder;
+}
+
 void ShowHelpFile(QWidget* parent, const QString& folder, const QString& fileName)
 {
     const QString path = HelpFileIn(folder, fileName);

@@ -31,6 +31,7 @@ class THelpWindow;
 class TNumericKeyFilter;
 class TShape;
 class TViewArea;
+struct TGravonFileRecord;
 
 // The start file's one fixed place: "Start.048" in the user's configuration
 // folder, which is created when needed.
@@ -159,6 +160,9 @@ public:
     // Document steps.
     void LoadStartSet();
     void WriteStartFile();
+    // The set named on the command line, brought in as Open brings a set,
+    // through the standard error box.
+    void OpenCommandLineSet(const QString& name);
 
     // Run steps.
     void AfterPass();
@@ -235,6 +239,7 @@ private:
     bool LoadCurrentSet();
     void LoadCommentary();
     void EnterGravonMode();
+    void TakeOpenedSet(const TGravonFileRecord& record);
     void ShowLoadedSet();
     void SaveSetAs(const QString& name);
     void ShowDt();

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -154,6 +155,16 @@ void TMainForm::New1Click()
     ShowLoadedSet();
 }
 
+// The steps of Open after the file was read.
+void TMainForm::TakeOpenedSet(const TGravonFileRecord& record)
+{
+    Document.StartName = Document.CurrentFileName;
+    WriteStartFile();
+    WorldFromRecord(World, record);
+    ShowLoadedSet();
+    LoadCommentary();
+}
+
 void TMainForm::Open1Click()
 {
     const QString chosen = Dialogs().ChooseOpenFile(this);
@@ -161,12 +172,25 @@ void TMainForm::Open1Click()
     EnterGravonMode();
     Document.CurrentFileName = chosen;
     FName->setText(chosen);
-    const TGravonFileRecord record = ReadGravonFile(LocalPath(chosen));
-    Document.StartName = Document.CurrentFileName;
-    WriteStartFile();
-    WorldFromRecord(World, record);
-    ShowLoadedSet();
-    LoadCommentary();
+    TakeOpenedSet(ReadGravonFile(LocalPath(chosen)));
+}
+
+// Unlike Open, the file is read before anything changes: a file that
+// cannot be read leaves the start-up set in place, not a half-opened one.
+void TMainForm::OpenCommandLineSet(const QString& name)
+{
+    Guarded(this, [&] {
+        // The start file holds full paths, as the open dialog gives them.
+        // Joined by hand: Qt would decode a folder name that is not UTF-8.
+        const QString path = name.startsWith(u'/')
+            ? name
+            : DisplayName(std::filesystem::current_path().string()) + u'/' + name;
+        const TGravonFileRecord record = ReadGravonFile(LocalPath(path));
+        EnterGravonMode();
+        Document.CurrentFileName = path;
+        FName->setText(path);
+        TakeOpenedSet(record);
+    });
 }
 
 void TMainForm::Save1Click()

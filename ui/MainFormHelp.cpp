@@ -7,10 +7,10 @@
 
 namespace {
 
-// The help files lie beside the program.
+// The help files lie beside the program, or in its installed help folder.
 void ShowHelpBesideProgram(QWidget* parent, const QString& fileName)
 {
-    ShowHelpFile(parent, QCoreApplication::applicationDirPath(), fileName);
+    ShowHelpFile(parent, HelpFolder(QCoreApplication::applicationDirPath(), fileName), fileName);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -80,6 +81,7 @@ private slots:
     }
 
     void aboutBoxLayout();
+    void aboutBoxVersionIsTheReleasedOne();
     void aboutBoxPictures();
     void aboutBoxCloses_data();
     void aboutBoxCloses();
@@ -87,6 +89,8 @@ private slots:
     void aboutItemShowsTheBoxModally();
     void helpFileLookup_data();
     void helpFileLookup();
+    void helpFolderOfAnInstalledProgram_data();
+    void helpFolderOfAnInstalledProgram();
     void presentHelpFileGoesToTheViewer();
     void missingHelpFileIsReported_data();
     void missingHelpFileIsReported();
@@ -112,7 +116,6 @@ void AboutHelpTest::aboutBoxLayout()
     QCOMPARE(box.ProductName->font().pixelSize(), 24);
     QCOMPARE(box.ProductName->font().family(), QStringLiteral("MS Serif"));
     QCOMPARE(box.ProductName->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QCOMPARE(box.Version->text(), QStringLiteral("Version 1.1"));
     QCOMPARE(box.Version->pos(), QPoint(136, 48));
 
     // The four free labels: place, colour, and something to read.
@@ -136,6 +139,23 @@ void AboutHelpTest::aboutBoxLayout()
     QVERIFY(box.Precision->font().bold());
     QCOMPARE(box.Kind->font().family(), QStringLiteral("Comic Sans MS"));
     QVERIFY(!box.Purpose->toolTip().isEmpty());
+}
+
+// The version that software centres show for the installed program.
+void AboutHelpTest::aboutBoxVersionIsTheReleasedOne()
+{
+    QFile metainfo(QStringLiteral(KESTROVANE_METAINFO));
+    QVERIFY2(metainfo.open(QIODevice::ReadOnly), KESTROVANE_METAINFO);
+    QXmlStreamReader xml(&metainfo);
+    QStringList releases;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd())
+        if (xml.isStartElement() && xml.name() == QStringLiteral("release"))
+            releases << xml.attributes().value(QStringLiteral("version")).toString();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(releases.size(), 1);
+    QVERIFY(!releases.first().isEmpty());
+    TAboutBox box;
+    QCOMPARE(box.Version->text(), QStringLiteral("Version ") + releases.first());
 }
 
 void AboutHelpTest::aboutBoxPictures()
@@ -245,6 +265,36 @@ void AboutHelpTest::helpFileLookup()
         MakeFile(folder.filePath(made));
     const QString path = HelpFileIn(folder.path(), looked);
     QCOMPARE(path, found ? QFileInfo(folder.filePath(looked)).absoluteFilePath() : QString());
+}
+
+void AboutHelpTest::helpFolderOfAnInstalledProgram_data()
+{
+    QTest::addColumn<QStringList>("holders");
+    QTest::addColumn<QString>("found");
+    const QString program = QStringLiteral("bin");
+    const QString installed = QStringLiteral("share/kestrovane/help");
+    QTest::newRow("beside the program, as in the build tree") << QStringList { program } << program;
+    QTest::newRow("in the installed help folder") << QStringList { installed } << installed;
+    QTest::newRow("in both: beside the program wins")
+        << QStringList { installed, program } << program;
+    // Then the lookup in the program's own folder reports the file missing.
+    QTest::newRow("in neither") << QStringList {} << program;
+}
+
+void AboutHelpTest::helpFolderOfAnInstalledProgram()
+{
+    QFETCH(QStringList, holders);
+    QFETCH(QString, found);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QDir root(prefix.path());
+    QVERIFY(root.mkpath(QStringLiteral("bin")));
+    QVERIFY(root.mkpath(QStringLiteral("share/kestrovane/help")));
+    for (const QString& holder : holders)
+        MakeFile(root.filePath(holder + QStringLiteral("/Lirvadru.hlp")));
+    const QString folder = HelpFolder(root.filePath(QStringLiteral("bin")), "Lirvadru.hlp");
+    QCOMPARE(
+        QFileInfo(folder).canonicalFilePath(), QFileInfo(root.filePath(found)).canonicalFilePath());
 }
 
 void AboutHelpTest::presentHelpFileGoesToTheViewer()
