@@ -1,6 +1,7 @@
 // window_run_bench: passes per second of a run in the main window, with the
 // view drawn and the listing refreshed after every pass, against the same
-// run without a window (the loop kestrovane-run runs).
+// run without a window (the loop kestrovane-run runs), and the window's run
+// once more with the trails shown.
 //
 // Usage: window_run_bench [seconds] [path of kestrovane-run]
 
@@ -95,7 +96,7 @@ TMeasure HeadlessRun(const TGravonWorld& set, double seconds)
 
 // The real window: Open loads the set, Go starts the run and a timer clicks
 // Go again to stop it.
-TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors)
+TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors, bool trails)
 {
     TProgramState state;
     TMainForm form(state);
@@ -104,6 +105,7 @@ TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors)
     Dialogs().ShowError = [&](QWidget*, const QString& text) { errors << text; };
     form.Open1->trigger();
     form.ShowList->setChecked(true);
+    if (trails) form.ShowTrails->trigger();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
 
@@ -157,24 +159,31 @@ int main(int argc, char* argv[])
     // Rounds alternate, so that a change in the machine's load falls on
     // both sides alike.
     QStringList errors;
-    TMeasure window, headless;
+    TMeasure window, headless, trails;
     std::printf("full 48-slot set, E law, Show Listing ticked, %d rounds of %.1f s each\n", Rounds,
         seconds);
     // The first run of a window loads fonts and fills caches; it is not counted.
-    WindowRun(setPath, WarmUpSeconds, errors);
+    WindowRun(setPath, WarmUpSeconds, errors, false);
+    WindowRun(setPath, WarmUpSeconds, errors, true);
     HeadlessRun(set, WarmUpSeconds);
     for (int round = 1; round <= Rounds; ++round) {
-        const TMeasure w = WindowRun(setPath, seconds, errors);
+        const TMeasure w = WindowRun(setPath, seconds, errors, false);
         const TMeasure h = HeadlessRun(set, seconds);
-        std::printf("round %d: window %8.0f passes/s, headless %8.0f passes/s, ratio %.3f\n", round,
-            w.Rate(), h.Rate(), h.Rate() > 0.0 ? w.Rate() / h.Rate() : 0.0);
+        const TMeasure t = WindowRun(setPath, seconds, errors, true);
+        std::printf("round %d: window %8.0f passes/s, headless %8.0f passes/s, ratio %.3f; "
+                    "with trails %8.0f passes/s, ratio to the window %.3f\n",
+            round, w.Rate(), h.Rate(), h.Rate() > 0.0 ? w.Rate() / h.Rate() : 0.0, t.Rate(),
+            w.Rate() > 0.0 ? t.Rate() / w.Rate() : 0.0);
         window.Add(w);
         headless.Add(h);
+        trails.Add(t);
     }
     std::printf("window   : %9lld passes in %7.3f s = %8.0f passes/s\n",
         static_cast<long long>(window.Passes), window.Seconds, window.Rate());
     std::printf("headless : %9lld passes in %7.3f s = %8.0f passes/s\n",
         static_cast<long long>(headless.Passes), headless.Seconds, headless.Rate());
+    std::printf("trails   : %9lld passes in %7.3f s = %8.0f passes/s\n",
+        static_cast<long long>(trails.Passes), trails.Seconds, trails.Rate());
     if (QFileInfo(runner).isExecutable()) {
         const TMeasure binary = RunnerBinary(runner, setPath, headless.Passes / Rounds);
         if (binary.Passes > 0)
@@ -185,5 +194,7 @@ int main(int argc, char* argv[])
         std::printf("error box: %s\n", qPrintable(e));
     const double ratio = headless.Rate() > 0.0 ? window.Rate() / headless.Rate() : 0.0;
     std::printf("ratio window / headless: %.3f (goal at least 0.800)\n", ratio);
+    const double trailsRatio = window.Rate() > 0.0 ? trails.Rate() / window.Rate() : 0.0;
+    std::printf("ratio with trails / window: %.3f (goal at least 0.900)\n", trailsRatio);
     return errors.isEmpty() ? 0 : 1;
 }
