@@ -38,8 +38,8 @@ struct TRunnerParser {
         "(K, 2K, ...; pass 0, the set as read, is not written), with '.' and 21 significant "
         "digits so that the numbers read back as the same values.",
         "FILE" };
-    QCommandLineOption Every { "every",
-        "Interval K in passes of --trace and --frames (default 1).", "K", "1" };
+    QCommandLineOption Every { "every", "Interval K in passes of --trace and --frames (default 1).",
+        "K", "1" };
     QCommandLineOption Frames { "frames",
         "Write the view of the run as PNG pictures DIR/frame-000000.png, frame-000001.png, ...: "
         "pass 0 first, then every K-th pass, drawn as the window draws its view.",
@@ -63,9 +63,8 @@ struct TRunnerParser {
             "Runs a gravon set for a number of passes without a window, with the engine\n"
             "of the desktop program. The run starts at pass 0 with the set's own Dt,\n"
             "annihilation distance and annihilation switch.");
-        Parser.addOptions(
-            { Law, Passes, Dt, Out, List, Trace, Every, Frames, Size, Turn, Zoom, Numbers, Help,
-                Version });
+        Parser.addOptions({ Law, Passes, Dt, Out, List, Trace, Every, Frames, Size, Turn, Zoom,
+            Numbers, Help, Version });
         Parser.addPositionalArgument("SET.ulv", "The gravon file to run.");
     }
 };

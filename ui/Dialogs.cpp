@@ -8,8 +8,8 @@ namespace {
 const QString UlvosFilter = QStringLiteral("Ulvos files (*.ulv)");
 const QString PictureFilter = QStringLiteral("PNG pictures (*.png)");
 
-QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter = UlvosFilter,
-    const QString& suffix = QStringLiteral("ulv"))
+QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode,
+    const QString& filter = UlvosFilter, const QString& suffix = QStringLiteral("ulv"))
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
@@ -32,8 +32,7 @@ TDialogs StandardDialogs()
     d.ChooseOpenFile = [](QWidget* parent) { return ChooseFile(parent, QFileDialog::AcceptOpen); };
     d.ChooseSaveFile = [](QWidget* parent) { return ChooseFile(parent, QFileDialog::AcceptSave); };
     d.ChooseSavePicture = [](QWidget* parent) {
-        return ChooseFile(
-            parent, QFileDialog::AcceptSave, PictureFilter, QStringLiteral("png"));
+        return ChooseFile(parent, QFileDialog::AcceptSave, PictureFilter, QStringLiteral("png"));
     };
     d.Confirm = [](QWidget* parent, const QString& question) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,

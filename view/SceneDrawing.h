@@ -45,7 +45,7 @@ struct TTrails {
     // Slot k's ring of TrailLength entries from k * TrailLength on: Count[k]
     // positions, the newest at index Newest[k] of the ring.
     std::vector<TPoint> Points = std::vector<TPoint>((MaxGravonCount + 1) * TrailLength);
-    std::array<int, MaxGravonCount + 1> Count{}, Newest{};
+    std::array<int, MaxGravonCount + 1> Count {}, Newest {};
 };
 
 void ClearTrails(TTrails& trails);

@@ -202,9 +202,8 @@ TEST_F(RunnerTest, HelpListsEveryOption)
     EXPECT_EQ(r.Err, "");
     for (const char* option : { "Usage: kestrovane-run [options] SET.ulv", "-l, --law <LAW>",
              "-n, --passes <N>", "--dt <VALUE>", "-o, --out <FILE>", "--list <MODE>",
-             "--trace <FILE>", "--every <K>", "--frames <DIR>", "--size <WxH>",
-             "--turn <AX,AY,AZ>", "--zoom <Z>", "--numbers", "--help", "--version", "pass 0",
-             "130, 143" })
+             "--trace <FILE>", "--every <K>", "--frames <DIR>", "--size <WxH>", "--turn <AX,AY,AZ>",
+             "--zoom <Z>", "--numbers", "--help", "--version", "pass 0", "130, 143" })
         EXPECT_NE(r.Out.find(option), std::string::npos) << option;
 
     const TRunResult v = Run({ "--version" });
@@ -396,8 +395,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, BadUsageTest,
         TCommandCase { "NumbersWithoutFrames", { "--numbers", "SET" }, "--numbers needs --frames" },
         TCommandCase { "SizeWithoutArea", { "--frames", "{F}", "--size", "0x10", "SET" },
             "--size takes WxH, each from 1 to 10000, not '0x10'" },
-        TCommandCase { "SizeOfOneSide", { "--frames", "{F}", "--size", "640", "SET" },
-            "not '640'" },
+        TCommandCase {
+            "SizeOfOneSide", { "--frames", "{F}", "--size", "640", "SET" }, "not '640'" },
         TCommandCase { "TurnOfTwoAngles", { "--frames", "{F}", "--turn", "1,2", "SET" },
             "--turn takes three angles AX,AY,AZ, not '1,2'" },
         TCommandCase { "TurnNotANumber", { "--frames", "{F}", "--turn", "1,x,2", "SET" },
@@ -893,8 +892,8 @@ TEST_P(FramesFailureTest, ExitsTwoAndLeavesOnlyWholeFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FramesFailureTest,
-    testing::Values(TFramesFailureCase { "Missing", TFramesFailureCase::Missing,
-                        "Invalid filename" },
+    testing::Values(
+        TFramesFailureCase { "Missing", TFramesFailureCase::Missing, "Invalid filename" },
         TFramesFailureCase { "ReadOnly", TFramesFailureCase::ReadOnly, "File access denied" },
         TFramesFailureCase { "FullAtStart", TFramesFailureCase::FullAtStart, "Disk full" },
         TFramesFailureCase { "FillsUp", TFramesFailureCase::FillsUp, "Disk full" }),
