@@ -1,5 +1,7 @@
 #include "TraceFile.h"
 
+#include "FloatingPoint.h"
+
 #include <charconv>
 
 namespace {
@@ -13,7 +15,7 @@ constexpr std::size_t BufferSize = 1 << 16;
 std::string TraceNumber(long double value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, ArithmeticValue(value),
         std::chars_format::scientific, TraceDigitsAfterPoint);
     return std::string(buffer, result.ptr);
 }

@@ -31,5 +31,6 @@ private:
     std::optional<TFileError> Failure;
 };
 
-// Writes value as d.ddddddddddddddddddddde±x, independent of the locale.
+// Writes value as d.ddddddddddddddddddddde±x, independent of the locale; a
+// pseudo-denormal as the value that the arithmetic uses.
 std::string TraceNumber(long double value);

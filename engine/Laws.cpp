@@ -41,7 +41,7 @@ long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
         const long double dx = c(w.X[k] - w.X[i]);
         const long double dy = c(w.Y[k] - w.Y[i]);
         const long double dz = c(w.Z[k] - w.Z[i]);
-        const long double q = c(c(c(dx * dx) + c(dy * dy)) + c(dz * dz));
+        const long double q = c(CheckedDistance(c(c(c(dx * dx) + c(dy * dy)) + c(dz * dz))));
         const long double d = c(std::sqrt(q));
         const long double delta = axis == TAxis::X ? dx : axis == TAxis::Y ? dy : dz;
         const long double ai = w.A[i];
@@ -210,6 +210,26 @@ template <TGravonLaw L> void FillPartnerTable(const TGravonWorld& w, TPartnerTab
     }
 }
 
+// A NaN coordinate makes a NaN distance with every partner of its gravon,
+// and the checked routines raise it at the first. One look per slot finds it
+// here, so that the pairs need no test of their own: a moving gravon is
+// paired with every other present one, a fixed one with every moving one.
+bool NaNDistanceInPass(const TGravonWorld& w)
+{
+    int present = 0, moving = 0;
+    bool nanFixed = false, nanMoving = false;
+    for (int k = 1; k <= w.GravonCount; ++k) {
+        if (!w.Present[k])
+            continue;
+        const bool isMoving = k >= FirstMovingSlot;
+        ++present;
+        moving += isMoving;
+        if (std::isnan(w.X[k]) || std::isnan(w.Y[k]) || std::isnan(w.Z[k]))
+            (isMoving ? nanMoving : nanFixed) = true;
+    }
+    return (nanMoving && present >= 2) || (nanFixed && moving >= 1);
+}
+
 template <TGravonLaw L>
 void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
@@ -289,7 +309,7 @@ bool PassAccelerations(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TS
         SharedPass<TGravonLaw::SPGravons>(w, ax, ay, az);
         break;
     case TGravonLaw::AcceleratZero:
-        break;
+        return true;
     }
-    return !FloatingPointFaultRaised();
+    return !FloatingPointFaultRaised() && !NaNDistanceInPass(w);
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -309,6 +310,7 @@ struct TFaultCase {
     TGravonWorld Set;
     const char* Message;
     TGravonWorld Saved;
+    const char* Law = "E";
 };
 
 // Two gravons at one point fault in pass 1, and the file keeps the set as read.
@@ -335,6 +337,57 @@ TFaultCase CollisionInPassFive()
     return { "CollisionInPassFive", w, "pass 5: Floating point division by zero\n", saved };
 }
 
+constexpr long double Infinity = std::numeric_limits<long double>::infinity();
+constexpr long double QuietNaN = std::numeric_limits<long double>::quiet_NaN();
+
+// Slots 6 and 7 are of opposite kinds with equal parameters, 6 apart: their
+// annihilation test is made hostile.
+TGravonWorld AnnihilationPair(long double a, long double x6, long double x7, long double v6)
+{
+    TGravonWorld w = EmptyWorld(1);
+    w.AnnEnabled = true;
+    PutGravon(w, 6, a, 1, x6, 0, 0, v6);
+    PutGravon(w, 7, a, 1, x7, 0, 0, 0);
+    return w;
+}
+
+// A + inf, A + inf is inf - inf in the test of A: invalid in pass 1, under
+// the zero law too.
+TFaultCase InfinitiesCancelInTheTest()
+{
+    const TGravonWorld w = AnnihilationPair(Infinity, 3, -3, 0);
+    return { "InfinitiesCancelInTheTest", w, "pass 1: Invalid floating point operation\n", w,
+        "zero" };
+}
+
+TFaultCase NaNAnnDistance()
+{
+    TGravonWorld w = AnnihilationPair(1, 3, -3, 0);
+    w.AnnDistance = QuietNaN;
+    return { "NaNAnnDistance", w, "pass 1: Invalid floating point operation\n", w, "zero" };
+}
+
+// 0.5E4932 apart from the middle, slot 6 moving out by 0.05E4932 a pass: the
+// difference passes the largest real (1.19E4932) in pass 4, and the file
+// holds pass 3.
+TFaultCase DifferenceOverflowsInPassFour()
+{
+    const TGravonWorld w = AnnihilationPair(1, 0.5E4932L, -0.5E4932L, 0.05E4932L);
+    TGravonWorld saved = w;
+    saved.X[6] = ((w.X[6] + w.V[6]) + w.V[6]) + w.V[6];
+    return { "DifferenceOverflowsInPassFour", w, "pass 4: Floating point overflow\n", saved,
+        "zero" };
+}
+
+// A NaN position faults in pass 1 under the E law as under the others.
+TFaultCase NaNPositionUnderE()
+{
+    TGravonWorld w = EmptyWorld(0.01L);
+    PutGravon(w, 2, 1, 1, 0, 0, 0, 0);
+    PutGravon(w, 6, 1, 1, QuietNaN, 1, 0, 0);
+    return { "NaNPositionUnderE", w, "pass 1: Invalid floating point operation\n", w };
+}
+
 class FaultTest : public RunnerTest, public testing::WithParamInterface<TFaultCase> { };
 
 TEST_P(FaultTest, ExitsOneAndSavesTheLastCompletedPass)
@@ -342,14 +395,16 @@ TEST_P(FaultTest, ExitsOneAndSavesTheLastCompletedPass)
     const TFaultCase& c = GetParam();
     const std::string in = WriteSet("in.ulv", c.Set);
     const std::string out = PathOf("out.ulv");
-    const TRunResult r = Run({ "-n", "10", "-o", out, in });
+    const TRunResult r = Run({ "-n", "10", "-l", c.Law, "-o", out, in });
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err, c.Message);
     EXPECT_EQ(ReadBytes(out), ReadBytes(WriteSet("expected.ulv", c.Saved)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, FaultTest, testing::Values(SamePointAtStart(), CollisionInPassFive()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Sets, FaultTest,
+    testing::Values(SamePointAtStart(), CollisionInPassFive(), InfinitiesCancelInTheTest(),
+        NaNAnnDistance(), DifferenceOverflowsInPassFour(), NaNPositionUnderE()),
+    CaseName);
 
 // A command line and what it should give. In arguments and texts, SET
 // stands for the orbit example and {F} for the test's folder.
@@ -500,6 +555,38 @@ TEST_F(RunnerTest, TraceReadsBackToTheSavedValues)
         }
     }
     EXPECT_EQ(slots.size(), 48u);
+}
+
+// Exponent 0 with the integer bit set: the x87 unit reads 1.375 * 2^-16382
+// and 1.5 * 2^-16382 where the C library's printing drops the integer bit.
+TEST_F(RunnerTest, PseudoDenormalsAreListedAndTracedAsComputed)
+{
+    const long double b0 = ExtendedFromBits(0xB000000000000000u, 0);
+    const long double c0 = ExtendedFromBits(0xC000000000000000u, 0);
+    TGravonWorld w = EmptyWorld(0.5L);
+    // Fixed slots: no pass changes them, so every output shows the stored pattern.
+    PutGravon(w, 1, 1, 1, b0, 0, 0, 0);
+    PutGravon(w, 2, 1, 1, 1, c0, 0, 0);
+    const std::string in = WriteSet("pseudo.ulv", w);
+    const std::string trace = PathOf("pseudo.csv"), out = PathOf("out.ulv");
+    const TRunResult r
+        = Run({ "-n", "1", "-l", "zero", "--list", "positions", "--trace", trace, "-o", out, in });
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ListingRow(r.Out, 1).at(3), "4.62289182177913E-4932");
+    EXPECT_EQ(ListingRow(r.Out, 2).at(4), "5.04315471466814E-4932");
+
+    const auto lines = Split(ReadBytes(trace), '\n');
+    ASSERT_EQ(lines.size(), 3u);
+    const auto slot1 = Split(lines[1], ','), slot2 = Split(lines[2], ',');
+    EXPECT_TRUE(SameBits(std::strtold(slot1.at(2).c_str(), nullptr), 0x1.6p-16382L)) << lines[1];
+    EXPECT_TRUE(SameBits(std::strtold(slot2.at(3).c_str(), nullptr), 0x1.8p-16382L)) << lines[2];
+    // Read back, the text equals the world's value in the arithmetic too.
+    EXPECT_EQ(std::strtold(slot1.at(2).c_str(), nullptr), b0);
+
+    // The file keeps the bytes as stored.
+    const TGravonWorld saved = ReadSet(out);
+    EXPECT_TRUE(SameBits(saved.X[1], b0));
+    EXPECT_TRUE(SameBits(saved.Y[2], c0));
 }
 
 class RoundTripTest : public RunnerTest, public testing::WithParamInterface<const char*> { };
