@@ -196,5 +196,21 @@ int main(int argc, char* argv[])
     std::printf("ratio window / headless: %.3f (goal at least 0.800)\n", ratio);
     const double trailsRatio = window.Rate() > 0.0 ? trails.Rate() / window.Rate() : 0.0;
     std::printf("ratio with trails / window: %.3f (goal at least 0.900)\n", trailsRatio);
+
+    // The lattice hardly moves in a few seconds, so its trails are short; the
+    // example cloud at its Dt of 0.01 draws long ones across the view.
+    const QString cloud = QStringLiteral(EXAMPLES_DIR "/Cloud48.ulv");
+    TMeasure plainCloud, trailsCloud;
+    for (int round = 1; round <= Rounds; ++round) {
+        const TMeasure w = WindowRun(cloud, seconds, errors, false);
+        const TMeasure t = WindowRun(cloud, seconds, errors, true);
+        std::printf("cloud round %d: window %8.0f passes/s, with trails %8.0f passes/s, "
+                    "ratio %.3f\n",
+            round, w.Rate(), t.Rate(), w.Rate() > 0.0 ? t.Rate() / w.Rate() : 0.0);
+        plainCloud.Add(w);
+        trailsCloud.Add(t);
+    }
+    std::printf("cloud ratio with trails / window: %.3f (goal at least 0.900)\n",
+        plainCloud.Rate() > 0.0 ? trailsCloud.Rate() / plainCloud.Rate() : 0.0);
     return errors.isEmpty() ? 0 : 1;
 }

@@ -45,6 +45,9 @@ constexpr int PanBorder = 1;
 constexpr int TimerInterval = 300;
 // During a run the screen shows at most this often; passes go on between.
 constexpr int ScreenFrameMs = 16;
+// With trails each screen's drawing is waited for this many times as long
+// as the last one took, so that drawing takes well under a tenth of a run.
+constexpr qint64 TrailsFrameFactor = 15;
 
 QFont BoldFont(int pointSize)
 {
@@ -485,12 +488,15 @@ void TMainForm::DaonsTableDblClick()
 void TMainForm::ShowCanvas()
 {
     const bool running = !World.StopFlag;
-    if (!running || !ScreenClock.isValid() || ScreenClock.elapsed() >= ScreenFrameMs) {
+    const qint64 frameMs = DrawingDue
+        ? std::max<qint64>(ScreenFrameMs, TrailsFrameFactor * TrailsDrawingNs / 1000000)
+        : ScreenFrameMs;
+    if (!running || !ScreenClock.isValid() || ScreenClock.elapsed() >= frameMs) {
         FlushScreen();
         return;
     }
     if (!ScreenTimer->isActive())
-        ScreenTimer->start(static_cast<int>(ScreenFrameMs - ScreenClock.elapsed()));
+        ScreenTimer->start(static_cast<int>(frameMs - ScreenClock.elapsed()));
 }
 
 void TMainForm::FlushScreen()
@@ -498,7 +504,10 @@ void TMainForm::FlushScreen()
     ScreenTimer->stop();
     if (DrawingDue) {
         DrawingDue = false;
+        QElapsedTimer drawing;
+        drawing.start();
         ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
+        TrailsDrawingNs = drawing.nsecsElapsed();
     }
     ScreenClock.start();
     ViewArea->update();

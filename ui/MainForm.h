@@ -260,4 +260,6 @@ private:
     // During a run with trails the gravons are drawn when the screen shows
     // them, not after every pass; set while such a drawing is due.
     bool DrawingDue = false;
+    // How long the last such drawing took.
+    qint64 TrailsDrawingNs = 0;
 };
