@@ -1,7 +1,9 @@
 // window_run_bench: passes per second of a run in the main window, with the
 // view drawn and the listing refreshed after every pass, against the same
-// run without a window (the loop kestrovane-run runs), and the window's run
-// once more with the trails shown.
+// run without a window (the loop kestrovane-run runs); then the window's
+// run with the time label counting against the same run without it, for
+// a two-gravon and the full set; and the window's run with the trails shown
+// against the same run without them.
 //
 // Usage: window_run_bench [seconds] [path of kestrovane-run]
 
@@ -10,6 +12,7 @@
 #include "LocalPaths.h"
 #include "MainForm.h"
 #include "RunLoop.h"
+#include "TestSets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +66,15 @@ TGravonWorld FullSet()
     return w;
 }
 
+// Two moving gravons at x = +1 and -1 that attract each other.
+TGravonWorld PairSet()
+{
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons);
+    PutGravon(w, 6, 1.0L, 1.0L, 1.0L, 0.0L, 0.0L);
+    PutGravon(w, 7, 1.0L, 1.0L, -1.0L, 0.0L, 0.0L);
+    return w;
+}
+
 struct TMeasure {
     std::int64_t Passes = 0;
     double Seconds = 0.0;
@@ -73,6 +85,12 @@ struct TMeasure {
         Seconds += m.Seconds;
     }
 };
+
+void PrintTotal(const char* name, const TMeasure& m)
+{
+    std::printf("%-9s: %9lld passes in %7.3f s = %8.0f passes/s\n", name,
+        static_cast<long long>(m.Passes), m.Seconds, m.Rate());
+}
 
 constexpr int Rounds = 3;
 constexpr double WarmUpSeconds = 0.5;
@@ -96,7 +114,8 @@ TMeasure HeadlessRun(const TGravonWorld& set, double seconds)
 
 // The real window: Open loads the set, Go starts the run and a timer clicks
 // Go again to stop it.
-TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors, bool trails)
+TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors,
+    bool showTime = false, bool trails = false)
 {
     TProgramState state;
     TMainForm form(state);
@@ -105,6 +124,8 @@ TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors, 
     Dialogs().ShowError = [&](QWidget*, const QString& text) { errors << text; };
     form.Open1->trigger();
     form.ShowList->setChecked(true);
+    // As a double-click on the label switches it.
+    form.ShowTime = showTime;
     if (trails) form.ShowTrails->trigger();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
@@ -159,58 +180,84 @@ int main(int argc, char* argv[])
     // Rounds alternate, so that a change in the machine's load falls on
     // both sides alike.
     QStringList errors;
-    TMeasure window, headless, trails;
+    TMeasure window, headless;
     std::printf("full 48-slot set, E law, Show Listing ticked, %d rounds of %.1f s each\n", Rounds,
         seconds);
     // The first run of a window loads fonts and fills caches; it is not counted.
-    WindowRun(setPath, WarmUpSeconds, errors, false);
-    WindowRun(setPath, WarmUpSeconds, errors, true);
+    WindowRun(setPath, WarmUpSeconds, errors);
     HeadlessRun(set, WarmUpSeconds);
     for (int round = 1; round <= Rounds; ++round) {
-        const TMeasure w = WindowRun(setPath, seconds, errors, false);
+        const TMeasure w = WindowRun(setPath, seconds, errors);
         const TMeasure h = HeadlessRun(set, seconds);
-        const TMeasure t = WindowRun(setPath, seconds, errors, true);
-        std::printf("round %d: window %8.0f passes/s, headless %8.0f passes/s, ratio %.3f; "
-                    "with trails %8.0f passes/s, ratio to the window %.3f\n",
-            round, w.Rate(), h.Rate(), h.Rate() > 0.0 ? w.Rate() / h.Rate() : 0.0, t.Rate(),
-            w.Rate() > 0.0 ? t.Rate() / w.Rate() : 0.0);
+        std::printf("round %d: window %8.0f passes/s, headless %8.0f passes/s, ratio %.3f\n", round,
+            w.Rate(), h.Rate(), h.Rate() > 0.0 ? w.Rate() / h.Rate() : 0.0);
         window.Add(w);
         headless.Add(h);
-        trails.Add(t);
     }
-    std::printf("window   : %9lld passes in %7.3f s = %8.0f passes/s\n",
-        static_cast<long long>(window.Passes), window.Seconds, window.Rate());
-    std::printf("headless : %9lld passes in %7.3f s = %8.0f passes/s\n",
-        static_cast<long long>(headless.Passes), headless.Seconds, headless.Rate());
-    std::printf("trails   : %9lld passes in %7.3f s = %8.0f passes/s\n",
-        static_cast<long long>(trails.Passes), trails.Seconds, trails.Rate());
+    PrintTotal("window", window);
+    PrintTotal("headless", headless);
     if (QFileInfo(runner).isExecutable()) {
         const TMeasure binary = RunnerBinary(runner, setPath, headless.Passes / Rounds);
-        if (binary.Passes > 0)
-            std::printf("runner   : %9lld passes in %7.3f s = %8.0f passes/s\n",
-                static_cast<long long>(binary.Passes), binary.Seconds, binary.Rate());
+        if (binary.Passes > 0) PrintTotal("runner", binary);
     }
-    for (const QString& e : errors)
-        std::printf("error box: %s\n", qPrintable(e));
     const double ratio = headless.Rate() > 0.0 ? window.Rate() / headless.Rate() : 0.0;
     std::printf("ratio window / headless: %.3f (goal at least 0.800)\n", ratio);
-    const double trailsRatio = window.Rate() > 0.0 ? trails.Rate() / window.Rate() : 0.0;
-    std::printf("ratio with trails / window: %.3f (goal at least 0.900)\n", trailsRatio);
+
+    // The time label written after every pass must not slow the run.
+    const QString pairPath = folder.filePath(QStringLiteral("pair.ulv"));
+    WriteGravonFile(LocalPath(pairPath), RecordFromWorld(PairSet()));
+    const struct {
+        const char* Name;
+        QString Path;
+    } labelSets[] = { { "2-gravon set", pairPath }, { "48-gravon set", setPath } };
+    for (const auto& set : labelSets) {
+        std::printf("\n%s, E law, Show Listing ticked, time label off and on, %d rounds of "
+                    "%.1f s each\n",
+            set.Name, Rounds, seconds);
+        WindowRun(set.Path, WarmUpSeconds, errors, true);
+        TMeasure off, on;
+        for (int round = 1; round <= Rounds; ++round) {
+            const TMeasure o = WindowRun(set.Path, seconds, errors, false);
+            const TMeasure t = WindowRun(set.Path, seconds, errors, true);
+            std::printf("round %d: label off %8.0f passes/s, on %8.0f passes/s, ratio %.3f\n",
+                round, o.Rate(), t.Rate(), o.Rate() > 0.0 ? t.Rate() / o.Rate() : 0.0);
+            off.Add(o);
+            on.Add(t);
+        }
+        PrintTotal("label off", off);
+        PrintTotal("label on", on);
+        std::printf("ratio label on / off, %s: %.3f (goal at least 0.900)\n", set.Name,
+            off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
+    }
 
     // The lattice hardly moves in a few seconds, so its trails are short; the
     // example cloud at its Dt of 0.01 draws long ones across the view.
-    const QString cloud = QStringLiteral(EXAMPLES_DIR "/Cloud48.ulv");
-    TMeasure plainCloud, trailsCloud;
-    for (int round = 1; round <= Rounds; ++round) {
-        const TMeasure w = WindowRun(cloud, seconds, errors, false);
-        const TMeasure t = WindowRun(cloud, seconds, errors, true);
-        std::printf("cloud round %d: window %8.0f passes/s, with trails %8.0f passes/s, "
-                    "ratio %.3f\n",
-            round, w.Rate(), t.Rate(), w.Rate() > 0.0 ? t.Rate() / w.Rate() : 0.0);
-        plainCloud.Add(w);
-        trailsCloud.Add(t);
+    const struct {
+        const char* Name;
+        QString Path;
+    } trailSets[] = { { "48-gravon set", setPath },
+        { "example cloud", QStringLiteral(EXAMPLES_DIR "/Cloud48.ulv") } };
+    for (const auto& set : trailSets) {
+        std::printf("\n%s, E law, Show Listing ticked, trails off and on, %d rounds of %.1f s "
+                    "each\n",
+            set.Name, Rounds, seconds);
+        WindowRun(set.Path, WarmUpSeconds, errors, false, true);
+        TMeasure off, on;
+        for (int round = 1; round <= Rounds; ++round) {
+            const TMeasure o = WindowRun(set.Path, seconds, errors);
+            const TMeasure t = WindowRun(set.Path, seconds, errors, false, true);
+            std::printf("round %d: trails off %8.0f passes/s, on %8.0f passes/s, ratio %.3f\n",
+                round, o.Rate(), t.Rate(), o.Rate() > 0.0 ? t.Rate() / o.Rate() : 0.0);
+            off.Add(o);
+            on.Add(t);
+        }
+        PrintTotal("trails off", off);
+        PrintTotal("trails on", on);
+        std::printf("ratio trails on / off, %s: %.3f (goal at least 0.900)\n", set.Name,
+            off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
     }
-    std::printf("cloud ratio with trails / window: %.3f (goal at least 0.900)\n",
-        plainCloud.Rate() > 0.0 ? trailsCloud.Rate() / plainCloud.Rate() : 0.0);
+
+    for (const QString& e : errors)
+        std::printf("error box: %s\n", qPrintable(e));
     return errors.isEmpty() ? 0 : 1;
 }

@@ -53,7 +53,8 @@ struct TRunnerParser {
         "AX,AY,AZ", "0,0,0" };
     QCommandLineOption Zoom { "zoom", "Zoom of the frames: one unit is Z/2 pixels (default 120).",
         "Z", "120" };
-    QCommandLineOption Numbers { "numbers", "Write the slot number beside each point of the frames." };
+    QCommandLineOption Numbers { "numbers",
+        "Write the slot number beside each point of the frames." };
     QCommandLineOption Help { "help", "Show this help." };
     QCommandLineOption Version { "version", "Show the version." };
 

@@ -48,6 +48,8 @@ set(expected
     ${DATADIR}/kestrovane/help/english.html
     ${MANDIR}/man1/kestrovane-run.1)
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
+# The Python package has an install test of its own.
+list(FILTER installed EXCLUDE REGEX "^${PYTHON_PACKAGE_DIR}/")
 list(SORT expected)
 list(SORT installed)
 if(NOT installed STREQUAL expected)

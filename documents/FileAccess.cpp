@@ -105,7 +105,7 @@ std::string FileErrorText(int error, const std::string& path)
 
 void ThrowFileError(int error, const std::string& path)
 {
-    throw TFileError(FileErrorText(error, path));
+    throw TFileError(FileErrorText(error, path), error);
 }
 
 int OpenForReading(const std::string& path)

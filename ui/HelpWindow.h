@@ -12,6 +12,10 @@ class THelpWindow : public QWidget {
 public:
     explicit THelpWindow(QWidget* owner);
 
+    // Shows the window beside its owner, right or left, where it fits on
+    // the screen, or else centred on the owner.
+    void ShowBesideOwner();
+
     QTextBrowser* Browser = nullptr;
 };
 

@@ -25,11 +25,12 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class TAboutBox;
-class TClickLabel;
+class TCaptionButton;
 class TEditDlg;
 class THelpWindow;
 class TNumericKeyFilter;
 class TShape;
+class TTimeLabel;
 class TViewArea;
 struct TGravonFileRecord;
 
@@ -122,11 +123,11 @@ public:
     QRadioButton* SPGravons = nullptr;
     QRadioButton* AcceleratZero = nullptr;
     QLabel* Label1 = nullptr;
-    TClickLabel* LTime = nullptr;
+    TTimeLabel* LTime = nullptr;
     QCheckBox* ShowList = nullptr;
     QLabel* DtLabel = nullptr;
     QLineEdit* EditDT = nullptr;
-    QToolButton* Null00 = nullptr;
+    TCaptionButton* Null00 = nullptr;
     QSlider* TrackBar = nullptr;
     TShape* ShapeLime = nullptr;
     TShape* ShapeRed = nullptr;
@@ -157,8 +158,9 @@ public:
     void ShowCanvas();
     void FlushScreen();
 
-    // Document steps.
-    void LoadStartSet();
+    // Document steps. LoadStartSet tells whether the start file named a
+    // set that loaded.
+    bool LoadStartSet();
     void WriteStartFile();
     // The set named on the command line, brought in as Open brings a set,
     // through the standard error box.

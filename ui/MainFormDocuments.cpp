@@ -112,23 +112,23 @@ void TMainForm::SaveSetAs(const QString& name)
 
 void TMainForm::ShowDt()
 {
-    EditDT->setText(QString::fromStdString(
-        FormatGeneral(World.Dt, QString(QLocale::system().decimalPoint()).toStdString())));
+    const std::string separator = QString(QLocale::system().decimalPoint()).toStdString();
+    ShowFieldText(EditDT, QString::fromStdString(FormatGeneral(World.Dt, separator)));
 }
 
-void TMainForm::LoadStartSet()
+bool TMainForm::LoadStartSet()
 {
     if (Document.StartFilePath.isEmpty()) Document.StartFilePath = DefaultStartFilePath();
     if (!ReadStartFile()) {
         CreateEmptyFile(LocalPath(Document.StartFilePath));
         BuildFigure(World, FigureKind);
         Document.CurrentFileName = FigureName;
-        return;
+        return false;
     }
     if (Document.StartName.isEmpty()) {
         BuildFigure(World, FigureKind);
         Document.CurrentFileName = FigureName;
-        return;
+        return false;
     }
     World.FigureMode = false;
     Go->setEnabled(true);
@@ -136,9 +136,10 @@ void TMainForm::LoadStartSet()
     FName->setText(Document.CurrentFileName);
     if (!LoadCurrentSet()) {
         FName->setText(QStringLiteral("The easy square"));
-        return;
+        return false;
     }
     LoadCommentary();
+    return true;
 }
 
 void TMainForm::WriteStartFile()

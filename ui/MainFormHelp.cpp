@@ -18,9 +18,7 @@ void ShowHelpBesideProgram(QWidget* parent, const QString& fileName)
 void TMainForm::Help1Click()
 {
     if (!HelpWindow) HelpWindow = new THelpWindow(this);
-    HelpWindow->show();
-    HelpWindow->raise();
-    HelpWindow->activateWindow();
+    HelpWindow->ShowBesideOwner();
 }
 
 void TMainForm::RusHelpClick()

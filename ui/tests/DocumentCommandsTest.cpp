@@ -27,6 +27,7 @@ private slots:
     void initTestCase() { UseTestConfiguration(); }
     void startUp_data();
     void startUp();
+    void saveAfterStartUpKeepsTheSetsRunParameters();
     void commentaryLoadsAtStartUp_data();
     void commentaryLoadsAtStartUp();
     void figureModeSavesNothing();
@@ -89,58 +90,64 @@ void DocumentCommandsTest::startUp_data()
     QTest::addColumn<QString>("fName");
     QTest::addColumn<QString>("editDt");
     QTest::addColumn<QString>("slot6A");
+    QTest::addColumn<long double>("dt");
+    QTest::addColumn<long double>("annDistance");
+    QTest::addColumn<QString>("error");
 
     const QString set = Path(QStringLiteral("pair.ulv"));
     const QString missing = Path(QStringLiteral("gone.ulv"));
+    const QString cut = Path(QStringLiteral("cut.ulv"));
     const QByteArray setBytes = QFile::encodeName(set);
     const QByteArray missingBytes = QFile::encodeName(missing);
-    // The listing of the easy square fills slots 1 to 4 only.
-    QTest::newRow("no start file") << NoStartFile << true << "ThetraSpiral"
-                                   << "File Name"
-                                   << "0"
-                                   << "";
-    QTest::newRow("empty start file") << QByteArray() << true << "ThetraSpiral"
-                                      << "File Name"
-                                      << "0"
-                                      << "";
-    QTest::newRow("readable set") << setBytes << false << set << set << "0.01"
-                                  << "3";
-    QTest::newRow("name, CR LF and more") << setBytes + "\r\nrest" << false << set << set << "0.01"
-                                          << "3";
-    QTest::newRow("name and end-of-file mark") << setBytes + "\x1A" << false << set << set << "0.01"
-                                               << "3";
-    QTest::newRow("missing set") << missingBytes << false << missing << "The easy square"
-                                 << "0"
-                                 << "";
+    // A loaded set keeps its own Dt and AnnDistance (0.01 and 0.05); the
+    // defaults stand for everything else. The listing of the easy square
+    // fills slots 1 to 4 only.
+    const auto row = [](const char* name, const QByteArray& startFile, bool figureMode,
+                         const QString& current, const QString& fName, bool loaded,
+                         const QString& error = {}) {
+        QTest::newRow(name) << startFile << figureMode << current << fName
+                            << (loaded ? QStringLiteral("0.01") : QStringLiteral("0"))
+                            << (loaded ? QStringLiteral("3") : QString())
+                            << (loaded ? 0.01L : 0.0001L) << (loaded ? 0.05L : 0.01L) << error;
+    };
+    const QString figure = QStringLiteral("ThetraSpiral");
+    const QString noName = QStringLiteral("File Name");
+    const QString square = QStringLiteral("The easy square");
+    row("no start file", NoStartFile, true, figure, noName, false);
+    row("empty start file", QByteArray(), true, figure, noName, false);
+    row("readable set", setBytes, false, set, set, true);
+    row("name, CR LF and more", setBytes + "\r\nrest", false, set, set, true);
+    row("name and end-of-file mark", setBytes + "\x1A", false, set, set, true);
+    row("missing set", missingBytes, false, missing, square, false);
     // A line feed ends nothing: it is part of the name, which names no file.
-    QTest::newRow("name and line feed") << setBytes + "\n"
-                                        << false << set + "\n"
-                                        << "The easy square"
-                                        << "0"
-                                        << "";
+    row("name and line feed", setBytes + "\n", false, set + "\n", square, false);
+    // Start-up breaks off at the failing read, the set not loaded.
+    row("short set file", QFile::encodeName(cut), false, cut, cut, false,
+        QStringLiteral("Read beyond end of file."));
 }
 
-// EditDT shows the set's Dt, while the engine runs with 0.0001 until the
-// field is left.
 void DocumentCommandsTest::startUp()
 {
     QFETCH(QByteArray, startFile);
     TDialogScript script;
     TGravonWorld set = PairSet(3.0L);
+    set.AnnDistance = 0.05L;
     WriteSetFile(Path(QStringLiteral("pair.ulv")), set);
+    PutFile(Path(QStringLiteral("cut.ulv")), RecordBytes(set).left(100));
     PutStartFile(startFile == NoStartFile ? std::nullopt : std::optional<QByteArray>(startFile));
 
     TWindow window;
     QFETCH(bool, figureMode);
+    QFETCH(QString, error);
     QCOMPARE(window.World().FigureMode, figureMode);
     QCOMPARE(window->Go->isEnabled(), !figureMode);
     QTEST(window.Document().CurrentFileName, "currentFileName");
     QTEST(window->FName->text(), "fName");
     QTEST(window->EditDT->text(), "editDt");
     QTEST(window->Listing->Cell(1, 6), "slot6A");
-    QCOMPARE(window.World().Dt, 0.0001L);
-    QCOMPARE(window.World().AnnDistance, 0.01L);
-    QVERIFY(window.World().StopFlag);
+    QTEST(window.World().Dt, "dt");
+    QTEST(window.World().AnnDistance, "annDistance");
+    QCOMPARE(window.World().StopFlag, error.isEmpty());
     if (!figureMode && window->FName->text() == QStringLiteral("The easy square")) {
         QCOMPARE(window->Listing->Cell(1, 4), QStringLiteral("5"));
         QCOMPARE(window->Listing->Cell(2, 4), QStringLiteral("1.5"));
@@ -149,6 +156,23 @@ void DocumentCommandsTest::startUp()
     const QByteArray expected = startFile == NoStartFile ? QByteArray() : startFile;
     QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(expected));
     QCOMPARE(window.Document().StartFilePath, DefaultStartFilePath());
+    QCOMPARE(script.Errors, error.isEmpty() ? QStringList() : QStringList { error });
+}
+
+// Saving a set that start-up loaded writes back its own Dt and AnnDistance.
+void DocumentCommandsTest::saveAfterStartUpKeepsTheSetsRunParameters()
+{
+    const QString path = Path(QStringLiteral("own.ulv"));
+    TGravonWorld set = PairSet(3.0L);
+    set.Dt = 0.001L;
+    set.AnnDistance = 0.25L;
+    WriteSetFile(path, set);
+    PutStartFile(QFile::encodeName(path));
+    const std::optional<QByteArray> before = FileBytes(path);
+    TDialogScript script;
+    TWindow window;
+    window->Save1->trigger();
+    QCOMPARE(FileBytes(path), before);
     QVERIFY(script.Errors.isEmpty());
 }
 
