@@ -366,12 +366,13 @@ void TMainForm::FormCreate()
     // start-up broken off by an error keep these.
     World.Dt = 0.0001L;
     World.AnnDistance = 0.01L;
+    // The field shows the time step a run would use, also when start-up breaks off.
+    ShowDt();
     const bool loaded = LoadStartSet();
     Camera.PanStep = 5.0L;
     Camera.ZoomStep = 3.0L;
     Camera.AngleStep = 0.01L;
     ListGravons();
-    // Without a set the field keeps its "0".
     if (loaded) ShowDt();
     World.StopFlag = true;
 }

@@ -100,13 +100,14 @@ void DocumentCommandsTest::startUp_data()
     const QByteArray setBytes = QFile::encodeName(set);
     const QByteArray missingBytes = QFile::encodeName(missing);
     // A loaded set keeps its own Dt and AnnDistance (0.01 and 0.05); the
-    // defaults stand for everything else. The listing of the easy square
+    // defaults stand for everything else, and the dt field shows the Dt a run
+    // would use. The listing of the easy square
     // fills slots 1 to 4 only.
     const auto row = [](const char* name, const QByteArray& startFile, bool figureMode,
                          const QString& current, const QString& fName, bool loaded,
                          const QString& error = {}) {
         QTest::newRow(name) << startFile << figureMode << current << fName
-                            << (loaded ? QStringLiteral("0.01") : QStringLiteral("0"))
+                            << (loaded ? QStringLiteral("0.01") : QStringLiteral("0.0001"))
                             << (loaded ? QStringLiteral("3") : QString())
                             << (loaded ? 0.01L : 0.0001L) << (loaded ? 0.05L : 0.01L) << error;
     };
@@ -410,7 +411,8 @@ void DocumentCommandsTest::newShowsTheEditedSet()
     QCOMPARE(window->FName->text(),
         accepted ? window.Document().CurrentFileName : QStringLiteral("File Name"));
     QCOMPARE(window.World().TimeCount, accepted ? 0 : 12);
-    QCOMPARE(window->EditDT->text(), accepted ? QStringLiteral("0.01") : QStringLiteral("0"));
+    QCOMPARE(
+        window->EditDT->text(), accepted ? QStringLiteral("0.01") : QStringLiteral("0.0001"));
     QCOMPARE(window->Listing->Cell(1, 6), accepted ? QStringLiteral("7") : QString());
     window->SetDialogs(nullptr, nullptr);
 }

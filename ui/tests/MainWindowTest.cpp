@@ -123,7 +123,8 @@ void MainWindowTest::firstStartShowsTheFigureAndAnEmptyListing()
     QVERIFY(f.State.World.FigureMode);
     QVERIFY(!f.Form.Go->isEnabled());
     QCOMPARE(f.Form.Go->text(), QStringLiteral("Go"));
-    QCOMPARE(f.Form.EditDT->text(), QStringLiteral("0"));
+    // The field shows the default time step that a run would use.
+    QCOMPARE(f.Form.EditDT->text(), QStringLiteral("0.0001"));
     QCOMPARE(f.Form.FName->text(), QStringLiteral("File Name"));
     QCOMPARE(f.Form.Comment->toPlainText(), QStringLiteral("No Comment"));
     QCOMPARE(f.Form.PageControl->currentWidget(), f.Form.TabSheet1);
