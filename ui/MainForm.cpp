@@ -3,7 +3,7 @@
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Figures.h"
-#include "NumericKeyFilter.h"
+#include "FormSupport.h"
 #include "Widgets.h"
 
 #include <QAction>
@@ -41,28 +41,7 @@ constexpr int Panel1Width = 243;
 constexpr int PanBorder = 1;
 constexpr int TimerInterval = 300;
 
-QFont WindowFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    return font;
-}
-
-QFont BoldFont(int pointSize)
-{
-    QFont font = WindowFont();
-    font.setPointSize(pointSize);
-    font.setBold(true);
-    return font;
-}
-
 } // namespace
-
-template <class Handler>
-auto TMainForm::Guard(Handler handler)
-{
-    return [this, handler] { Guarded(this, [&] { std::invoke(handler, this); }); };
-}
 
 TMainForm::TMainForm(TProgramState& state, QWidget* parent)
     : QMainWindow(parent)
@@ -173,8 +152,7 @@ void TMainForm::CreateControls()
     // Narrow margins, so that "=A= false" fits the designed column width.
     DaonsTable->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
-    DaonsTable->viewport()->installEventFilter(this);
-    DaonsTable->horizontalHeader()->viewport()->installEventFilter(this);
+    OnDoubleClick(DaonsTable, GuardedHandler(this, &TMainForm::DaonsTableDblClick));
 
     Comment = new QPlainTextEdit(TabSheet2);
     Comment->setGeometry(0, 0, 341, 123);
@@ -183,7 +161,7 @@ void TMainForm::CreateControls()
 
     FName = new QLineEdit(QStringLiteral("File Name"), Pan);
     FName->setGeometry(0, 153, 353, 21);
-    FName->setFont(BoldFont(8));
+    FName->setFont(WindowFont(8, true));
     FName->setStyleSheet(QStringLiteral("QLineEdit { background: silver; color: blue; }"));
     FName->installEventFilter(this);
 
@@ -207,12 +185,12 @@ void TMainForm::CreateControls()
     EGravons->setChecked(true);
 
     Label1 = new QLabel(QStringLiteral("Time:"), Panel1);
-    Label1->setFont(BoldFont(10));
+    Label1->setFont(WindowFont(10, true));
     Label1->setStyleSheet(QStringLiteral("color: navy;"));
     Label1->move(120, 8);
     Label1->adjustSize();
     LTime = new TTimeLabel(QStringLiteral("0"), Panel1);
-    LTime->setFont(BoldFont(10));
+    LTime->setFont(WindowFont(10, true));
     LTime->setGeometry(168, 8, 70, 18);
 
     ShowList = new QCheckBox(QStringLiteral("Show Listing"), Panel1);
@@ -226,8 +204,7 @@ void TMainForm::CreateControls()
     EditDT = new QLineEdit(QStringLiteral("0"), Panel1);
     EditDT->setGeometry(144, 56, 49, 21);
     EditDT->installEventFilter(this);
-    KeyFilter = new TNumericKeyFilter(this);
-    KeyFilter->InstallOn(EditDT);
+    AcceptNumbersOnly(EditDT);
 
     Null00 = new TCaptionButton(Panel1);
     Null00->setGeometry(200, 54, 25, 25);
@@ -259,9 +236,7 @@ void TMainForm::CreateControls()
         auto* button = new QToolButton(Panel1);
         button->setGeometry(left, top, width, 22);
         button->setText(glyph);
-        QFont font = WindowFont();
-        font.setPointSize(points);
-        button->setFont(font);
+        button->setFont(WindowFont(points));
         return button;
     };
     DaoBack = arrow(QStringLiteral("\u2B08"), 12, 107, 37, 14);
@@ -283,25 +258,26 @@ void TMainForm::CreateControls()
 
 void TMainForm::ConnectHandlers()
 {
-    connect(New1, &QAction::triggered, this, Guard(&TMainForm::New1Click));
-    connect(Open1, &QAction::triggered, this, Guard(&TMainForm::Open1Click));
-    connect(Save1, &QAction::triggered, this, Guard(&TMainForm::Save1Click));
-    connect(Saveas1, &QAction::triggered, this, Guard(&TMainForm::Saveas1Click));
-    connect(Exit1, &QAction::triggered, this, Guard(&TMainForm::Exit1Click));
-    connect(Daons1, &QAction::triggered, this, Guard(&TMainForm::Daons1Click));
-    connect(Spiral1, &QAction::triggered, this, Guard(&TMainForm::Spiral1Click));
-    connect(ShowSpin, &QAction::triggered, this, Guard(&TMainForm::ShowSpinClick));
+    connect(New1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::New1Click));
+    connect(Open1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Open1Click));
+    connect(Save1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Save1Click));
+    connect(Saveas1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Saveas1Click));
+    connect(Exit1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Exit1Click));
+    connect(Daons1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Daons1Click));
+    connect(Spiral1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Spiral1Click));
+    connect(ShowSpin, &QAction::triggered, this, GuardedHandler(this, &TMainForm::ShowSpinClick));
     connect(ShowNumbersOfPoints, &QAction::triggered, this,
-        Guard(&TMainForm::ShowNumbersOfPointsClick));
-    connect(MoveToCenter, &QAction::triggered, this, Guard(&TMainForm::MoveToCenterClick));
-    connect(Left1, &QAction::triggered, this, Guard(&TMainForm::Left1Click));
-    connect(Right1, &QAction::triggered, this, Guard(&TMainForm::Right1Click));
-    connect(Up1, &QAction::triggered, this, Guard(&TMainForm::Up1Click));
-    connect(Down1, &QAction::triggered, this, Guard(&TMainForm::Down1Click));
-    connect(Help1, &QAction::triggered, this, Guard(&TMainForm::Help1Click));
-    connect(RusHelp, &QAction::triggered, this, Guard(&TMainForm::RusHelpClick));
-    connect(PolHelp, &QAction::triggered, this, Guard(&TMainForm::PolHelpClick));
-    connect(About1, &QAction::triggered, this, Guard(&TMainForm::About1Click));
+        GuardedHandler(this, &TMainForm::ShowNumbersOfPointsClick));
+    connect(MoveToCenter, &QAction::triggered, this,
+        GuardedHandler(this, &TMainForm::MoveToCenterClick));
+    connect(Left1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Left1Click));
+    connect(Right1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Right1Click));
+    connect(Up1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Up1Click));
+    connect(Down1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Down1Click));
+    connect(Help1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Help1Click));
+    connect(RusHelp, &QAction::triggered, this, GuardedHandler(this, &TMainForm::RusHelpClick));
+    connect(PolHelp, &QAction::triggered, this, GuardedHandler(this, &TMainForm::PolHelpClick));
+    connect(About1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::About1Click));
 
     const std::pair<QRadioButton*, TGravonLaw> laws[] = {{EGravons, TGravonLaw::EGravons},
         {PGravons, TGravonLaw::PGravons}, {SEGravons, TGravonLaw::SEGravons},
@@ -313,21 +289,25 @@ void TMainForm::ConnectHandlers()
         });
     }
 
-    connect(DaoTeta, &QToolButton::clicked, this, Guard(&TMainForm::DaoTetaClick));
-    connect(DaoTeta1, &QToolButton::clicked, this, Guard(&TMainForm::DaoTeta1Click));
-    connect(DaoPsi, &QToolButton::clicked, this, Guard(&TMainForm::DaoPsiClick));
-    connect(DaoPsi1, &QToolButton::clicked, this, Guard(&TMainForm::DaoPsi1Click));
-    connect(DaoPhi, &QToolButton::clicked, this, Guard(&TMainForm::DaoPhiClick));
-    connect(DaoPhi1, &QToolButton::clicked, this, Guard(&TMainForm::DaoPhi1Click));
-    connect(DaoStop, &QToolButton::clicked, this, Guard(&TMainForm::DaoStopClick));
-    connect(DaoBack, &QToolButton::clicked, this, Guard(&TMainForm::DaoBackClick));
-    connect(DaoForvard, &QToolButton::clicked, this, Guard(&TMainForm::DaoForvardClick));
-    connect(TrackBar, &QSlider::valueChanged, this, Guard(&TMainForm::TrackBarChange));
-    connect(Go, &QPushButton::clicked, this, Guard(&TMainForm::GoClick));
-    connect(Null00, &QToolButton::clicked, this, Guard(&TMainForm::Null00Click));
-    connect(LTime, &TTimeLabel::DoubleClicked, this, Guard(&TMainForm::LTimeDblClick));
-    connect(Comment, &QPlainTextEdit::textChanged, this, Guard(&TMainForm::CommentChange));
-    connect(Timer, &QTimer::timeout, this, Guard(&TMainForm::TimerTimer));
+    connect(DaoTeta, &QToolButton::clicked, this, GuardedHandler(this, &TMainForm::DaoTetaClick));
+    connect(DaoTeta1, &QToolButton::clicked, this, GuardedHandler(this, &TMainForm::DaoTeta1Click));
+    connect(DaoPsi, &QToolButton::clicked, this, GuardedHandler(this, &TMainForm::DaoPsiClick));
+    connect(DaoPsi1, &QToolButton::clicked, this, GuardedHandler(this, &TMainForm::DaoPsi1Click));
+    connect(DaoPhi, &QToolButton::clicked, this, GuardedHandler(this, &TMainForm::DaoPhiClick));
+    connect(DaoPhi1, &QToolButton::clicked, this, GuardedHandler(this, &TMainForm::DaoPhi1Click));
+    connect(DaoStop, &QToolButton::clicked, this, GuardedHandler(this, &TMainForm::DaoStopClick));
+    connect(DaoBack, &QToolButton::clicked, this, GuardedHandler(this, &TMainForm::DaoBackClick));
+    connect(
+        DaoForvard, &QToolButton::clicked, this, GuardedHandler(this, &TMainForm::DaoForvardClick));
+    connect(
+        TrackBar, &QSlider::valueChanged, this, GuardedHandler(this, &TMainForm::TrackBarChange));
+    connect(Go, &QPushButton::clicked, this, GuardedHandler(this, &TMainForm::GoClick));
+    connect(Null00, &QToolButton::clicked, this, GuardedHandler(this, &TMainForm::Null00Click));
+    connect(
+        LTime, &TTimeLabel::DoubleClicked, this, GuardedHandler(this, &TMainForm::LTimeDblClick));
+    connect(Comment, &QPlainTextEdit::textChanged, this,
+        GuardedHandler(this, &TMainForm::CommentChange));
+    connect(Timer, &QTimer::timeout, this, GuardedHandler(this, &TMainForm::TimerTimer));
     connect(ScreenTimer, &QTimer::timeout, this, &TMainForm::FlushScreen);
     connect(ViewArea, &TViewArea::MousePressed, this, [this](Qt::MouseButton b, int x, int y) {
         Guarded(this, [&] { FormMouseDown(b, x, y); });
@@ -564,11 +544,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             event->ignore();
             return true;
         }
-        break;
-    case QEvent::MouseButtonDblClick:
-        if (watched == DaonsTable->viewport()
-            || watched == DaonsTable->horizontalHeader()->viewport())
-            Guarded(this, [this] { DaonsTableDblClick(); });
         break;
     default:
         break;

@@ -28,7 +28,6 @@ class TAboutBox;
 class TCaptionButton;
 class TEditDlg;
 class THelpWindow;
-class TNumericKeyFilter;
 class TShape;
 class TTimeLabel;
 class TViewArea;
@@ -157,7 +156,6 @@ public:
     // Document steps. LoadStartSet tells whether the start file named a
     // set that loaded.
     bool LoadStartSet();
-    void WriteStartFile();
     // The set named on the command line, brought in as Open brings a set,
     // through the standard error box.
     void OpenCommandLineSet(const QString& name);
@@ -222,9 +220,6 @@ private:
     void ConnectHandlers();
     void PlaceClient();
     bool IsMenuShortcut(const QKeyEvent& key) const;
-    // A handler run through the standard error box.
-    template <class Handler>
-    auto Guard(Handler handler);
     // The step of the six rotation buttons: the change goes into the
     // increment, which turns the view once and is cleared.
     void Turn(long double& delta, long double& angle, long double change);
@@ -244,7 +239,6 @@ private:
     int ActiveRuns = 0;
     void CloseIfRequested();
 
-    TNumericKeyFilter* KeyFilter = nullptr;
     // Made at the first F1; the window owns it.
     THelpWindow* HelpWindow = nullptr;
     TButtonKind GoKindNow = TButtonKind::Ok;

@@ -4,15 +4,14 @@
 #include "EditDlg.h"
 #include "Figures.h"
 #include "FileAccess.h"
+#include "FormSupport.h"
 #include "GravonFile.h"
 #include "LocalPaths.h"
-#include "NumberFormat.h"
 #include "TextFiles.h"
 #include "Widgets.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -104,14 +103,12 @@ void TMainForm::SaveSetAs(const QString& name)
     Document.CurrentFileName = name;
     FName->setText(name);
     WriteGravonFile(LocalPath(name), RecordFromWorld(World));
-    Document.StartName = Document.CurrentFileName;
-    WriteStartFile();
+    RememberAsStartSet(Document);
 }
 
 void TMainForm::ShowDt()
 {
-    const std::string separator = QString(QLocale::system().decimalPoint()).toStdString();
-    ShowFieldText(EditDT, QString::fromStdString(FormatGeneral(World.Dt, separator)));
+    ShowNumber(EditDT, World.Dt);
 }
 
 bool TMainForm::LoadStartSet()
@@ -140,11 +137,6 @@ bool TMainForm::LoadStartSet()
     return true;
 }
 
-void TMainForm::WriteStartFile()
-{
-    ::WriteStartFile(LocalPath(Document.StartFilePath), LocalPath(Document.StartName));
-}
-
 void TMainForm::New1Click()
 {
     if (!EditDlg) return;
@@ -157,8 +149,7 @@ void TMainForm::New1Click()
 // The steps of Open after the file was read.
 void TMainForm::TakeOpenedSet(const TGravonFileRecord& record)
 {
-    Document.StartName = Document.CurrentFileName;
-    WriteStartFile();
+    RememberAsStartSet(Document);
     WorldFromRecord(World, record);
     ShowLoadedSet();
     LoadCommentary();

@@ -2,14 +2,13 @@
 
 #include "Colours.h"
 #include "Dialogs.h"
-#include "NumberFormat.h"
+#include "FormSupport.h"
 #include "RunLoop.h"
 #include "Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -82,8 +81,7 @@ void TMainForm::AfterPass()
 
 void TMainForm::EditDTExit()
 {
-    World.Dt = ParseReal(
-        EditDT->text().toStdString(), QString(QLocale::system().decimalPoint()).toStdString());
+    World.Dt = FieldNumber(EditDT);
 }
 
 void TMainForm::Null00Click()
