@@ -481,7 +481,7 @@ void AboutHelpTest::englishHelpNamesEveryMenuItemAndShortcut()
     Form->Help1->trigger();
     const THelpWindow* help = Form->findChild<THelpWindow*>();
     QVERIFY(help);
-    const QString page = help->Browser->toPlainText();
+    const QString page = help->findChild<QTextBrowser*>()->toPlainText();
     QVERIFY(page.size() > 2000);
 
     QList<QAction*> items = ItemsOf(*Form->Manager1);
@@ -501,7 +501,8 @@ void AboutHelpTest::englishHelpNamesTheControls()
 {
     Start();
     Form->Help1->trigger();
-    const QString page = Form->findChild<THelpWindow*>()->Browser->toPlainText();
+    const THelpWindow* help = Form->findChild<THelpWindow*>();
+    const QString page = help->findChild<QTextBrowser*>()->toPlainText();
     const QStringList captions = { Form->RadioGroup1->title(), Form->EGravons->text(),
         Form->PGravons->text(), Form->SEGravons->text(), Form->SPGravons->text(),
         Form->AcceleratZero->text(), Form->Label1->text(), Form->ShowList->text(),
