@@ -2,6 +2,7 @@
 #include "ui_AboutBox.h"
 
 #include "Colours.h"
+#include "DesignFonts.h"
 #include "FormSupport.h"
 #include "Version.h"
 

@@ -115,27 +115,9 @@ void UseProgramResources()
     (void)loaded;
 }
 
-void UseDesignFonts()
+QFont PointFont(const QFont& base, int points, bool bold)
 {
-    static const bool installed = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-            { QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed") });
-        QFont::insertSubstitutions(QStringLiteral("MS Serif"),
-            { QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                QStringLiteral("DejaVu Serif Condensed") });
-        QFont::insertSubstitutions(QStringLiteral("Arial"),
-            { QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") });
-        QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
-            { QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans Condensed") });
-        return true;
-    }();
-    (void)installed;
-}
-
-QFont WindowFont(int points, bool bold)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font = base;
     font.setPointSize(points);
     if (bold) font.setBold(true);
     return font;

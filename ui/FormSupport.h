@@ -25,12 +25,12 @@ struct TDocumentState;
 // into this static library, whose users keep them only when asked for.
 void UseProgramResources();
 
-// The design's fonts are Windows fonts; where they are missing, fonts of
-// about their widths stand in, so that captions fit their controls.
-void UseDesignFonts();
+// The design's fonts themselves are in DesignFonts.h, as the view draws
+// with them too.
 
-// The design's window font, "MS Sans Serif", at that point size.
-QFont WindowFont(int points = 8, bool bold = false);
+// The font at another size in points, for the captions that the design
+// gives a size of their own.
+QFont PointFont(const QFont& base, int points, bool bold = false);
 
 // The font at a size in pixels, which the design gives for some captions.
 QFont PixelFont(const QFont& base, int pixels, bool bold = false);

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "Colours.h"
+#include "DesignFonts.h"
 #include "Dialogs.h"
 #include "Figures.h"
 #include "FormSupport.h"
@@ -40,6 +41,9 @@ constexpr int PanHeight = 182;
 constexpr int Panel1Width = 243;
 constexpr int PanBorder = 1;
 constexpr int TimerInterval = 300;
+// With trails each screen's drawing is waited for this many times as long
+// as the last one took, so that drawing takes well under a tenth of a run.
+constexpr qint64 TrailsFrameFactor = 15;
 
 } // namespace
 
@@ -93,6 +97,7 @@ void TMainForm::CreateMenu()
     Open1 = item(File0, QStringLiteral("Open"), Qt::Key_F3);
     Save1 = item(File0, QStringLiteral("Save"), Qt::CTRL | Qt::Key_S);
     Saveas1 = item(File0, QStringLiteral("Save As ..."), {});
+    ExportPicture = item(File0, QStringLiteral("Export Picture"), {});
     File0->addSeparator();
     Exit1 = item(File0, QStringLiteral("Exit"), Qt::ALT | Qt::Key_X);
 
@@ -104,6 +109,8 @@ void TMainForm::CreateMenu()
     ShowSpin->setCheckable(true);
     ShowNumbersOfPoints = item(View0, QStringLiteral("Show Numbers of Points"), Qt::Key_F7);
     ShowNumbersOfPoints->setCheckable(true);
+    ShowTrails = item(View0, QStringLiteral("Show Trails"), {});
+    ShowTrails->setCheckable(true);
     MoveToCenter = item(View0, QStringLiteral("Move to center"), Qt::Key_F8);
 
     // Never shown in the menu bar; its shortcuts work through the window.
@@ -161,7 +168,7 @@ void TMainForm::CreateControls()
 
     FName = new QLineEdit(QStringLiteral("File Name"), Pan);
     FName->setGeometry(0, 153, 353, 21);
-    FName->setFont(WindowFont(8, true));
+    FName->setFont(PointFont(WindowFont(), 8, true));
     FName->setStyleSheet(QStringLiteral("QLineEdit { background: silver; color: blue; }"));
     FName->installEventFilter(this);
 
@@ -185,12 +192,12 @@ void TMainForm::CreateControls()
     EGravons->setChecked(true);
 
     Label1 = new QLabel(QStringLiteral("Time:"), Panel1);
-    Label1->setFont(WindowFont(10, true));
+    Label1->setFont(PointFont(WindowFont(), 10, true));
     Label1->setStyleSheet(QStringLiteral("color: navy;"));
     Label1->move(120, 8);
     Label1->adjustSize();
     LTime = new TTimeLabel(QStringLiteral("0"), Panel1);
-    LTime->setFont(WindowFont(10, true));
+    LTime->setFont(PointFont(WindowFont(), 10, true));
     LTime->setGeometry(168, 8, 70, 18);
 
     ShowList = new QCheckBox(QStringLiteral("Show Listing"), Panel1);
@@ -236,7 +243,7 @@ void TMainForm::CreateControls()
         auto* button = new QToolButton(Panel1);
         button->setGeometry(left, top, width, 22);
         button->setText(glyph);
-        button->setFont(WindowFont(points));
+        button->setFont(PointFont(WindowFont(), points));
         return button;
     };
     DaoBack = arrow(QStringLiteral("\u2B08"), 12, 107, 37, 14);
@@ -262,12 +269,16 @@ void TMainForm::ConnectHandlers()
     connect(Open1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Open1Click));
     connect(Save1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Save1Click));
     connect(Saveas1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Saveas1Click));
+    connect(ExportPicture, &QAction::triggered, this,
+        GuardedHandler(this, &TMainForm::ExportPictureClick));
     connect(Exit1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Exit1Click));
     connect(Daons1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Daons1Click));
     connect(Spiral1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Spiral1Click));
     connect(ShowSpin, &QAction::triggered, this, GuardedHandler(this, &TMainForm::ShowSpinClick));
     connect(ShowNumbersOfPoints, &QAction::triggered, this,
         GuardedHandler(this, &TMainForm::ShowNumbersOfPointsClick));
+    connect(
+        ShowTrails, &QAction::triggered, this, GuardedHandler(this, &TMainForm::ShowTrailsClick));
     connect(MoveToCenter, &QAction::triggered, this,
         GuardedHandler(this, &TMainForm::MoveToCenterClick));
     connect(Left1, &QAction::triggered, this, GuardedHandler(this, &TMainForm::Left1Click));
@@ -402,12 +413,21 @@ void TMainForm::ClearView()
 
 void TMainForm::DrawGravons()
 {
-    ::DrawGravons(Canvas, World, Camera, ShowNumbers);
+    // A drawing with trails costs many passes; during a run it waits for
+    // the screen's next frame.
+    if (TrailsEnabled && !World.StopFlag) {
+        DrawingDue = true;
+        ShowCanvas();
+        return;
+    }
+    DrawingDue = false;
+    ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
     ShowCanvas();
 }
 
 void TMainForm::DrawFigure()
 {
+    DrawingDue = false;
     ::DrawFigure(Canvas, World, Camera, FigureKind, ShowNumbers);
     ShowCanvas();
 }
@@ -442,17 +462,27 @@ void TMainForm::DaonsTableDblClick()
 void TMainForm::ShowCanvas()
 {
     const bool running = !World.StopFlag;
-    if (!running || !ScreenClock.isValid() || ScreenClock.elapsed() >= ScreenFrameMs) {
+    const qint64 frameMs = DrawingDue
+        ? std::max<qint64>(ScreenFrameMs, TrailsFrameFactor * TrailsDrawingNs / 1000000)
+        : ScreenFrameMs;
+    if (!running || !ScreenClock.isValid() || ScreenClock.elapsed() >= frameMs) {
         FlushScreen();
         return;
     }
     if (!ScreenTimer->isActive())
-        ScreenTimer->start(static_cast<int>(ScreenFrameMs - ScreenClock.elapsed()));
+        ScreenTimer->start(static_cast<int>(frameMs - ScreenClock.elapsed()));
 }
 
 void TMainForm::FlushScreen()
 {
     ScreenTimer->stop();
+    if (DrawingDue) {
+        DrawingDue = false;
+        QElapsedTimer drawing;
+        drawing.start();
+        ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
+        TrailsDrawingNs = drawing.nsecsElapsed();
+    }
     ScreenClock.start();
     ViewArea->update();
     Listing->Publish();
