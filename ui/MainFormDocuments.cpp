@@ -9,6 +9,7 @@
 #include "NumberFormat.h"
 #include "TextFiles.h"
 #include "Widgets.h"
+#include "ui_MainForm.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -79,21 +80,21 @@ void TMainForm::LoadCommentary()
     if (!text) return;
     // Only a text that differs changes the memo, and so counts as a change.
     const QString memoText = MemoText(*text);
-    if (memoText != Comment->toPlainText()) Comment->setPlainText(memoText);
+    if (memoText != Form->Comment->toPlainText()) Form->Comment->setPlainText(memoText);
 }
 
 void TMainForm::EnterGravonMode()
 {
     World.FigureMode = false;
-    Go->setEnabled(true);
-    Null00->setEnabled(true);
+    Form->Go->setEnabled(true);
+    Form->Null00->setEnabled(true);
 }
 
 // A set that came in from New or Open starts its time anew.
 void TMainForm::ShowLoadedSet()
 {
     World.TimeCount = 0;
-    LTime->setText(QStringLiteral("0"));
+    Form->LTime->setText(QStringLiteral("0"));
     DrawGravons();
     ListGravons();
     ShowDt();
@@ -102,7 +103,7 @@ void TMainForm::ShowLoadedSet()
 void TMainForm::SaveSetAs(const QString& name)
 {
     Document.CurrentFileName = name;
-    FName->setText(name);
+    Form->FName->setText(name);
     WriteGravonFile(LocalPath(name), RecordFromWorld(World));
     Document.StartName = Document.CurrentFileName;
     WriteStartFile();
@@ -111,7 +112,7 @@ void TMainForm::SaveSetAs(const QString& name)
 void TMainForm::ShowDt()
 {
     const std::string separator = QString(QLocale::system().decimalPoint()).toStdString();
-    ShowFieldText(EditDT, QString::fromStdString(FormatGeneral(World.Dt, separator)));
+    ShowFieldText(Form->EditDT, QString::fromStdString(FormatGeneral(World.Dt, separator)));
 }
 
 bool TMainForm::LoadStartSet()
@@ -129,11 +130,11 @@ bool TMainForm::LoadStartSet()
         return false;
     }
     World.FigureMode = false;
-    Go->setEnabled(true);
+    Form->Go->setEnabled(true);
     Document.CurrentFileName = Document.StartName;
-    FName->setText(Document.CurrentFileName);
+    Form->FName->setText(Document.CurrentFileName);
     if (!LoadCurrentSet()) {
-        FName->setText(QStringLiteral("The easy square"));
+        Form->FName->setText(QStringLiteral("The easy square"));
         return false;
     }
     LoadCommentary();
@@ -150,7 +151,7 @@ void TMainForm::New1Click()
     if (!EditDlg) return;
     if (EditDlg->exec() != QDialog::Accepted) return;
     EnterGravonMode();
-    FName->setText(Document.CurrentFileName);
+    Form->FName->setText(Document.CurrentFileName);
     ShowLoadedSet();
 }
 
@@ -170,7 +171,7 @@ void TMainForm::Open1Click()
     if (chosen.isEmpty()) return;
     EnterGravonMode();
     Document.CurrentFileName = chosen;
-    FName->setText(chosen);
+    Form->FName->setText(chosen);
     TakeOpenedSet(ReadGravonFile(LocalPath(chosen)));
 }
 
@@ -187,7 +188,7 @@ void TMainForm::OpenCommandLineSet(const QString& name)
         const TGravonFileRecord record = ReadGravonFile(LocalPath(path));
         EnterGravonMode();
         Document.CurrentFileName = path;
-        FName->setText(path);
+        Form->FName->setText(path);
         TakeOpenedSet(record);
     });
 }
@@ -217,5 +218,5 @@ void TMainForm::CommentExit()
     Document.CommentChanged = false;
     if (!Dialogs().Confirm(this, QStringLiteral("The text was changed. Save now?"))) return;
     WriteCommentary(
-        CommentaryFileName(LocalPath(Document.CurrentFileName)), FileText(Comment->toPlainText()));
+        CommentaryFileName(LocalPath(Document.CurrentFileName)), FileText(Form->Comment->toPlainText()));
 }
