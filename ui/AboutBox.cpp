@@ -1,7 +1,8 @@
 #include "AboutBox.h"
 
+#include "Colours.h"
+#include "FormSupport.h"
 #include "Version.h"
-#include "Widgets.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,23 +29,13 @@ protected:
     }
 };
 
-QFont PixelFont(const QString& family, int pixels, bool bold = false)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 // A label that takes the size of its text, as the design's labels do.
 QLabel* TextLabel(
     QWidget* parent, const QString& text, int left, int top, const QFont& font, const QColor& color)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    SetColour(label, QPalette::WindowText, color);
     label->move(left, top);
     label->adjustSize();
     return label;
@@ -81,20 +72,19 @@ TAboutBox::TAboutBox(QWidget* parent)
     ProgramIcon = PictureLabel(Panel1, QStringLiteral(":/kestrovane/kestrovane.png"), true);
     ProgramIcon->move(280, 16);
 
-    const QColor black(0, 0, 0);
     ProductName = TextLabel(Panel1, QStringLiteral("The Kestrovane"), 91, 16,
-        PixelFont(QStringLiteral("MS Serif"), 24), QColor(255, 0, 0));
+        PixelFont(QStringLiteral("MS Serif"), 24), Red);
     Version
-        = TextLabel(Panel1, QStringLiteral("Version " KESTROVANE_VERSION), 136, 48, font(), black);
+        = TextLabel(Panel1, QStringLiteral("Version " KESTROVANE_VERSION), 136, 48, font(), Black);
     Purpose = TextLabel(Panel1, QStringLiteral("Gravons in 3D"), 104, 72,
-        PixelFont(QStringLiteral("MS Sans Serif"), 13, true), QColor(128, 0, 0));
+        PixelFont(QStringLiteral("MS Sans Serif"), 13, true), Maroon);
     Purpose->setToolTip(
         QStringLiteral("Up to 48 point particles moving under a pairwise radial law"));
     Kind = TextLabel(Panel1, QStringLiteral("Simulator"), 135, 96,
-        PixelFont(QStringLiteral("Comic Sans MS"), 13), QColor(0, 0, 128));
+        PixelFont(QStringLiteral("Comic Sans MS"), 13), Navy);
     Precision = TextLabel(Panel1, QStringLiteral("80-bit extended reals"), 96, 120,
-        PixelFont(QStringLiteral("MS Sans Serif"), 11, true), QColor(0, 0, 255));
-    Display = TextLabel(Panel1, QStringLiteral("Point clouds"), 128, 144, font(), black);
+        PixelFont(QStringLiteral("MS Sans Serif"), 11, true), Blue);
+    Display = TextLabel(Panel1, QStringLiteral("Point clouds"), 128, 144, font(), Black);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(135, 188, 75, 25);

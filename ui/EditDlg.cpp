@@ -4,18 +4,14 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "GravonFile.h"
+#include "FormSupport.h"
 #include "LocalPaths.h"
-#include "NumberFormat.h"
-#include "NumericKeyFilter.h"
-#include "TextFiles.h"
-#include "Widgets.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
@@ -30,36 +26,6 @@ constexpr int ClientHeight = 449;
 constexpr int GridColumnWidth = 60;
 constexpr int GridRowHeight = 18;
 
-std::string Separator()
-{
-    return QLocale::system().decimalPoint().toStdString();
-}
-
-QString Shown(long double value)
-{
-    return QString::fromStdString(FormatGeneral(value, Separator()));
-}
-
-long double Parsed(const QLineEdit* edit)
-{
-    return ParseReal(edit->text().toStdString(), Separator());
-}
-
-QFont PixelFont(const QFont& base, int pixels, bool bold = false)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void SetColors(QWidget* w, QPalette::ColorRole role, const QColor& text)
-{
-    QPalette palette = w->palette();
-    palette.setColor(role, text);
-    w->setPalette(palette);
-}
-
 } // namespace
 
 TEditDlg::TEditDlg(TProgramState& state, QWidget* parent)
@@ -68,9 +34,7 @@ TEditDlg::TEditDlg(TProgramState& state, QWidget* parent)
     UseDesignFonts();
     setWindowTitle(QStringLiteral(" Editing of gravon's values"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(WindowFont());
     setFixedSize(ClientWidth, ClientHeight);
 
     CreateControls();
@@ -95,7 +59,7 @@ void TEditDlg::CreateControls()
     auto heading = [&](const QString& caption, int left, int top) {
         QLabel* l = label(caption, left, top);
         l->setFont(PixelFont(font(), 13));
-        SetColors(l, QPalette::WindowText, Navy);
+        SetColour(l, QPalette::WindowText, Navy);
         l->adjustSize();
         return l;
     };
@@ -104,8 +68,8 @@ void TEditDlg::CreateControls()
         QLabel* l = label(caption, left, top);
         l->setFont(PixelFont(font(), 13));
         l->setAutoFillBackground(true);
-        SetColors(l, QPalette::WindowText, Blue);
-        SetColors(l, QPalette::Window, Aqua);
+        SetColour(l, QPalette::WindowText, Blue);
+        SetColour(l, QPalette::Window, Aqua);
         return l;
     };
     auto formula = [&](const QString& caption, int left, int top, int width) {
@@ -195,31 +159,25 @@ void TEditDlg::CreateControls()
     DaonsTable->setSelectionMode(QAbstractItemView::SingleSelection);
     DaonsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DaonsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    DaonsTable->viewport()->installEventFilter(this);
-    DaonsTable->horizontalHeader()->viewport()->installEventFilter(this);
 
     heading(QStringLiteral("FileName"), 16, 400);
     EditFileName = new QLineEdit(QStringLiteral("EditFileName"), this);
     EditFileName->setGeometry(8, 419, 593, 24);
     EditFileName->setFont(PixelFont(font(), 13, true));
-    SetColors(EditFileName, QPalette::Text, Blue);
+    SetColour(EditFileName, QPalette::Text, Blue);
 
     OKBtn = button(QStringLiteral("OK"), 623, 418, 26);
     OKBtn->setDefault(true);
     CancelBtn = button(QStringLiteral("Cancel"), 703, 418, 26);
 
-    KeyFilter = new TNumericKeyFilter(this);
     for (QLineEdit* e : {EditA, EditB, EditX, EditY, EditZ, EditV, EditU, EditW, EditDT, EditAnn})
-        KeyFilter->InstallOn(e);
+        AcceptNumbersOnly(e);
 }
 
 void TEditDlg::ConnectHandlers()
 {
-    auto guard = [this](void (TEditDlg::*handler)()) {
-        return [this, handler] { Guarded(this, [&] { (this->*handler)(); }); };
-    };
-    connect(Submit, &QPushButton::clicked, this, guard(&TEditDlg::SubmitClick));
-    connect(Saveas, &QPushButton::clicked, this, guard(&TEditDlg::SaveasClick));
+    connect(Submit, &QPushButton::clicked, this, GuardedHandler(this, &TEditDlg::SubmitClick));
+    connect(Saveas, &QPushButton::clicked, this, GuardedHandler(this, &TEditDlg::SaveasClick));
     // OK closes with OK also when its save dialog was cancelled or a step
     // failed; the error box comes first.
     connect(OKBtn, &QPushButton::clicked, this, [this] {
@@ -236,6 +194,7 @@ void TEditDlg::ConnectHandlers()
     };
     connect(DaonsTable->selectionModel(), &QItemSelectionModel::currentChanged, this, select);
     connect(DaonsTable, &QTableView::pressed, this, select);
+    OnDoubleClick(DaonsTable, GuardedHandler(this, &TEditDlg::DaonsTableDblClick));
 }
 
 // Everything shown comes from the world when the dialog opens, and never
@@ -249,21 +208,12 @@ void TEditDlg::showEvent(QShowEvent* event)
     Guarded(this, [this] { RefreshFromWorld(); });
 }
 
-bool TEditDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick
-        && (watched == DaonsTable->viewport()
-            || watched == DaonsTable->horizontalHeader()->viewport()))
-        Guarded(this, [this] { DaonsTableDblClick(); });
-    return QDialog::eventFilter(watched, event);
-}
-
 void TEditDlg::RefreshFromWorld()
 {
     EditFileName->setText(Document.CurrentFileName);
     ShowSlot(1);
-    ShowFieldText(EditDT, Shown(World.Dt));
-    ShowFieldText(EditAnn, Shown(World.AnnDistance));
+    ShowNumber(EditDT, World.Dt);
+    ShowNumber(EditAnn, World.AnnDistance);
     YesAnn->setChecked(World.AnnEnabled);
     FillEditGrid();
 }
@@ -294,7 +244,7 @@ void TEditDlg::ShowSlot(int k)
     // The designed size fits one digit; the label grows with its caption.
     NumberOfUlvo->resize(std::max(11, NumberOfUlvo->sizeHint().width()), 20);
     for (const auto& [edit, values] : SlotFields())
-        ShowFieldText(edit, Shown((World.*values)[static_cast<std::size_t>(k)]));
+        ShowNumber(edit, (World.*values)[static_cast<std::size_t>(k)]);
     DaoTrue->setChecked(World.Present[static_cast<std::size_t>(k)]);
 }
 
@@ -320,15 +270,15 @@ void TEditDlg::SubmitClick()
         throw TConvertError("'" + NumberOfUlvo->text().toStdString() + "' is not a valid slot");
     const auto k = static_cast<std::size_t>(n);
     for (const auto& [edit, values] : SlotFields())
-        (World.*values)[k] = Parsed(edit);
+        (World.*values)[k] = FieldNumber(edit);
     World.Present[k] = DaoTrue->isChecked();
     FillEditGrid();
 }
 
 void TEditDlg::TakeRunParameters()
 {
-    World.Dt = Parsed(EditDT);
-    World.AnnDistance = Parsed(EditAnn);
+    World.Dt = FieldNumber(EditDT);
+    World.AnnDistance = FieldNumber(EditAnn);
     World.AnnEnabled = YesAnn->isChecked();
 }
 
@@ -358,8 +308,7 @@ void TEditDlg::OKBtnClick()
     TakeRunParameters();
     WriteWorldTo(name);
     Document.CurrentFileName = name;
-    Document.StartName = Document.CurrentFileName;
-    WriteStartFile(LocalPath(Document.StartFilePath), LocalPath(Document.StartName));
+    RememberAsStartSet(Document);
     // The run and the view start from the edited slots.
     for (int k = 1; k <= MaxGravonCount; ++k) {
         if (World.Present[static_cast<std::size_t>(k)])

@@ -13,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class TNumericKeyFilter;
 
 // The gravon editor: every slot's values and the run parameters, typed
 // straight into the world. Created hidden at program start; File > New
@@ -73,7 +72,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -86,6 +84,4 @@ private:
     // Dt, AnnDistance and AnnEnabled from their fields.
     void TakeRunParameters();
     void WriteWorldTo(const QString& fileName);
-
-    TNumericKeyFilter* KeyFilter = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Figures.h"
-#include "NumericKeyFilter.h"
+#include "FormSupport.h"
 #include "Widgets.h"
 #include "ui_MainForm.h"
 
@@ -32,20 +32,7 @@ constexpr int Panel1Width = 243;
 constexpr int PanBorder = 1;
 constexpr int TimerInterval = 300;
 
-QFont WindowFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    return font;
-}
-
 } // namespace
-
-template <class Handler>
-auto TMainForm::Guard(Handler handler)
-{
-    return [this, handler] { Guarded(this, [&] { std::invoke(handler, this); }); };
-}
 
 TMainForm::TMainForm(TProgramState& state, QWidget* parent)
     : QMainWindow(parent)
@@ -96,14 +83,12 @@ void TMainForm::SetUpControls()
     // Narrow margins, so that "=A= false" fits the designed column width.
     grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
-    grid->viewport()->installEventFilter(this);
-    grid->horizontalHeader()->viewport()->installEventFilter(this);
+    OnDoubleClick(grid, GuardedHandler(this, &TMainForm::DaonsTableDblClick));
 
     Form->Comment->installEventFilter(this);
     Form->FName->installEventFilter(this);
     Form->EditDT->installEventFilter(this);
-    KeyFilter = new TNumericKeyFilter(this);
-    KeyFilter->InstallOn(Form->EditDT);
+    AcceptNumbersOnly(Form->EditDT);
 
     for (QWidget* captioned : std::initializer_list<QWidget*>{Form->EGravons, Form->PGravons,
              Form->SEGravons, Form->SPGravons, Form->AcceleratZero, Form->Label1, Form->ShowList,
@@ -130,29 +115,25 @@ void TMainForm::ShowRunLamps(bool running)
 
 void TMainForm::ConnectHandlers()
 {
-    connect(Form->New1, &QAction::triggered, this, Guard(&TMainForm::New1Click));
-    connect(Form->Open1, &QAction::triggered, this, Guard(&TMainForm::Open1Click));
-    connect(Form->Save1, &QAction::triggered, this, Guard(&TMainForm::Save1Click));
-    connect(Form->Saveas1, &QAction::triggered, this, Guard(&TMainForm::Saveas1Click));
-    connect(Form->Exit1, &QAction::triggered, this, Guard(&TMainForm::Exit1Click));
-    connect(Form->Daons1, &QAction::triggered, this, Guard(&TMainForm::Daons1Click));
-    connect(Form->Spiral1, &QAction::triggered, this, Guard(&TMainForm::Spiral1Click));
-    connect(Form->ShowSpin, &QAction::triggered, this, Guard(&TMainForm::ShowSpinClick));
-    connect(Form->ShowNumbersOfPoints, &QAction::triggered, this,
-        Guard(&TMainForm::ShowNumbersOfPointsClick));
-    connect(Form->MoveToCenter, &QAction::triggered, this, Guard(&TMainForm::MoveToCenterClick));
-    connect(Form->Left1, &QAction::triggered, this, Guard(&TMainForm::Left1Click));
-    connect(Form->Right1, &QAction::triggered, this, Guard(&TMainForm::Right1Click));
-    connect(Form->Up1, &QAction::triggered, this, Guard(&TMainForm::Up1Click));
-    connect(Form->Down1, &QAction::triggered, this, Guard(&TMainForm::Down1Click));
-    connect(Form->Help1, &QAction::triggered, this, Guard(&TMainForm::Help1Click));
-    connect(Form->RusHelp, &QAction::triggered, this, Guard(&TMainForm::RusHelpClick));
-    connect(Form->PolHelp, &QAction::triggered, this, Guard(&TMainForm::PolHelpClick));
-    connect(Form->About1, &QAction::triggered, this, Guard(&TMainForm::About1Click));
+    using THandler = void (TMainForm::*)();
+    const std::pair<QAction*, THandler> commands[] = {{Form->New1, &TMainForm::New1Click},
+        {Form->Open1, &TMainForm::Open1Click}, {Form->Save1, &TMainForm::Save1Click},
+        {Form->Saveas1, &TMainForm::Saveas1Click}, {Form->Exit1, &TMainForm::Exit1Click},
+        {Form->Daons1, &TMainForm::Daons1Click}, {Form->Spiral1, &TMainForm::Spiral1Click},
+        {Form->ShowSpin, &TMainForm::ShowSpinClick},
+        {Form->ShowNumbersOfPoints, &TMainForm::ShowNumbersOfPointsClick},
+        {Form->MoveToCenter, &TMainForm::MoveToCenterClick},
+        {Form->Left1, &TMainForm::Left1Click}, {Form->Right1, &TMainForm::Right1Click},
+        {Form->Up1, &TMainForm::Up1Click}, {Form->Down1, &TMainForm::Down1Click},
+        {Form->Help1, &TMainForm::Help1Click}, {Form->RusHelp, &TMainForm::RusHelpClick},
+        {Form->PolHelp, &TMainForm::PolHelpClick}, {Form->About1, &TMainForm::About1Click}};
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, GuardedHandler(this, handler));
 
     const std::pair<QRadioButton*, TGravonLaw> laws[] = {{Form->EGravons, TGravonLaw::EGravons},
         {Form->PGravons, TGravonLaw::PGravons}, {Form->SEGravons, TGravonLaw::SEGravons},
-        {Form->SPGravons, TGravonLaw::SPGravons}, {Form->AcceleratZero, TGravonLaw::AcceleratZero}};
+        {Form->SPGravons, TGravonLaw::SPGravons},
+        {Form->AcceleratZero, TGravonLaw::AcceleratZero}};
     for (const auto& [button, law] : laws) {
         connect(button, &QRadioButton::toggled, this, [this, law = law](bool on) {
             if (on)
@@ -160,28 +141,30 @@ void TMainForm::ConnectHandlers()
         });
     }
 
-    connect(Form->DaoTeta, &QToolButton::clicked, this, Guard(&TMainForm::DaoTetaClick));
-    connect(Form->DaoTeta1, &QToolButton::clicked, this, Guard(&TMainForm::DaoTeta1Click));
-    connect(Form->DaoPsi, &QToolButton::clicked, this, Guard(&TMainForm::DaoPsiClick));
-    connect(Form->DaoPsi1, &QToolButton::clicked, this, Guard(&TMainForm::DaoPsi1Click));
-    connect(Form->DaoPhi, &QToolButton::clicked, this, Guard(&TMainForm::DaoPhiClick));
-    connect(Form->DaoPhi1, &QToolButton::clicked, this, Guard(&TMainForm::DaoPhi1Click));
-    connect(Form->DaoStop, &QToolButton::clicked, this, Guard(&TMainForm::DaoStopClick));
-    connect(Form->DaoBack, &QToolButton::clicked, this, Guard(&TMainForm::DaoBackClick));
-    connect(Form->DaoForvard, &QToolButton::clicked, this, Guard(&TMainForm::DaoForvardClick));
-    connect(Form->TrackBar, &QSlider::valueChanged, this, Guard(&TMainForm::TrackBarChange));
-    connect(Form->Go, &QPushButton::clicked, this, Guard(&TMainForm::GoClick));
-    connect(Form->Null00, &QToolButton::clicked, this, Guard(&TMainForm::Null00Click));
-    connect(Form->LTime, &TTimeLabel::DoubleClicked, this, Guard(&TMainForm::LTimeDblClick));
-    connect(Form->Comment, &QPlainTextEdit::textChanged, this, Guard(&TMainForm::CommentChange));
-    connect(Timer, &QTimer::timeout, this, Guard(&TMainForm::TimerTimer));
+    const std::pair<QAbstractButton*, THandler> buttons[] = {
+        {Form->DaoTeta, &TMainForm::DaoTetaClick}, {Form->DaoTeta1, &TMainForm::DaoTeta1Click},
+        {Form->DaoPsi, &TMainForm::DaoPsiClick}, {Form->DaoPsi1, &TMainForm::DaoPsi1Click},
+        {Form->DaoPhi, &TMainForm::DaoPhiClick}, {Form->DaoPhi1, &TMainForm::DaoPhi1Click},
+        {Form->DaoStop, &TMainForm::DaoStopClick}, {Form->DaoBack, &TMainForm::DaoBackClick},
+        {Form->DaoForvard, &TMainForm::DaoForvardClick}, {Form->Go, &TMainForm::GoClick},
+        {Form->Null00, &TMainForm::Null00Click}};
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QAbstractButton::clicked, this, GuardedHandler(this, handler));
+
+    connect(Form->TrackBar, &QSlider::valueChanged, this,
+        GuardedHandler(this, &TMainForm::TrackBarChange));
+    connect(Form->LTime, &TTimeLabel::DoubleClicked, this,
+        GuardedHandler(this, &TMainForm::LTimeDblClick));
+    connect(Form->Comment, &QPlainTextEdit::textChanged, this,
+        GuardedHandler(this, &TMainForm::CommentChange));
+    connect(Timer, &QTimer::timeout, this, GuardedHandler(this, &TMainForm::TimerTimer));
     connect(ScreenTimer, &QTimer::timeout, this, &TMainForm::FlushScreen);
-    connect(Form->ViewArea, &TViewArea::MousePressed, this, [this](Qt::MouseButton b, int x, int y) {
-        Guarded(this, [&] { FormMouseDown(b, x, y); });
-    });
-    connect(Form->ViewArea, &TViewArea::MouseReleased, this, [this](Qt::MouseButton b, int x, int y) {
-        Guarded(this, [&] { FormMouseUp(b, x, y); });
-    });
+    connect(Form->ViewArea, &TViewArea::MousePressed, this,
+        [this](Qt::MouseButton b, int x, int y) {
+            Guarded(this, [&] { FormMouseDown(b, x, y); });
+        });
+    connect(Form->ViewArea, &TViewArea::MouseReleased, this,
+        [this](Qt::MouseButton b, int x, int y) { Guarded(this, [&] { FormMouseUp(b, x, y); }); });
 }
 
 // Pan keeps its height at the bottom and Panel1 its width at Pan's right;
@@ -365,7 +348,8 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
     // dialogs. A focused button takes Enter itself.
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget()); button && button != Form->Go) {
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+            button && button != Form->Go) {
             button->click();
             return;
         }
@@ -411,11 +395,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             event->ignore();
             return true;
         }
-        break;
-    case QEvent::MouseButtonDblClick:
-        if (watched == Form->DaonsTable->viewport()
-            || watched == Form->DaonsTable->horizontalHeader()->viewport())
-            Guarded(this, [this] { DaonsTableDblClick(); });
         break;
     default:
         break;

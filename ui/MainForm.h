@@ -14,7 +14,6 @@ class QTimer;
 class TAboutBox;
 class TEditDlg;
 class THelpWindow;
-class TNumericKeyFilter;
 struct TGravonFileRecord;
 
 namespace Ui {
@@ -82,7 +81,6 @@ public:
     // Document steps. LoadStartSet tells whether the start file named a
     // set that loaded.
     bool LoadStartSet();
-    void WriteStartFile();
     // The set named on the command line, brought in as Open brings a set,
     // through the standard error box.
     void OpenCommandLineSet(const QString& name);
@@ -151,9 +149,6 @@ private:
     void ShowRunLamps(bool running);
     void PlaceClient();
     bool IsMenuShortcut(const QKeyEvent& key) const;
-    // A handler run through the standard error box.
-    template <class Handler>
-    auto Guard(Handler handler);
     // The step of the six rotation buttons: the change goes into the
     // increment, which turns the view once and is cleared.
     void Turn(long double& delta, long double& angle, long double change);
@@ -173,7 +168,6 @@ private:
     int ActiveRuns = 0;
     void CloseIfRequested();
 
-    TNumericKeyFilter* KeyFilter = nullptr;
     // Made at the first F1; the window owns it.
     THelpWindow* HelpWindow = nullptr;
     TButtonKind GoKindNow = TButtonKind::Ok;

@@ -4,16 +4,15 @@
 #include "EditDlg.h"
 #include "Figures.h"
 #include "FileAccess.h"
+#include "FormSupport.h"
 #include "GravonFile.h"
 #include "LocalPaths.h"
-#include "NumberFormat.h"
 #include "TextFiles.h"
 #include "Widgets.h"
 #include "ui_MainForm.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -105,14 +104,12 @@ void TMainForm::SaveSetAs(const QString& name)
     Document.CurrentFileName = name;
     Form->FName->setText(name);
     WriteGravonFile(LocalPath(name), RecordFromWorld(World));
-    Document.StartName = Document.CurrentFileName;
-    WriteStartFile();
+    RememberAsStartSet(Document);
 }
 
 void TMainForm::ShowDt()
 {
-    const std::string separator = QString(QLocale::system().decimalPoint()).toStdString();
-    ShowFieldText(Form->EditDT, QString::fromStdString(FormatGeneral(World.Dt, separator)));
+    ShowNumber(Form->EditDT, World.Dt);
 }
 
 bool TMainForm::LoadStartSet()
@@ -141,11 +138,6 @@ bool TMainForm::LoadStartSet()
     return true;
 }
 
-void TMainForm::WriteStartFile()
-{
-    ::WriteStartFile(LocalPath(Document.StartFilePath), LocalPath(Document.StartName));
-}
-
 void TMainForm::New1Click()
 {
     if (!EditDlg) return;
@@ -158,8 +150,7 @@ void TMainForm::New1Click()
 // The steps of Open after the file was read.
 void TMainForm::TakeOpenedSet(const TGravonFileRecord& record)
 {
-    Document.StartName = Document.CurrentFileName;
-    WriteStartFile();
+    RememberAsStartSet(Document);
     WorldFromRecord(World, record);
     ShowLoadedSet();
     LoadCommentary();
@@ -217,6 +208,6 @@ void TMainForm::CommentExit()
     if (!Document.CommentChanged) return;
     Document.CommentChanged = false;
     if (!Dialogs().Confirm(this, QStringLiteral("The text was changed. Save now?"))) return;
-    WriteCommentary(
-        CommentaryFileName(LocalPath(Document.CurrentFileName)), FileText(Form->Comment->toPlainText()));
+    WriteCommentary(CommentaryFileName(LocalPath(Document.CurrentFileName)),
+        FileText(Form->Comment->toPlainText()));
 }

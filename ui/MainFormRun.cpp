@@ -2,7 +2,7 @@
 
 #include "Colours.h"
 #include "Dialogs.h"
-#include "NumberFormat.h"
+#include "FormSupport.h"
 #include "RunLoop.h"
 #include "Widgets.h"
 #include "ui_MainForm.h"
@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -83,8 +82,7 @@ void TMainForm::AfterPass()
 
 void TMainForm::EditDTExit()
 {
-    World.Dt = ParseReal(
-        Form->EditDT->text().toStdString(), QString(QLocale::system().decimalPoint()).toStdString());
+    World.Dt = FieldNumber(Form->EditDT);
 }
 
 void TMainForm::Null00Click()

@@ -1,129 +1,13 @@
 #include "Widgets.h"
 
-#include <QHeaderView>
+#include "FormSupport.h"
+
 #include <QImage>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
-#include <QTableView>
 #include <QTimer>
-#include <QWindow>
-
-namespace {
-
-void PlaceFrameInTheMiddle(QWidget* window)
-{
-    const QScreen* screen = window->screen();
-    if (!screen) return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
-
-// Until the window system has framed a window, its frame is taken to be
-// the window itself. When the window is first exposed its frame is known,
-// and it is placed again, once.
-class TCentreWhenFramed : public QObject {
-public:
-    explicit TCentreWhenFramed(QWidget* window)
-        : QObject(window)
-        , Window(window)
-    {
-        setObjectName(Name);
-        window->installEventFilter(this);
-        // Placed from a show event, the window has its native window already.
-        if (window->windowHandle()) window->windowHandle()->installEventFilter(this);
-    }
-
-    static inline const QString Name = QStringLiteral("CentreWhenFramed");
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == Window && event->type() == QEvent::Show && Window->windowHandle()) {
-            Window->windowHandle()->installEventFilter(this);
-        } else if (watched == Window && event->type() == QEvent::Hide) {
-            deleteLater();
-        } else if (watched == Window->windowHandle() && event->type() == QEvent::Expose
-            && Window->windowHandle()->isExposed()) {
-            Window->removeEventFilter(this);
-            Window->windowHandle()->removeEventFilter(this);
-            deleteLater();
-            PlaceFrameInTheMiddle(Window);
-        }
-        return false;
-    }
-
-private:
-    QWidget* Window;
-};
-
-} // namespace
-
-void CenterOnScreen(QWidget* window)
-{
-    PlaceFrameInTheMiddle(window);
-    const bool frameKnown = window->frameGeometry() != window->geometry();
-    if (!frameKnown
-        && !window->findChild<QObject*>(TCentreWhenFramed::Name, Qt::FindDirectChildrenOnly))
-        new TCentreWhenFramed(window);
-}
-
-void SetUpStringGrid(QTableView* grid, int columnWidth, int rowHeight)
-{
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A table view wraps a long number at its full stop and elides the
-    // rest; a string grid shows its leading characters.
-    grid->setWordWrap(false);
-    grid->setTextElideMode(Qt::ElideNone);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setMinimumSectionSize(1);
-    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
-    QHeaderView* header = grid->horizontalHeader();
-    header->setMinimumSectionSize(1);
-    header->setDefaultSectionSize(columnWidth);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // A click on a header selects no column, and a selection bolds no header.
-    header->setSectionsClickable(false);
-    header->setHighlightSections(false);
-}
-
-void ShowFieldText(QLineEdit* field, const QString& text)
-{
-    field->setText(text);
-    field->setCursorPosition(0);
-}
-
-void UseProgramResources()
-{
-    static const bool loaded = [] {
-        Q_INIT_RESOURCE(kestrovane);
-        return true;
-    }();
-    (void)loaded;
-}
-
-void UseDesignFonts()
-{
-    static const bool installed = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-            {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed")});
-        QFont::insertSubstitutions(QStringLiteral("MS Serif"),
-            {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                QStringLiteral("DejaVu Serif Condensed")});
-        QFont::insertSubstitutions(QStringLiteral("Arial"),
-            {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-        QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
-            {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans Condensed")});
-        return true;
-    }();
-    (void)installed;
-}
 
 TViewArea::TViewArea(QWidget* parent) : QWidget(parent)
 {
@@ -184,10 +68,7 @@ void TShape::paintEvent(QPaintEvent*)
 
 void TCaptionButton::SetCaptionColour(const QColor& colour)
 {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Active, QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
-    setPalette(palette);
+    SetColour(this, QPalette::ButtonText, colour, {QPalette::Active, QPalette::Inactive});
 }
 
 void TCaptionButton::paintEvent(QPaintEvent*)

@@ -9,32 +9,9 @@
 
 class QImage;
 class QTimer;
-class QLineEdit;
-class QTableView;
 
 // During a run the screen shows at most this often; passes go on between.
 constexpr int ScreenFrameMs = 16;
-
-// Places a window in the middle of its screen, frame included, also when
-// the frame becomes known only after the window is first shown.
-void CenterOnScreen(QWidget* window);
-
-// A table view that behaves like a string grid: read-only cells of fixed
-// size whose text starts at the left and is cut at the cell's edge, and a
-// header row and slot-number column that are never selected or bolded.
-void SetUpStringGrid(QTableView* grid, int columnWidth, int rowHeight);
-
-// Shows a value in a field from its first character, as a user reads it;
-// a field scrolled to its end makes 0.333 read like 333.
-void ShowFieldText(QLineEdit* field, const QString& text);
-
-// Makes the program's pictures and help page reachable: they are compiled
-// into this static library, whose users keep them only when asked for.
-void UseProgramResources();
-
-// The design's fonts are Windows fonts; where they are missing, fonts of
-// about their widths stand in, so that captions fit their controls.
-void UseDesignFonts();
 
 // The view area: shows the picture that the drawing routines made and
 // reports mouse presses over it and releases in its own (the view area's)

@@ -13,10 +13,19 @@
 #include <QStringList>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
+
+// One row of a QtTest data table: its name, then a value for each column
+// in the order the columns were added.
+template <class... Values>
+void row(const char* name, const Values&... values)
+{
+    (QTest::newRow(name) << ... << values);
+}
 
 // Answers the program's dialogs in place of a user and records what they
 // said. The real dialogs come back when it goes out of scope.
