@@ -60,9 +60,6 @@ public:
     // The view area's picture.
     TViewCanvas Canvas;
 
-    // The listing's rows, shown by DaonsTable.
-    TGravonTableModel* Listing = nullptr;
-
     TEditDlg* EditDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
 
@@ -142,6 +139,8 @@ protected:
 private:
     // The window's controls and menu, as MainForm.ui designs them.
     std::unique_ptr<Ui::TMainForm> Form;
+    // The listing's rows, shown by DaonsTable.
+    TGravonTableModel* Listing = nullptr;
     QTimer* Timer = nullptr;
 
     void SetUpControls();

@@ -6,9 +6,14 @@
 #include "TestSupport.h"
 #include "Widgets.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QLineEdit>
 #include <QString>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -67,24 +72,89 @@ inline void PutStartFile(const std::optional<QByteArray>& content)
     if (content) PutFile(path, *content);
 }
 
+// A control or command of a window by its design name. A window without it
+// is a broken form: the test program ends there, naming what is missing.
+template <class T = QWidget> T* Find(const QObject& window, const QString& name)
+{
+    T* found = window.findChild<T*>(name);
+    if (!found)
+        qFatal("the window has no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+    return found;
+}
+
+// The rows of a main window's listing, as its grid shows them.
+inline TGravonTableModel& Listing(const QObject& window)
+{
+    return *qobject_cast<TGravonTableModel*>(Find<QTableView>(window, "DaonsTable")->model());
+}
+
+// How far a test's window gets: only built, as a start builds it before the
+// first show; shown and painted; or shown and given the keyboard.
+enum class TShown { No, Exposed, Active };
+
+// Shows the window and waits until it has the keyboard; the window system
+// tells that later than it reports the window exposed.
+inline void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowExposed(&window)
+        || !QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
+        qFatal("a window was not shown or did not become active");
+}
+
 // The program's state and its main window, made as a program start makes
-// them; Restart does it again, as the next start of the program would.
+// them, with the start file as the test left it; Restart does it again, as
+// the next start of the program would.
 struct TWindow {
     std::unique_ptr<TProgramState> State;
     std::unique_ptr<TMainForm> Form;
+    TShown Shown;
 
-    TWindow() { Restart(); }
+    explicit TWindow(TShown shown = TShown::Exposed)
+        : Shown(shown)
+    {
+        Restart();
+    }
+
+    // The first start of the program: there is no start file.
+    static TWindow FirstStart(TShown shown = TShown::No)
+    {
+        PutStartFile(std::nullopt);
+        return TWindow(shown);
+    }
 
     void Restart()
     {
         Form.reset();
         State = std::make_unique<TProgramState>();
         Form = std::make_unique<TMainForm>(*State);
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        Show(Shown);
+    }
+
+    // Shows a window that was only built, as far as asked.
+    void Show(TShown shown)
+    {
+        if (shown == TShown::Active) {
+            ShowActive(*Form);
+        } else if (shown == TShown::Exposed) {
+            Form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        }
     }
 
     TMainForm* operator->() const { return Form.get(); }
+    TMainForm& operator*() const { return *Form; }
     TGravonWorld& World() const { return State->World; }
+    TCamera& Camera() const { return State->Camera; }
     TDocumentState& Document() const { return State->Document; }
+
+    template <class T = QWidget> T* Find(const QString& name) const
+    {
+        return ::Find<T>(*Form, name);
+    }
+    QAbstractButton* Button(const QString& name) const { return Find<QAbstractButton>(name); }
+    QAction* Action(const QString& name) const { return Find<QAction>(name); }
+    QLineEdit* Field(const QString& name) const { return Find<QLineEdit>(name); }
+    TGravonTableModel& Listing() const { return ::Listing(*Form); }
 };
