@@ -8,6 +8,14 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTimer>
+#include <qdrawutil.h>
+
+void TBevelPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    qDrawShadePanel(&painter, rect(), palette(), true, 1);
+    qDrawShadePanel(&painter, rect().adjusted(1, 1, -1, -1), palette(), false, 1);
+}
 
 TViewArea::TViewArea(QWidget* parent) : QWidget(parent)
 {

@@ -13,6 +13,16 @@ class QTimer;
 // During a run the screen shows at most this often; passes go on between.
 constexpr int ScreenFrameMs = 16;
 
+// A panel with a lowered outer and a raised inner bevel.
+class TBevelPanel : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The view area: shows the picture that the drawing routines made and
 // reports mouse presses over it and releases in its own (the view area's)
 // coordinates: left releases from anywhere, the others only over it.

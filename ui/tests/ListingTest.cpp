@@ -12,12 +12,6 @@
 
 namespace {
 
-// Written with a full stop; the listing uses the system's separator.
-QString Local(const char* text)
-{
-    return QString::fromLatin1(text).replace(u'.', QLocale::system().decimalPoint());
-}
-
 // Where a user double-clicks: a data cell, or a header cell.
 QPoint CellCentre(const QTableView& table, int column, int row)
 {
@@ -116,8 +110,8 @@ void ListingTest::positionsListing_data()
         QStringList({ QStringLiteral("=A= true"), QStringLiteral("A"), QStringLiteral("B"),
             QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z") }));
     row("general format", 7,
-        QStringList({ QStringLiteral("7"), Local("0.0001"), QStringLiteral("120"),
-            QStringLiteral("1E-5"), Local("0.333333333333333"), Local("-2.5") }));
+        QStringList({ QStringLiteral("7"), LocalNumber("0.0001"), QStringLiteral("120"),
+            QStringLiteral("1E-5"), LocalNumber("0.333333333333333"), LocalNumber("-2.5") }));
     row("absent slot", 8,
         QStringList(
             { QStringLiteral("8"), QString(), QString(), QString(), QString(), QString() }));
@@ -147,8 +141,8 @@ void ListingTest::velocitiesListing()
         QStringList({ QStringLiteral("=A= true"), QStringLiteral("A"), QStringLiteral("B"),
             QStringLiteral("u(x)"), QStringLiteral("u(y)"), QStringLiteral("u(z)") }));
     QCOMPARE(Row(7),
-        QStringList({ QStringLiteral("7"), Local("0.0001"), QStringLiteral("120"), Local("1.5"),
-            QStringLiteral("-1E-5"), QStringLiteral("1E15") }));
+        QStringList({ QStringLiteral("7"), LocalNumber("0.0001"), QStringLiteral("120"),
+            LocalNumber("1.5"), QStringLiteral("-1E-5"), QStringLiteral("1E15") }));
     QCOMPARE(Row(8),
         QStringList(
             { QStringLiteral("8"), QString(), QString(), QString(), QString(), QString() }));
@@ -178,7 +172,7 @@ void ListingTest::doubleClickTogglesTheListing()
     QTest::mouseDClick(target, Qt::LeftButton, {}, at);
     QVERIFY(Window->Form->ListVelocities);
     QCOMPARE(Window->Listing().Cell(3, 0), QStringLiteral("u(x)"));
-    QCOMPARE(Window->Listing().Cell(3, 7), Local("1.5"));
+    QCOMPARE(Window->Listing().Cell(3, 7), LocalNumber("1.5"));
     QCOMPARE(Window->Listing().Cell(0, 0), QStringLiteral("=A= true"));
 
     QTest::mouseDClick(target, Qt::LeftButton, {}, at);

@@ -174,31 +174,32 @@ void MainWindowTest::startUpDrawsNothingAndTheFirstShowDrawsTheSpiral()
 void MainWindowTest::designedSizeGivesTheDesignGeometry()
 {
     TMainForm& form = ShowFirstStart();
-    QCOMPARE(Find(form, "Client")->size(), QSize(596, 385));
+    QCOMPARE(Named<QWidget>(&form, "Client")->size(), QSize(596, 385));
     QVERIFY(IsCentredOnScreen(form));
-    QCOMPARE(Find(form, "Pan")->geometry(), QRect(0, 203, 596, 182));
-    QCOMPARE(Find(form, "Panel1")->geometry(), QRect(352, 1, 243, 180));
-    QCOMPARE(Find<QTabWidget>(form, "PageControl")->geometry(), QRect(2, 0, 347, 152));
-    QCOMPARE(Find<QLineEdit>(form, "FName")->geometry(), QRect(0, 153, 350, 21));
-    const QTableView* grid = Find<QTableView>(form, "DaonsTable");
+    QCOMPARE(Named<QWidget>(&form, "Pan")->geometry(), QRect(0, 203, 596, 182));
+    QCOMPARE(Named<QWidget>(&form, "Panel1")->geometry(), QRect(352, 1, 243, 180));
+    QCOMPARE(Named<QTabWidget>(&form, "PageControl")->geometry(), QRect(2, 0, 347, 152));
+    QCOMPARE(Named<QLineEdit>(&form, "FName")->geometry(), QRect(0, 153, 350, 21));
+    const QTableView* grid = Named<QTableView>(&form, "DaonsTable");
     QCOMPARE(grid->width(), 345);
     QCOMPARE(grid->horizontalHeader()->defaultSectionSize(), 52);
     QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 18);
-    QCOMPARE(Find<QPlainTextEdit>(form, "Comment")->size(), QSize(350, 123));
-    QCOMPARE(Find<QAbstractButton>(form, "Go")->geometry(), QRect(131, 140, 86, 29));
-    QCOMPARE(Find<QLineEdit>(form, "EditDT")->geometry(), QRect(144, 56, 49, 21));
-    QCOMPARE(Find<QSlider>(form, "TrackBar")->geometry(), QRect(114, 81, 119, 33));
-    QCOMPARE(Find<QAbstractButton>(form, "DaoStop")->geometry(), QRect(60, 131, 23, 22));
+    QCOMPARE(Named<QPlainTextEdit>(&form, "Comment")->size(), QSize(350, 123));
+    QCOMPARE(Named<QAbstractButton>(&form, "Go")->geometry(), QRect(131, 140, 86, 29));
+    QCOMPARE(Named<QLineEdit>(&form, "EditDT")->geometry(), QRect(144, 56, 49, 21));
+    QCOMPARE(Named<QSlider>(&form, "TrackBar")->geometry(), QRect(114, 81, 119, 33));
+    QCOMPARE(Named<QAbstractButton>(&form, "DaoStop")->geometry(), QRect(60, 131, 23, 22));
 }
 
 void MainWindowTest::viewAreaLiesBetweenMenuAndPanel()
 {
     TMainForm& form = ShowFirstStart();
-    const QWidget* view = Find(form, "ViewArea");
+    const QWidget* view = Named<QWidget>(&form, "ViewArea");
     QCOMPARE(view->mapTo(&form, QPoint(0, 0)), QPoint(0, form.menuBar()->height()));
-    QCOMPARE(view->size(), QSize(Find(form, "Client")->width(), Find(form, "Pan")->y()));
-    QCOMPARE(Find(form, "Bevel")->geometry(), QRect(0, 0, 4, 4));
-    QVERIFY(Find(form, "Bevel")->isHidden());
+    QCOMPARE(view->size(),
+        QSize(Named<QWidget>(&form, "Client")->width(), Named<QWidget>(&form, "Pan")->y()));
+    QCOMPARE(Named<QWidget>(&form, "Bevel")->geometry(), QRect(0, 0, 4, 4));
+    QVERIFY(Named<QWidget>(&form, "Bevel")->isHidden());
     // The picture spans the outer width, frame included.
     const int outerWidth = form.frameGeometry().width();
     QCOMPARE(form.Canvas.Image.size(), QSize(outerWidth, 203));
@@ -226,14 +227,14 @@ void MainWindowTest::resizeFollowsTheLayoutRules()
     TMainForm& form = ShowFirstStart();
     const int outerBefore = form.frameGeometry().width();
     form.resize(form.width() + change, form.height());
-    QTRY_COMPARE(Find(form, "Client")->width(), 596 + change);
+    QTRY_COMPARE(Named<QWidget>(&form, "Client")->width(), 596 + change);
 
-    QCOMPARE(Find(form, "Panel1")->geometry(), QRect(left, 1, 243, 180));
-    QCOMPARE(Find(form, "Pan")->geometry(), QRect(0, 203, 596 + change, 182));
-    QCOMPARE(Find<QLineEdit>(form, "FName")->width(), left - 2);
-    QCOMPARE(Find<QPlainTextEdit>(form, "Comment")->size(), QSize(left - 2, 123));
-    QCOMPARE(Find<QTabWidget>(form, "PageControl")->size(), QSize(left - 5, 152));
-    const QTableView* grid = Find<QTableView>(form, "DaonsTable");
+    QCOMPARE(Named<QWidget>(&form, "Panel1")->geometry(), QRect(left, 1, 243, 180));
+    QCOMPARE(Named<QWidget>(&form, "Pan")->geometry(), QRect(0, 203, 596 + change, 182));
+    QCOMPARE(Named<QLineEdit>(&form, "FName")->width(), left - 2);
+    QCOMPARE(Named<QPlainTextEdit>(&form, "Comment")->size(), QSize(left - 2, 123));
+    QCOMPARE(Named<QTabWidget>(&form, "PageControl")->size(), QSize(left - 5, 152));
+    const QTableView* grid = Named<QTableView>(&form, "DaonsTable");
     QCOMPARE(grid->width(), left - 7);
     QCOMPARE(grid->horizontalHeader()->defaultSectionSize(), columnWidth);
     QCOMPARE(form.Canvas.Image.width(), outerBefore + change);
@@ -250,7 +251,7 @@ void MainWindowTest::resizeTurnsThePendingFigureOnce()
     form.windowHandle()->installEventFilter(&exposes);
 
     form.resize(form.width() + 60, form.height());
-    QTRY_COMPARE(Find(form, "Client")->width(), 656);
+    QTRY_COMPARE(Named<QWidget>(&form, "Client")->width(), 656);
     QTest::qWait(50);
     // One turn by the resize itself and one by every paint the window
     // system asked for.
@@ -286,7 +287,8 @@ void MainWindowTest::everyResizeLeavesOnlyTheDrawing()
         QVERIFY2(QTest::qWaitFor([&] { return form.size() != before; }), step.Name);
         QCoreApplication::processEvents();
         const QImage& picture = form.Canvas.Image;
-        QCOMPARE(picture.size(), QSize(form.frameGeometry().width(), Find(form, "Pan")->y()));
+        QCOMPARE(
+            picture.size(), QSize(form.frameGeometry().width(), Named<QWidget>(&form, "Pan")->y()));
         QVERIFY2(CountPixels(picture, ViewLime) == 3, step.Name);
         QVERIFY2(
             CountPixels(picture, ViewBlack) == picture.width() * picture.height() - 3, step.Name);
@@ -300,9 +302,9 @@ void MainWindowTest::ownRepaintsDoNotRunFormPaintButExposesDo()
     form.State.Camera.DeltaPhi = TurnStep;
     const long double start = AngleOfPoint2(w);
 
-    Find(form, "ViewArea")->update();
+    Named<QWidget>(&form, "ViewArea")->update();
     QCoreApplication::processEvents();
-    Find(form, "ViewArea")->repaint();
+    Named<QWidget>(&form, "ViewArea")->repaint();
     form.update();
     form.FlushScreen();
     QCoreApplication::processEvents();
@@ -327,7 +329,7 @@ void MainWindowTest::exposeInGravonModeResetsTheNameAndRefillsTheListing()
     s.Document.StartName = QStringLiteral("start.ulv");
     s.Document.CurrentFileName = QStringLiteral("other.ulv");
 
-    Find(form, "ViewArea")->repaint();
+    Named<QWidget>(&form, "ViewArea")->repaint();
     QCoreApplication::processEvents();
     QCOMPARE(s.Document.CurrentFileName, QStringLiteral("other.ulv"));
     QVERIFY(Listing(form).Cell(1, 7).isEmpty());
@@ -399,7 +401,7 @@ void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts()
     QFETCH(QKeySequence, shortcut);
     QFETCH(bool, checkable);
     TWindow f = TWindow::FirstStart();
-    const QAction* action = f.Action(name);
+    const QAction* action = f.Action(qPrintable(name));
     QCOMPARE(action->text(), caption);
     QCOMPARE(action->shortcut(), shortcut);
     QCOMPARE(action->isCheckable(), checkable);
@@ -442,15 +444,15 @@ void MainWindowTest::shiftShortcutsFireWithoutAVisibleMenu()
     QFETCH(int, page);
     QFETCH(QString, focus);
     TMainForm& form = ShowFirstStart();
-    Find<QTabWidget>(form, "PageControl")->setCurrentIndex(page);
-    QWidget* target = Find(form, focus);
+    Named<QTabWidget>(&form, "PageControl")->setCurrentIndex(page);
+    QWidget* target = Named<QWidget>(&form, qPrintable(focus));
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
 
     std::map<QString, std::unique_ptr<QSignalSpy>> spies;
     for (const char* name : { "Left1", "Right1", "Up1", "Down1" })
         spies[QString::fromLatin1(name)]
-            = std::make_unique<QSignalSpy>(Find<QAction>(form, name), &QAction::triggered);
+            = std::make_unique<QSignalSpy>(Named<QAction>(&form, name), &QAction::triggered);
 
     QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::ControlModifier);
     for (const auto& [name, spy] : spies)
@@ -468,7 +470,7 @@ void MainWindowTest::timerTicksEvery300Milliseconds()
 void MainWindowTest::exitClosesTheWindow()
 {
     TMainForm& form = ShowFirstStart();
-    Find<QAction>(form, "Exit1")->trigger();
+    Named<QAction>(&form, "Exit1")->trigger();
     QVERIFY(!form.isVisible());
 }
 

@@ -263,7 +263,7 @@ private slots:
         UseGravons();
         Window->Find<QSlider>("TrackBar")->setValue(6);
         const QImage before = Form->Canvas.Image.copy();
-        Window->Button(button)->click();
+        Window->Button(qPrintable(button))->click();
         QCOMPARE(Camera().Teta, teta);
         QCOMPARE(Camera().Psi, psi);
         QCOMPARE(Camera().Phi, phi);

@@ -72,20 +72,10 @@ inline void PutStartFile(const std::optional<QByteArray>& content)
     if (content) PutFile(path, *content);
 }
 
-// A control or command of a window by its design name. A window without it
-// is a broken form: the test program ends there, naming what is missing.
-template <class T = QWidget> T* Find(const QObject& window, const QString& name)
-{
-    T* found = window.findChild<T*>(name);
-    if (!found)
-        qFatal("the window has no %s named %s", T::staticMetaObject.className(), qPrintable(name));
-    return found;
-}
-
 // The rows of a main window's listing, as its grid shows them.
 inline TGravonTableModel& Listing(const QObject& window)
 {
-    return *qobject_cast<TGravonTableModel*>(Find<QTableView>(window, "DaonsTable")->model());
+    return *qobject_cast<TGravonTableModel*>(Named<QTableView>(&window, "DaonsTable")->model());
 }
 
 // How far a test's window gets: only built, as a start builds it before the
@@ -149,12 +139,13 @@ struct TWindow {
     TCamera& Camera() const { return State->Camera; }
     TDocumentState& Document() const { return State->Document; }
 
-    template <class T = QWidget> T* Find(const QString& name) const
+    // The window's controls and commands by their design names.
+    template <class T = QWidget> T* Find(const char* name) const
     {
-        return ::Find<T>(*Form, name);
+        return Named<T>(Form.get(), name);
     }
-    QAbstractButton* Button(const QString& name) const { return Find<QAbstractButton>(name); }
-    QAction* Action(const QString& name) const { return Find<QAction>(name); }
-    QLineEdit* Field(const QString& name) const { return Find<QLineEdit>(name); }
+    QAbstractButton* Button(const char* name) const { return Find<QAbstractButton>(name); }
+    QAction* Action(const char* name) const { return Find<QAction>(name); }
+    QLineEdit* Field(const char* name) const { return Find<QLineEdit>(name); }
     TGravonTableModel& Listing() const { return ::Listing(*Form); }
 };
