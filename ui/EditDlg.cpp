@@ -2,6 +2,7 @@
 #include "ui_EditDlg.h"
 
 #include "Colours.h"
+#include "DesignFonts.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "FormSupport.h"

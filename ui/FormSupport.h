@@ -4,6 +4,7 @@
 // colours, its number fields, its string grids, its guarded handlers, its
 // placing, and the start file after a save.
 
+#include "DesignFonts.h"
 #include "Dialogs.h"
 
 #include <QChar>
@@ -24,13 +25,6 @@ struct TDocumentState;
 // Makes the program's pictures and help page reachable: they are compiled
 // into this static library, whose users keep them only when asked for.
 void UseProgramResources();
-
-// The design's fonts are Windows fonts; where they are missing, fonts of
-// about their widths stand in, so that captions fit their controls.
-void UseDesignFonts();
-
-// The design's window font, "MS Sans Serif", at that point size.
-QFont WindowFont(int points = 8, bool bold = false);
 
 // The font at a size in pixels, which the design gives for some captions.
 QFont PixelFont(const QFont& base, int pixels, bool bold = false);

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "Colours.h"
+#include "DesignFonts.h"
 #include "Dialogs.h"
 #include "Figures.h"
 #include "FormSupport.h"
@@ -31,6 +32,9 @@ constexpr int PanHeight = 182;
 constexpr int Panel1Width = 243;
 constexpr int PanBorder = 1;
 constexpr int TimerInterval = 300;
+// With trails each screen's drawing is waited for this many times as long
+// as the last one took, so that drawing takes well under a tenth of a run.
+constexpr qint64 TrailsFrameFactor = 15;
 
 } // namespace
 
@@ -118,10 +122,13 @@ void TMainForm::ConnectHandlers()
     using THandler = void (TMainForm::*)();
     const std::pair<QAction*, THandler> commands[] = {{Form->New1, &TMainForm::New1Click},
         {Form->Open1, &TMainForm::Open1Click}, {Form->Save1, &TMainForm::Save1Click},
-        {Form->Saveas1, &TMainForm::Saveas1Click}, {Form->Exit1, &TMainForm::Exit1Click},
+        {Form->Saveas1, &TMainForm::Saveas1Click},
+        {Form->ExportPicture, &TMainForm::ExportPictureClick},
+        {Form->Exit1, &TMainForm::Exit1Click},
         {Form->Daons1, &TMainForm::Daons1Click}, {Form->Spiral1, &TMainForm::Spiral1Click},
         {Form->ShowSpin, &TMainForm::ShowSpinClick},
         {Form->ShowNumbersOfPoints, &TMainForm::ShowNumbersOfPointsClick},
+        {Form->ShowTrails, &TMainForm::ShowTrailsClick},
         {Form->MoveToCenter, &TMainForm::MoveToCenterClick},
         {Form->Left1, &TMainForm::Left1Click}, {Form->Right1, &TMainForm::Right1Click},
         {Form->Up1, &TMainForm::Up1Click}, {Form->Down1, &TMainForm::Down1Click},
@@ -252,12 +259,21 @@ void TMainForm::ClearView()
 
 void TMainForm::DrawGravons()
 {
-    ::DrawGravons(Canvas, World, Camera, ShowNumbers);
+    // A drawing with trails costs many passes; during a run it waits for
+    // the screen's next frame.
+    if (TrailsEnabled && !World.StopFlag) {
+        DrawingDue = true;
+        ShowCanvas();
+        return;
+    }
+    DrawingDue = false;
+    ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
     ShowCanvas();
 }
 
 void TMainForm::DrawFigure()
 {
+    DrawingDue = false;
     ::DrawFigure(Canvas, World, Camera, FigureKind, ShowNumbers);
     ShowCanvas();
 }
@@ -292,17 +308,27 @@ void TMainForm::DaonsTableDblClick()
 void TMainForm::ShowCanvas()
 {
     const bool running = !World.StopFlag;
-    if (!running || !ScreenClock.isValid() || ScreenClock.elapsed() >= ScreenFrameMs) {
+    const qint64 frameMs = DrawingDue
+        ? std::max<qint64>(ScreenFrameMs, TrailsFrameFactor * TrailsDrawingNs / 1000000)
+        : ScreenFrameMs;
+    if (!running || !ScreenClock.isValid() || ScreenClock.elapsed() >= frameMs) {
         FlushScreen();
         return;
     }
     if (!ScreenTimer->isActive())
-        ScreenTimer->start(static_cast<int>(ScreenFrameMs - ScreenClock.elapsed()));
+        ScreenTimer->start(static_cast<int>(frameMs - ScreenClock.elapsed()));
 }
 
 void TMainForm::FlushScreen()
 {
     ScreenTimer->stop();
+    if (DrawingDue) {
+        DrawingDue = false;
+        QElapsedTimer drawing;
+        drawing.start();
+        ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
+        TrailsDrawingNs = drawing.nsecsElapsed();
+    }
     ScreenClock.start();
     Form->ViewArea->update();
     Listing->Publish();

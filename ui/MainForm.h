@@ -50,6 +50,7 @@ public:
     int FigureKind = 0;
     bool ShowNumbers = false;
     bool SpinEnabled = false;
+    bool TrailsEnabled = false;
     bool ListVelocities = false;
     bool ShowTime = false;
 
@@ -57,8 +58,9 @@ public:
     std::int32_t LeftDownX = 0, LeftDownY = 0;
     std::int32_t RightDownX = 0, RightDownY = 0;
 
-    // The view area's picture.
+    // The view area's picture, and the trails drawn on it when shown.
     TViewCanvas Canvas;
+    TTrails Trails;
 
     TEditDlg* EditDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
@@ -115,11 +117,13 @@ public:
     void Open1Click();
     void Save1Click();
     void Saveas1Click();
+    void ExportPictureClick();
     void Exit1Click();
     void Daons1Click();
     void Spiral1Click();
     void ShowSpinClick();
     void ShowNumbersOfPointsClick();
+    void ShowTrailsClick();
     void MoveToCenterClick();
     void Left1Click();
     void Right1Click();
@@ -175,4 +179,9 @@ private:
     // Throttles the screen during runs; see ShowCanvas.
     QElapsedTimer ScreenClock;
     QTimer* ScreenTimer = nullptr;
+    // During a run with trails the gravons are drawn when the screen shows
+    // them, not after every pass; set while such a drawing is due.
+    bool DrawingDue = false;
+    // How long the last such drawing took.
+    qint64 TrailsDrawingNs = 0;
 };

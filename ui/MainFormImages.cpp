@@ -13,6 +13,7 @@
 void TMainForm::Daons1Click()
 {
     EnterGravonMode();
+    ClearTrails(Trails);
     if (!ReadStartFile()) {
         Dialogs().ShowInformation(this, QStringLiteral("The start File not found."));
         return;
@@ -36,6 +37,7 @@ void TMainForm::Daons1Click()
 void TMainForm::Spiral1Click()
 {
     World.FigureMode = true;
+    ClearTrails(Trails);
     BuildFigure(World, FigureKind);
     Form->Go->setEnabled(false);
     Form->Null00->setEnabled(false);

@@ -75,6 +75,7 @@ void TMainForm::CloseIfRequested()
 void TMainForm::AfterPass()
 {
     if (ShowTime) Form->LTime->SetCount(World.TimeCount);
+    if (TrailsEnabled) RecordTrails(Trails, World);
     DrawGravons();
     if (Form->ShowList->isChecked()) ListGravons();
     QCoreApplication::processEvents();

@@ -175,6 +175,15 @@ void TMainForm::ShowNumbersOfPointsClick()
     RedrawView();
 }
 
+void TMainForm::ShowTrailsClick()
+{
+    TrailsEnabled = !TrailsEnabled;
+    Form->ShowTrails->setChecked(TrailsEnabled);
+    // A trail starts where the gravon is when the trails are switched on.
+    ClearTrails(Trails);
+    RedrawView();
+}
+
 void TMainForm::MoveToCenterClick()
 {
     Camera.Zoom = CenterZoom;

@@ -354,8 +354,10 @@ void MainWindowTest::menuBarShowsFileViewHelpOnly()
     QVERIFY(!f->menuBar()->actions().contains(f.Find<QMenu>("Manager1")->menuAction()));
 
     const QList<QAction*> file = f.Find<QMenu>("File0")->actions();
-    QCOMPARE(file.size(), 6);
-    QVERIFY(file[4]->isSeparator());
+    QCOMPARE(file.size(), 7);
+    QCOMPARE(file[3], f.Action("Saveas1"));
+    QCOMPARE(file[4], f.Action("ExportPicture"));
+    QVERIFY(file[5]->isSeparator());
     QCOMPARE(f.Find<QMenu>("View0")->actions().first(), f.Find<QMenu>("Images")->menuAction());
     QCOMPARE(f.Find<QMenu>("Images")->title(), QStringLiteral("Show Images"));
     QCOMPARE(f.Find<QMenu>("Images")->actions(),
@@ -378,11 +380,13 @@ void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts_data()
     item("Open1", "Open", QKeySequence(Qt::Key_F3), false);
     item("Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), false);
     item("Saveas1", "Save As ...", QKeySequence(), false);
+    item("ExportPicture", "Export Picture", QKeySequence(), false);
     item("Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_X), false);
     item("Daons1", "Ulvos", QKeySequence(Qt::Key_F5), false);
     item("Spiral1", "Spiral", QKeySequence(), false);
     item("ShowSpin", "ShowSpin", QKeySequence(Qt::Key_F6), true);
     item("ShowNumbersOfPoints", "Show Numbers of Points", QKeySequence(Qt::Key_F7), true);
+    item("ShowTrails", "Show Trails", QKeySequence(), true);
     item("MoveToCenter", "Move to center", QKeySequence(Qt::Key_F8), false);
     item("Left1", "Left", QKeySequence(Qt::CTRL | Qt::Key_Left), false);
     item("Right1", "Right", QKeySequence(Qt::CTRL | Qt::Key_Right), false);
