@@ -2,7 +2,6 @@
 #include "ui_AboutBox.h"
 
 #include "Colours.h"
-#include "DesignFonts.h"
 #include "FormSupport.h"
 #include "Version.h"
 

@@ -115,14 +115,6 @@ void UseProgramResources()
     (void)loaded;
 }
 
-QFont PointFont(const QFont& base, int points, bool bold)
-{
-    QFont font = base;
-    font.setPointSize(points);
-    if (bold) font.setBold(true);
-    return font;
-}
-
 QFont PixelFont(const QFont& base, int pixels, bool bold)
 {
     QFont font = base;

@@ -4,6 +4,7 @@
 // colours, its number fields, its string grids, its guarded handlers, its
 // placing, and the start file after a save.
 
+#include "DesignFonts.h"
 #include "Dialogs.h"
 
 #include <QChar>
@@ -24,13 +25,6 @@ struct TDocumentState;
 // Makes the program's pictures and help page reachable: they are compiled
 // into this static library, whose users keep them only when asked for.
 void UseProgramResources();
-
-// The design's fonts themselves are in DesignFonts.h, as the view draws
-// with them too.
-
-// The font at another size in points, for the captions that the design
-// gives a size of their own.
-QFont PointFont(const QFont& base, int points, bool bold = false);
 
 // The font at a size in pixels, which the design gives for some captions.
 QFont PixelFont(const QFont& base, int pixels, bool bold = false);

@@ -18,10 +18,16 @@ void TBevelPanel::paintEvent(QPaintEvent*)
     qDrawShadePanel(&painter, rect().adjusted(1, 1, -1, -1), palette(), false, 1);
 }
 
-TViewArea::TViewArea(const QImage& picture, QWidget* parent) : QWidget(parent), Picture(picture)
+TViewArea::TViewArea(QWidget* parent) : QWidget(parent)
 {
     // The picture covers the whole area; nothing to erase beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TViewArea::SetPicture(const QImage* picture)
+{
+    Picture = picture;
+    update();
 }
 
 void TViewArea::paintEvent(QPaintEvent* event)
@@ -29,7 +35,7 @@ void TViewArea::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.fillRect(rect(), Black);
-    painter.drawImage(0, 0, Picture);
+    if (Picture) painter.drawImage(0, 0, *Picture);
 }
 
 // While one button holds the mouse, presses of the others reach the area
@@ -50,7 +56,7 @@ void TViewArea::mouseReleaseEvent(QMouseEvent* event)
         emit MouseReleased(event->button(), p.x(), p.y());
 }
 
-TShape::TShape(const QColor& brush, QWidget* parent) : QWidget(parent), Brush(brush) {}
+TShape::TShape(QWidget* parent) : QWidget(parent) {}
 
 void TShape::SetBrushColor(const QColor& color)
 {
@@ -99,9 +105,8 @@ void TCaptionButton::paintEvent(QPaintEvent*)
         &painter, face, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);
 }
 
-TTimeLabel::TTimeLabel(const QString& text, QWidget* parent)
+TTimeLabel::TTimeLabel(QWidget* parent)
     : QWidget(parent)
-    , Text(text)
     , Pending(new QTimer(this))
 {
     Pending->setSingleShot(true);
@@ -131,6 +136,9 @@ void TTimeLabel::SetCount(std::int64_t count)
 
 void TTimeLabel::Changed()
 {
+    // A label not yet shown paints its text when it is; its first text, set
+    // as the window is built, must not hold back the next.
+    if (!isVisible()) return;
     if (!Clock.isValid() || Clock.elapsed() >= ScreenFrameMs) {
         Repaint();
         return;

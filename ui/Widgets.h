@@ -29,7 +29,9 @@ protected:
 class TViewArea : public QWidget {
     Q_OBJECT
 public:
-    TViewArea(const QImage& picture, QWidget* parent);
+    explicit TViewArea(QWidget* parent = nullptr);
+    // The picture lives with its owner; the area only shows it.
+    void SetPicture(const QImage* picture);
 
 signals:
     void MousePressed(Qt::MouseButton button, int x, int y);
@@ -41,14 +43,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    const QImage& Picture;
+    const QImage* Picture = nullptr;
 };
 
 // A filled circle, the run lamp.
 class TShape : public QWidget {
     Q_OBJECT
 public:
-    TShape(const QColor& brush, QWidget* parent);
+    explicit TShape(QWidget* parent = nullptr);
     QColor BrushColor() const { return Brush; }
     void SetBrushColor(const QColor& color);
 
@@ -56,7 +58,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor Brush;
+    QColor Brush = Qt::white;
 };
 
 // A speed button whose caption is wrapped and drawn smaller where it does
@@ -80,7 +82,7 @@ protected:
 class TTimeLabel : public QWidget {
     Q_OBJECT
 public:
-    TTimeLabel(const QString& text, QWidget* parent);
+    explicit TTimeLabel(QWidget* parent = nullptr);
     QString text() const;
     void setText(const QString& text);
     // The text becomes the count in decimal, written only when shown.

@@ -1,8 +1,8 @@
 #include "AboutBox.h"
-#include "FirstStartFixture.h"
 #include "HelpWindow.h"
 #include "MainForm.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -56,18 +56,18 @@ class AboutHelpTest : public QObject {
 
 private:
     std::unique_ptr<TDialogScript> Script;
-    std::unique_ptr<TFirstStart> Started;
+    std::unique_ptr<TWindow> Started;
     std::unique_ptr<TAboutBox> AboutBox;
     TMainForm* Form = nullptr;
 
     // The windows as main() makes them, the main window shown and active.
     void Start()
     {
-        Started = std::make_unique<TFirstStart>();
-        Form = &Started->Form;
+        Started = std::make_unique<TWindow>(TWindow::FirstStart());
+        Form = Started->Form.get();
         AboutBox = std::make_unique<TAboutBox>(Form);
         Form->AboutBox = AboutBox.get();
-        ShowActive(*Form);
+        Started->Show(TShown::Active);
     }
 
     // The main window narrow enough for the help window to fit beside it,
@@ -286,7 +286,7 @@ void AboutHelpTest::aboutItemShowsTheBoxModally()
         Named<QPushButton>(AboutBox.get(), "OKButton")->click();
         AboutBox->done(QDialog::Accepted);
     });
-    Form->About1->trigger();
+    Named<QAction>(Form, "About1")->trigger();
     QCOMPARE(modal, AboutBox.get());
     // Centred on the screen, not over the main window.
     QVERIFY(centred);
@@ -445,19 +445,20 @@ void AboutHelpTest::englishHelpStandsLeftOfANarrowWindowAtTheRightEdge()
 void AboutHelpTest::englishHelpSaysWhatARunDisables()
 {
     Start();
-    TGravonWorld& w = Started->State.World;
+    TGravonWorld& w = Started->World();
     w.FigureMode = false;
-    Form->Go->setEnabled(true);
+    Named<QAbstractButton>(Form, "Go")->setEnabled(true);
     QStringList disabled;
     QTimer::singleShot(0, this, [&] {
         for (const QAction* menu : Form->menuBar()->actions())
             for (const QAction* item : ItemsOf(*menu->menu()))
                 if (!item->isEnabled()) disabled << item->text();
-        for (const QAbstractButton* button : Form->Panel1->findChildren<QAbstractButton*>())
+        const QWidget* panel = Named<QWidget>(Form, "Panel1");
+        for (const QAbstractButton* button : panel->findChildren<QAbstractButton*>())
             if (!button->isEnabled()) disabled << button->text() + QStringLiteral(" button");
-        Form->Go->click();
+        Named<QAbstractButton>(Form, "Go")->click();
     });
-    Form->Go->click();
+    Named<QAbstractButton>(Form, "Go")->click();
     QCOMPARE(disabled, QStringList({ QStringLiteral("Show Images"), QStringLiteral("0 button") }));
 
     QFile file(QStringLiteral(":/kestrovane/help/english.html"));
@@ -478,13 +479,13 @@ void AboutHelpTest::englishHelpSaysWhatARunDisables()
 void AboutHelpTest::englishHelpNamesEveryMenuItemAndShortcut()
 {
     Start();
-    Form->Help1->trigger();
+    Named<QAction>(Form, "Help1")->trigger();
     const THelpWindow* help = Form->findChild<THelpWindow*>();
     QVERIFY(help);
     const QString page = help->findChild<QTextBrowser*>()->toPlainText();
     QVERIFY(page.size() > 2000);
 
-    QList<QAction*> items = ItemsOf(*Form->Manager1);
+    QList<QAction*> items = ItemsOf(*Named<QMenu>(Form, "Manager1"));
     for (const QAction* menu : Form->menuBar()->actions()) {
         QVERIFY2(page.contains(menu->text()), qPrintable(menu->text()));
         items << ItemsOf(*menu->menu());
@@ -500,18 +501,20 @@ void AboutHelpTest::englishHelpNamesEveryMenuItemAndShortcut()
 void AboutHelpTest::englishHelpNamesTheControls()
 {
     Start();
-    Form->Help1->trigger();
+    Named<QAction>(Form, "Help1")->trigger();
     const THelpWindow* help = Form->findChild<THelpWindow*>();
     const QString page = help->findChild<QTextBrowser*>()->toPlainText();
-    const QStringList captions = { Form->RadioGroup1->title(), Form->EGravons->text(),
-        Form->PGravons->text(), Form->SEGravons->text(), Form->SPGravons->text(),
-        Form->AcceleratZero->text(), Form->Label1->text(), Form->ShowList->text(),
-        Form->DtLabel->text(), Form->Go->text(), QStringLiteral("Stop"), Form->Null00->toolTip(),
-        Form->TrackBar->toolTip(), Form->PageControl->tabText(0), Form->PageControl->tabText(1),
-        Form->FName->text(), QStringLiteral("=A= true"), QStringLiteral("=A= false"),
-        Form->DaoTeta->text(), Form->DaoTeta1->text(), Form->DaoPhi->text(), Form->DaoPhi1->text(),
-        Form->DaoPsi->text(), Form->DaoPsi1->text(), Form->DaoBack->text(),
-        Form->DaoForvard->text() };
+    const QTabWidget* pages = Named<QTabWidget>(Form, "PageControl");
+    QStringList captions = { Named<QGroupBox>(Form, "RadioGroup1")->title(),
+        Named<QLabel>(Form, "Label1")->text(), Named<QLabel>(Form, "DtLabel")->text(),
+        QStringLiteral("Stop"), Named<QAbstractButton>(Form, "Null00")->toolTip(),
+        Named<QSlider>(Form, "TrackBar")->toolTip(), pages->tabText(0), pages->tabText(1),
+        Named<QLineEdit>(Form, "FName")->text(), QStringLiteral("=A= true"),
+        QStringLiteral("=A= false") };
+    for (const char* name : { "EGravons", "PGravons", "SEGravons", "SPGravons", "AcceleratZero",
+             "ShowList", "Go", "DaoTeta", "DaoTeta1", "DaoPhi", "DaoPhi1", "DaoPsi", "DaoPsi1",
+             "DaoBack", "DaoForvard" })
+        captions << Named<QAbstractButton>(Form, name)->text();
     for (const QString& caption : captions)
         QVERIFY2(page.contains(caption), qPrintable(caption));
 }
