@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include "Colours.h"
 #include "FormSupport.h"
 
 #include <QImage>
@@ -33,7 +34,7 @@ void TViewArea::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), Black);
     if (Picture) painter.drawImage(0, 0, *Picture);
 }
 
@@ -69,7 +70,7 @@ void TShape::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::black);
+    painter.setPen(Black);
     painter.setBrush(Brush);
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }

@@ -482,7 +482,7 @@ void AboutHelpTest::englishHelpNamesEveryMenuItemAndShortcut()
     Named<QAction>(Form, "Help1")->trigger();
     const THelpWindow* help = Form->findChild<THelpWindow*>();
     QVERIFY(help);
-    const QString page = help->Browser->toPlainText();
+    const QString page = help->findChild<QTextBrowser*>()->toPlainText();
     QVERIFY(page.size() > 2000);
 
     QList<QAction*> items = ItemsOf(*Named<QMenu>(Form, "Manager1"));
@@ -502,7 +502,8 @@ void AboutHelpTest::englishHelpNamesTheControls()
 {
     Start();
     Named<QAction>(Form, "Help1")->trigger();
-    const QString page = Form->findChild<THelpWindow*>()->Browser->toPlainText();
+    const THelpWindow* help = Form->findChild<THelpWindow*>();
+    const QString page = help->findChild<QTextBrowser*>()->toPlainText();
     const QTabWidget* pages = Named<QTabWidget>(Form, "PageControl");
     QStringList captions = { Named<QGroupBox>(Form, "RadioGroup1")->title(),
         Named<QLabel>(Form, "Label1")->text(), Named<QLabel>(Form, "DtLabel")->text(),
