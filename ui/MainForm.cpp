@@ -52,6 +52,8 @@ TMainForm::TMainForm(TProgramState& state, QWidget* parent)
     Canvas.Font = WindowFont();
     SetUpControls();
     ConnectHandlers();
+    // The client area has its designed size below a menu bar as high as the
+    // stand-in font makes it.
     resize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
     CenterOnScreen(this);
     // Lay the window out now: start-up reads the panel's place before the

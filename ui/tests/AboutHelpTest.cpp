@@ -63,7 +63,7 @@ private:
     // The windows as main() makes them, the main window shown and active.
     void Start()
     {
-        Started = std::make_unique<TWindow>(TWindow::FirstStart());
+        Started = std::make_unique<TWindow>(TWindow::FirstStart(TShown::No));
         Form = Started->Form.get();
         AboutBox = std::make_unique<TAboutBox>(Form);
         Form->AboutBox = AboutBox.get();

@@ -205,8 +205,7 @@ void DocumentCommandsTest::commentaryLoadsAtStartUp()
 void DocumentCommandsTest::figureModeSavesNothing()
 {
     TDialogScript script;
-    PutStartFile(std::nullopt);
-    TWindow window;
+    TWindow window = TWindow::FirstStart(TShown::Exposed);
     const QString target = Path(QStringLiteral("figure.ulv"));
     script.SaveAnswers << target;
     window.Action("Save1")->trigger();
@@ -220,11 +219,10 @@ void DocumentCommandsTest::figureModeSavesNothing()
 void DocumentCommandsTest::openSaveSaveAsAndRestart()
 {
     TDialogScript script;
-    PutStartFile(std::nullopt);
     const QString first = Path(QStringLiteral("first.ulv"));
     const QString second = Path(QStringLiteral("second.ulv"));
     WriteSetFile(first, PairSet(2.0L));
-    TWindow window;
+    TWindow window = TWindow::FirstStart(TShown::Exposed);
 
     script.OpenAnswers << first;
     window.Action("Open1")->trigger();
@@ -297,13 +295,12 @@ void DocumentCommandsTest::openOfShortFileChangesNothing()
 void DocumentCommandsTest::openWithoutCommentaryKeepsTheMemo()
 {
     TDialogScript script;
-    PutStartFile(std::nullopt);
     const QString noted = Path(QStringLiteral("a.ulv"));
     const QString bare = Path(QStringLiteral("bare.ulv"));
     WriteSetFile(noted, PairSet(1.0L));
     WriteSetFile(bare, PairSet(6.0L));
     PutFile(Path(QStringLiteral("a.txt")), "of a");
-    TWindow window;
+    TWindow window = TWindow::FirstStart(TShown::Exposed);
 
     script.OpenAnswers << noted << bare;
     window.Action("Open1")->trigger();
@@ -316,8 +313,7 @@ void DocumentCommandsTest::openWithoutCommentaryKeepsTheMemo()
 void DocumentCommandsTest::commentaryAsksOnlyAfterAChange()
 {
     TDialogScript script;
-    PutStartFile(std::nullopt);
-    TWindow window;
+    TWindow window = TWindow::FirstStart(TShown::Exposed);
     const QStringList once { QStringLiteral("The text was changed. Save now?") };
 
     EnterAndLeaveMemo(window);
@@ -394,8 +390,7 @@ void DocumentCommandsTest::newShowsTheEditedSet()
 {
     QFETCH(bool, accepted);
     TDialogScript script;
-    PutStartFile(std::nullopt);
-    TWindow window;
+    TWindow window = TWindow::FirstStart(TShown::Exposed);
     TEditDlg editor(*window.State, window.Form.get());
     window->SetDialogs(&editor, nullptr);
     window.World() = PairSet(7.0L);

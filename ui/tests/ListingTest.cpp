@@ -69,7 +69,7 @@ void ListingTest::initTestCase()
 
 void ListingTest::init()
 {
-    Window = std::make_unique<TWindow>(TWindow::FirstStart());
+    Window = std::make_unique<TWindow>(TWindow::FirstStart(TShown::No));
     TGravonWorld& w = Window->World();
     w.Present[7] = true;
     w.A[7] = 0.0001L;

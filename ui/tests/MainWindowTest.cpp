@@ -115,7 +115,7 @@ private slots:
 
 void MainWindowTest::firstStartShowsTheFigureAndAnEmptyListing()
 {
-    TWindow f = TWindow::FirstStart();
+    TWindow f = TWindow::FirstStart(TShown::No);
     QCOMPARE(f->windowTitle(), QStringLiteral(" << The Kestrovane Kv48-5F5>>"));
     QCOMPARE(f->windowIcon().pixmap(32, 32).toImage(),
         QPixmap(QStringLiteral(":/kestrovane/kestrovane.png")).toImage());
@@ -157,7 +157,7 @@ void MainWindowTest::firstStartShowsTheFigureAndAnEmptyListing()
 
 void MainWindowTest::startUpDrawsNothingAndTheFirstShowDrawsTheSpiral()
 {
-    TWindow f = TWindow::FirstStart();
+    TWindow f = TWindow::FirstStart(TShown::No);
     const QImage& picture = f->Canvas.Image;
     QVERIFY(!picture.isNull());
     QCOMPARE(CountPixels(picture, ViewBlack), picture.width() * picture.height());
@@ -344,7 +344,7 @@ void MainWindowTest::exposeInGravonModeResetsTheNameAndRefillsTheListing()
 
 void MainWindowTest::menuBarShowsFileViewHelpOnly()
 {
-    TWindow f = TWindow::FirstStart();
+    TWindow f = TWindow::FirstStart(TShown::No);
     QStringList captions;
     for (const QAction* action : f->menuBar()->actions())
         captions << action->text();
@@ -404,7 +404,7 @@ void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts()
     QFETCH(QString, caption);
     QFETCH(QKeySequence, shortcut);
     QFETCH(bool, checkable);
-    TWindow f = TWindow::FirstStart();
+    TWindow f = TWindow::FirstStart(TShown::No);
     const QAction* action = f.Action(qPrintable(name));
     QCOMPARE(action->text(), caption);
     QCOMPARE(action->shortcut(), shortcut);
@@ -465,7 +465,7 @@ void MainWindowTest::shiftShortcutsFireWithoutAVisibleMenu()
 
 void MainWindowTest::timerTicksEvery300Milliseconds()
 {
-    TWindow f = TWindow::FirstStart();
+    TWindow f = TWindow::FirstStart(TShown::No);
     QVERIFY(f.Find<QTimer>("Timer")->isActive());
     QCOMPARE(f.Find<QTimer>("Timer")->interval(), 300);
     QVERIFY(!f.Find<QTimer>("Timer")->isSingleShot());
@@ -505,7 +505,7 @@ void MainWindowTest::errorBoxText()
 
 void MainWindowTest::failingHandlerStopsAtTheFailureAndShowsOneBox()
 {
-    TWindow f = TWindow::FirstStart();
+    TWindow f = TWindow::FirstStart(TShown::No);
     QStringList steps;
     Guarded(f.Form.get(), [&] {
         steps << QStringLiteral("before");

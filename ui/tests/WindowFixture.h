@@ -108,7 +108,7 @@ struct TWindow {
     }
 
     // The first start of the program: there is no start file.
-    static TWindow FirstStart(TShown shown = TShown::No)
+    static TWindow FirstStart(TShown shown)
     {
         PutStartFile(std::nullopt);
         return TWindow(shown);
