@@ -30,7 +30,6 @@ constexpr int GridRowHeight = 18;
 
 TEditDlg::TEditDlg(TProgramState& state, QWidget* parent)
     : QDialog(parent)
-    , State(state)
     , World(state.World)
     , Document(state.Document)
     , Form(std::make_unique<Ui::TEditDlg>())

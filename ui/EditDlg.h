@@ -24,7 +24,10 @@ public:
     explicit TEditDlg(TProgramState& state, QWidget* parent = nullptr);
     ~TEditDlg() override;
 
-    TProgramState& State;
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     TGravonWorld& World;
     TDocumentState& Document;
 
@@ -42,10 +45,6 @@ public:
     void SaveasClick();
     void OKBtnClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     // The sizes and fonts that the stand-in fonts need beyond the design.
     void FitToFonts();
     void ConnectHandlers();
