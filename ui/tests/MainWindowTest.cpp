@@ -502,26 +502,18 @@ void MainWindowTest::shiftShortcutsFireWithoutAVisibleMenu_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("focus");
-    row("Ctrl+Left on the grid", int(Qt::Key_Left), QStringLiteral("Left1"), 0,
-        QStringLiteral("DaonsTable"));
-    row("Ctrl+Right on the grid", int(Qt::Key_Right), QStringLiteral("Right1"), 0,
-        QStringLiteral("DaonsTable"));
-    row("Ctrl+Up on the grid", int(Qt::Key_Up), QStringLiteral("Up1"), 0,
-        QStringLiteral("DaonsTable"));
-    row("Ctrl+Down on the grid", int(Qt::Key_Down), QStringLiteral("Down1"), 0,
-        QStringLiteral("DaonsTable"));
+    // Literal names go into the QString columns as UTF-8.
+    row("Ctrl+Left on the grid", int(Qt::Key_Left), "Left1", 0, "DaonsTable");
+    row("Ctrl+Right on the grid", int(Qt::Key_Right), "Right1", 0, "DaonsTable");
+    row("Ctrl+Up on the grid", int(Qt::Key_Up), "Up1", 0, "DaonsTable");
+    row("Ctrl+Down on the grid", int(Qt::Key_Down), "Down1", 0, "DaonsTable");
     // Text fields move their cursor by words with Ctrl+arrows; the menu's
     // shortcuts come first.
-    row("Ctrl+Left in the dt field", int(Qt::Key_Left), QStringLiteral("Left1"), 0,
-        QStringLiteral("EditDT"));
-    row("Ctrl+Right in the dt field", int(Qt::Key_Right), QStringLiteral("Right1"), 0,
-        QStringLiteral("EditDT"));
-    row("Ctrl+Right in the file name", int(Qt::Key_Right), QStringLiteral("Right1"), 0,
-        QStringLiteral("FName"));
-    row("Ctrl+Up in the commentary", int(Qt::Key_Up), QStringLiteral("Up1"), 1,
-        QStringLiteral("Comment"));
-    row("Ctrl+Left in the commentary", int(Qt::Key_Left), QStringLiteral("Left1"), 1,
-        QStringLiteral("Comment"));
+    row("Ctrl+Left in the dt field", int(Qt::Key_Left), "Left1", 0, "EditDT");
+    row("Ctrl+Right in the dt field", int(Qt::Key_Right), "Right1", 0, "EditDT");
+    row("Ctrl+Right in the file name", int(Qt::Key_Right), "Right1", 0, "FName");
+    row("Ctrl+Up in the commentary", int(Qt::Key_Up), "Up1", 1, "Comment");
+    row("Ctrl+Left in the commentary", int(Qt::Key_Left), "Left1", 1, "Comment");
 }
 
 void MainWindowTest::shiftShortcutsFireWithoutAVisibleMenu()
