@@ -112,7 +112,7 @@ void TMainForm::SetDialogs(TEditDlg* editDlg, TAboutBox* aboutBox)
 
 void TMainForm::CreateMenu()
 {
-    auto item = [this](QMenu* menu, const QString& caption, const QKeySequence& shortcut) {
+    auto item = [](QMenu* menu, const QString& caption, const QKeySequence& shortcut) {
         QAction* action = menu->addAction(caption);
         action->setShortcut(shortcut);
         return action;
