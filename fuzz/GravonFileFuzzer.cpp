@@ -60,7 +60,8 @@ void WriteInput(const std::uint8_t* data, std::size_t size)
 {
     std::FILE* file = std::fopen(InputPath().c_str(), "wb");
     Check(file != nullptr, "cannot create the input file");
-    Check(std::fwrite(data, 1, size, file) == size, "cannot write the input file");
+    // An empty input may come without any storage behind it.
+    Check(size == 0 || std::fwrite(data, 1, size, file) == size, "cannot write the input file");
     Check(std::fclose(file) == 0, "cannot close the input file");
 }
 
