@@ -2,7 +2,7 @@
 // size and go through the reader the program uses, then through everything
 // that works on a loaded set: passes under every law, with the shared
 // accelerations held to the checked ones bit for bit, the listing of every
-// slot in both modes, and the projection. Bytes beyond the record, which the
+// slot in both modes, and the drawing. Bytes beyond the record, which the
 // reader ignores, give the camera its angles, zoom, shift and centre.
 
 #include "Camera.h"
@@ -13,7 +13,10 @@
 #include "Laws.h"
 #include "NumberFormat.h"
 #include "RunLoop.h"
+#include "SceneDrawing.h"
 #include "TestSets.h"
+
+#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdio>
@@ -146,14 +149,24 @@ bool OnCanvasRange(std::int32_t pixel)
     return pixel >= -PixelLimit && pixel <= PixelLimit;
 }
 
-void CheckProjection(TCamera camera, const TGravonWorld& w)
+// The set drawn as the window draws it, slot numbers shown, on a small
+// canvas: every projected pixel stays in range, and the picture holds only
+// black and the lime of the points and their numbers.
+void CheckDrawing(TCamera camera, const TGravonWorld& w)
 {
-    BuildViewRotation(camera);
+    TViewCanvas canvas;
+    ResizeCanvas(canvas, 64, 48);
+    DrawGravons(canvas, w, camera, true);
     for (int slot = 1; slot <= w.GravonCount; ++slot) {
-        if (!w.Present[slot]) continue;
-        const TProjectedPoint p
-            = ProjectPoint(camera, w.FigureX[slot], w.FigureY[slot], w.FigureZ[slot]);
-        Check(OnCanvasRange(p.Column) && OnCanvasRange(p.Row), "a pixel is out of range");
+        if (w.Present[slot])
+            Check(OnCanvasRange(camera.ScreenX[slot]) && OnCanvasRange(camera.ScreenY[slot]),
+                "a pixel is out of range");
+    }
+    for (int y = 0; y < canvas.Image.height(); ++y) {
+        for (int x = 0; x < canvas.Image.width(); ++x) {
+            const QRgb pixel = canvas.Image.pixel(x, y);
+            Check(pixel == ViewBlack || pixel == ViewLime, "the picture holds another colour");
+        }
     }
 }
 
@@ -235,11 +248,22 @@ void RunEveryLaw(const TGravonWorld& loaded, const TCamera& camera)
             CheckPassedWorld(w, counter);
         }
         CheckListing(w);
-        CheckProjection(camera, w);
+        CheckDrawing(camera, w);
     }
 }
 
 } // namespace
+
+// The slot numbers are drawn with fonts, which need a GUI application.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "gravon_file_fuzzer";
+    static char* argv[] = { name, nullptr };
+    static QGuiApplication application(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -264,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TCamera camera = CameraFrom(data + GravonRecordSize, size - GravonRecordSize);
     CheckListing(w);
-    CheckProjection(camera, w);
+    CheckDrawing(camera, w);
     RunEveryLaw(w, camera);
     return 0;
 }
