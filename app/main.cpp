@@ -1,14 +1,46 @@
 #include "AboutBox.h"
 #include "Application.h"
 #include "EditDlg.h"
+#include "LocalPaths.h"
 #include "MainForm.h"
 #include "ProgramState.h"
+#include "Version.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
     // The configuration folder (and so the start file) follows this name.
     QApplication::setApplicationName(QStringLiteral("kestrovane"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTROVANE_VERSION));
+    // Lets the desktop match the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KESTROVANE_APP_ID));
+
+    // A file manager's double click and the desktop entry name one set.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Moves gravons and shows them as a point cloud."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("SET.ulv"),
+        QStringLiteral("A gravon file to open at start instead of the last one."),
+        QStringLiteral("[SET.ulv]"));
+    // Qt took its own options out of argv. The rest is decoded as the window
+    // holds file names, so that a name that is not UTF-8 keeps its bytes.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << DisplayName(argv[i]);
+    parser.process(arguments);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        // The same status as the parser's own usage errors.
+        std::fputs("kestrovane: give at most one gravon file.\n", stderr);
+        return EXIT_FAILURE;
+    }
 
     TProgramState state;
     TMainForm mainForm(state);
@@ -16,5 +48,6 @@ int main(int argc, char* argv[])
     TAboutBox aboutBox(&mainForm);
     mainForm.SetDialogs(&editDlg, &aboutBox);
     mainForm.show();
+    if (!files.isEmpty()) mainForm.OpenCommandLineSet(files.first());
     return application.exec();
 }

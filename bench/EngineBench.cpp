@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -125,6 +127,113 @@ void Pass(TGravonWorld& w)
 
 } // namespace Literal
 
+// The floor of one pass: only the transcendental evaluations that no exact
+// rewrite of the laws avoids, each by the x87 unit's own instruction (fyl2x
+// for ln, f2xm1 and fscale for exp, fsin and fcos), on the distances of the
+// set. Per pair with a moving member: ln q and exp(1.5 ln q), with ln d under
+// P; or sin(D d), cos(D d), exp(ln q) and exp(2 ln s), with ln d under SP.
+// Per moving gravon and partner: the weight exp(-B / d), exp((B / d) ln d),
+// exp(-B / s) or exp((B / s) ln d). Nothing else of the pass is counted.
+namespace Floor {
+
+long double Ln(long double x)
+{
+    long double r;
+    asm("fldln2; fxch; fyl2x" : "=t"(r) : "0"(x));
+    return r;
+}
+
+long double Exp(long double x)
+{
+    long double r;
+    asm("fldl2e; fmulp; fld %%st(0); frndint; fsubr %%st(0),%%st(1); fxch; f2xm1; fld1; faddp; "
+        "fscale; fstp %%st(1)"
+        : "=t"(r)
+        : "0"(x));
+    return r;
+}
+
+long double Sin(long double x)
+{
+    long double r;
+    asm("fsin" : "=t"(r) : "0"(x));
+    return r;
+}
+
+long double Cos(long double x)
+{
+    long double r;
+    asm("fcos" : "=t"(r) : "0"(x));
+    return r;
+}
+
+using TPairReals = std::array<std::array<long double, MaxGravonCount + 1>, MaxGravonCount + 1>;
+
+// The sum of every evaluation, so that none can be left out.
+long double Pass(const TGravonWorld& w)
+{
+    static TPairReals dd, lnd, ss;
+    const int n = w.GravonCount;
+    const TGravonLaw law = w.Law;
+    const bool shared = law == TGravonLaw::EGravons || law == TGravonLaw::PGravons;
+    const bool withLnD = law == TGravonLaw::PGravons || law == TGravonLaw::SPGravons;
+    long double acc = 0.0L;
+    for (int i = 1; i <= n; ++i) {
+        if (!w.Present[i])
+            continue;
+        for (int j = std::max(i + 1, FirstMovingSlot); j <= n; ++j) {
+            if (!w.Present[j])
+                continue;
+            const long double dx = w.X[i] - w.X[j];
+            const long double dy = w.Y[i] - w.Y[j];
+            const long double dz = w.Z[i] - w.Z[j];
+            const long double q = (dx * dx + dy * dy) + dz * dz;
+            const long double d = std::sqrt(q);
+            const long double lq = Ln(q);
+            if (shared) {
+                acc += Exp(1.5L * lq);
+            } else {
+                const long double s = Sin(LawD * d) * LawC + d;
+                acc += Cos(LawD * d);
+                acc += Exp(lq);
+                acc += Exp(2.0L * Ln(s));
+                ss[i][j] = ss[j][i] = s;
+            }
+            if (withLnD)
+                lnd[i][j] = lnd[j][i] = Ln(d);
+            dd[i][j] = dd[j][i] = d;
+        }
+    }
+    for (int k = FirstMovingSlot; k <= n; ++k) {
+        if (!w.Present[k])
+            continue;
+        for (int i = 1; i <= n; ++i) {
+            if (!w.Present[i] || i == k)
+                continue;
+            const long double b = w.B[i];
+            switch (law) {
+            case TGravonLaw::EGravons:
+                acc += Exp(-b / dd[k][i]);
+                break;
+            case TGravonLaw::PGravons:
+                acc += Exp((b / dd[k][i]) * lnd[k][i]);
+                break;
+            case TGravonLaw::SEGravons:
+                acc += Exp(-b / ss[k][i]);
+                break;
+            case TGravonLaw::SPGravons:
+                acc += Exp((b / ss[k][i]) * lnd[k][i]);
+                break;
+            case TGravonLaw::AcceleratZero:
+                break;
+            }
+        }
+    }
+    return acc;
+}
+
+} // namespace Floor
+
 namespace {
 
 // 5 fixed and 43 moving gravons on a jittered 4 x 4 x 3 lattice, 1.5 apart,
@@ -243,6 +352,13 @@ void EnginePass(benchmark::State& state)
     }
 }
 
+void FloorPass(benchmark::State& state)
+{
+    const TGravonWorld w = SetOf(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Floor::Pass(w));
+}
+
 // law: 0 E, 1 P, 2 SE, 3 SP.
 void EachSet(benchmark::internal::Benchmark* b)
 {
@@ -254,9 +370,10 @@ void EachSet(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMicrosecond);
 }
 
-// Prints, after the usual table, how many times faster the engine's pass is
-// than the literal one for each set, from the fastest run of each: the
-// least disturbed by whatever else the machine is doing.
+// Prints, after the usual table, for each set how many times faster the
+// engine's pass is than the literal one, and the engine's time against the
+// floor's, from the fastest run of each: the least disturbed by whatever
+// else the machine is doing.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     TRatioReporter()
@@ -281,17 +398,28 @@ public:
 
     void Finalize() override
     {
+        std::ostream& out = GetOutputStream();
         for (const auto& [set, times] : fastestTimes) {
-            const auto literal = times.find("LiteralPass");
-            const auto engine = times.find("EnginePass");
-            if (literal != times.end() && engine != times.end())
-                GetOutputStream() << "Engine pass faster than the literal one, " << set << ": "
-                                  << literal->second / engine->second << "x\n";
+            const double literal = Fastest(times, "LiteralPass");
+            const double engine = Fastest(times, "EnginePass");
+            const double floor = Fastest(times, "FloorPass");
+            if (literal > 0.0 && engine > 0.0)
+                out << "Engine pass faster than the literal one, " << set << ": "
+                    << literal / engine << "x\n";
+            if (floor > 0.0 && engine > 0.0)
+                out << "Engine pass against the x87 floor, " << set << ": engine " << engine
+                    << " us, floor " << floor << " us, engine/floor " << engine / floor << "x\n";
         }
         ConsoleReporter::Finalize();
     }
 
 private:
+    static double Fastest(const std::map<std::string, double>& times, const std::string& name)
+    {
+        const auto found = times.find(name);
+        return found == times.end() ? 0.0 : found->second;
+    }
+
     std::map<std::string, std::map<std::string, double>> fastestTimes;
 };
 
@@ -299,6 +427,7 @@ private:
 
 BENCHMARK(LiteralPass)->Apply(EachSet);
 BENCHMARK(EnginePass)->Apply(EachSet);
+BENCHMARK(FloorPass)->Apply(EachSet);
 
 int main(int argc, char** argv)
 {

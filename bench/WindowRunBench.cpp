@@ -1,6 +1,8 @@
 // window_run_bench: passes per second of a run in the main window, with the
 // view drawn and the listing refreshed after every pass, against the same
-// run without a window (the loop kestrovane-run runs).
+// run without a window (the loop kestrovane-run runs); then the window's
+// run with the time label counting against the same run without it, for
+// a two-gravon and the full set.
 //
 // Usage: window_run_bench [seconds] [path of kestrovane-run]
 
@@ -9,6 +11,7 @@
 #include "LocalPaths.h"
 #include "MainForm.h"
 #include "RunLoop.h"
+#include "TestSets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +65,15 @@ TGravonWorld FullSet()
     return w;
 }
 
+// Two moving gravons at x = +1 and -1 that attract each other.
+TGravonWorld PairSet()
+{
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons);
+    PutGravon(w, 6, 1.0L, 1.0L, 1.0L, 0.0L, 0.0L);
+    PutGravon(w, 7, 1.0L, 1.0L, -1.0L, 0.0L, 0.0L);
+    return w;
+}
+
 struct TMeasure {
     std::int64_t Passes = 0;
     double Seconds = 0.0;
@@ -72,6 +84,12 @@ struct TMeasure {
         Seconds += m.Seconds;
     }
 };
+
+void PrintTotal(const char* name, const TMeasure& m)
+{
+    std::printf("%-9s: %9lld passes in %7.3f s = %8.0f passes/s\n", name,
+        static_cast<long long>(m.Passes), m.Seconds, m.Rate());
+}
 
 constexpr int Rounds = 3;
 constexpr double WarmUpSeconds = 0.5;
@@ -95,7 +113,8 @@ TMeasure HeadlessRun(const TGravonWorld& set, double seconds)
 
 // The real window: Open loads the set, Go starts the run and a timer clicks
 // Go again to stop it.
-TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors)
+TMeasure WindowRun(
+    const QString& setPath, double seconds, QStringList& errors, bool showTime = false)
 {
     TProgramState state;
     TMainForm form(state);
@@ -104,6 +123,8 @@ TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors)
     Dialogs().ShowError = [&](QWidget*, const QString& text) { errors << text; };
     form.Open1->trigger();
     form.ShowList->setChecked(true);
+    // As a double-click on the label switches it.
+    form.ShowTime = showTime;
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
 
@@ -171,19 +192,43 @@ int main(int argc, char* argv[])
         window.Add(w);
         headless.Add(h);
     }
-    std::printf("window   : %9lld passes in %7.3f s = %8.0f passes/s\n",
-        static_cast<long long>(window.Passes), window.Seconds, window.Rate());
-    std::printf("headless : %9lld passes in %7.3f s = %8.0f passes/s\n",
-        static_cast<long long>(headless.Passes), headless.Seconds, headless.Rate());
+    PrintTotal("window", window);
+    PrintTotal("headless", headless);
     if (QFileInfo(runner).isExecutable()) {
         const TMeasure binary = RunnerBinary(runner, setPath, headless.Passes / Rounds);
-        if (binary.Passes > 0)
-            std::printf("runner   : %9lld passes in %7.3f s = %8.0f passes/s\n",
-                static_cast<long long>(binary.Passes), binary.Seconds, binary.Rate());
+        if (binary.Passes > 0) PrintTotal("runner", binary);
     }
-    for (const QString& e : errors)
-        std::printf("error box: %s\n", qPrintable(e));
     const double ratio = headless.Rate() > 0.0 ? window.Rate() / headless.Rate() : 0.0;
     std::printf("ratio window / headless: %.3f (goal at least 0.800)\n", ratio);
+
+    // The time label written after every pass must not slow the run.
+    const QString pairPath = folder.filePath(QStringLiteral("pair.ulv"));
+    WriteGravonFile(LocalPath(pairPath), RecordFromWorld(PairSet()));
+    const struct {
+        const char* Name;
+        QString Path;
+    } labelSets[] = { { "2-gravon set", pairPath }, { "48-gravon set", setPath } };
+    for (const auto& set : labelSets) {
+        std::printf("\n%s, E law, Show Listing ticked, time label off and on, %d rounds of "
+                    "%.1f s each\n",
+            set.Name, Rounds, seconds);
+        WindowRun(set.Path, WarmUpSeconds, errors, true);
+        TMeasure off, on;
+        for (int round = 1; round <= Rounds; ++round) {
+            const TMeasure o = WindowRun(set.Path, seconds, errors, false);
+            const TMeasure t = WindowRun(set.Path, seconds, errors, true);
+            std::printf("round %d: label off %8.0f passes/s, on %8.0f passes/s, ratio %.3f\n",
+                round, o.Rate(), t.Rate(), o.Rate() > 0.0 ? t.Rate() / o.Rate() : 0.0);
+            off.Add(o);
+            on.Add(t);
+        }
+        PrintTotal("label off", off);
+        PrintTotal("label on", on);
+        std::printf("ratio label on / off, %s: %.3f (goal at least 0.900)\n", set.Name,
+            off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
+    }
+
+    for (const QString& e : errors)
+        std::printf("error box: %s\n", qPrintable(e));
     return errors.isEmpty() ? 0 : 1;
 }

@@ -3,9 +3,10 @@
 #include "NumberFormat.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 
 #include <array>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -52,9 +53,24 @@ struct TRunnerParser {
     }
 };
 
-std::string PathArgument(const QString& text)
+// The command line comes in as Latin-1, one character for each byte, so that
+// names and texts go back out as the very bytes they were, UTF-8 or not.
+std::string Bytes(const QString& text)
 {
-    return QFile::encodeName(text).toStdString();
+    return text.toLatin1().toStdString();
+}
+
+std::string PathArgument(const QString& text, const char* option)
+{
+    if (text.isEmpty()) throw TUsageError(std::string("--") + option + ": Invalid filename.");
+    return Bytes(text);
+}
+
+// Where the file lies on the disk, whatever name leads to it.
+std::optional<std::pair<dev_t, ino_t>> Identity(int statResult, const struct stat& info)
+{
+    if (statResult != 0) return std::nullopt;
+    return std::pair { info.st_dev, info.st_ino };
 }
 
 std::int64_t WholeNumber(const QString& text, const char* option, std::int64_t least)
@@ -63,7 +79,7 @@ std::int64_t WholeNumber(const QString& text, const char* option, std::int64_t l
     const qlonglong value = text.toLongLong(&ok);
     if (!ok || value < least) {
         throw TUsageError(std::string("--") + option + " needs a whole number of "
-            + std::to_string(least) + " or more, not '" + text.toStdString() + "'.");
+            + std::to_string(least) + " or more, not '" + Bytes(text) + "'.");
     }
     return value;
 }
@@ -73,7 +89,7 @@ TGravonLaw LawNamed(const QString& name)
     for (const auto& [text, law] : LawNames) {
         if (name == QLatin1String(text)) return law;
     }
-    throw TUsageError("Unknown law '" + name.toStdString() + "': choose E, P, SE, SP or zero.");
+    throw TUsageError("Unknown law '" + Bytes(name) + "': choose E, P, SE, SP or zero.");
 }
 
 } // namespace
@@ -81,7 +97,7 @@ TGravonLaw LawNamed(const QString& name)
 TRunOptions ParseRunOptions(const QStringList& arguments)
 {
     TRunnerParser p;
-    if (!p.Parser.parse(arguments)) throw TUsageError(p.Parser.errorText().toStdString());
+    if (!p.Parser.parse(arguments)) throw TUsageError(Bytes(p.Parser.errorText()));
 
     TRunOptions options;
     options.Help = p.Parser.isSet(p.Help);
@@ -91,20 +107,20 @@ TRunOptions ParseRunOptions(const QStringList& arguments)
     const QStringList sets = p.Parser.positionalArguments();
     if (sets.isEmpty()) throw TUsageError("No gravon set given (SET.ulv).");
     if (sets.size() > 1) throw TUsageError("Only one gravon set can be run at a time.");
-    options.SetPath = PathArgument(sets.front());
+    options.SetPath = Bytes(sets.front());
 
     options.Law = LawNamed(p.Parser.value(p.Law));
     options.Passes = WholeNumber(p.Parser.value(p.Passes), "passes", 0);
     options.Every = WholeNumber(p.Parser.value(p.Every), "every", 1);
     if (p.Parser.isSet(p.Dt)) {
         try {
-            options.Dt = ParseReal(p.Parser.value(p.Dt).toStdString());
+            options.Dt = ParseReal(Bytes(p.Parser.value(p.Dt)));
         } catch (const TConvertError& e) {
             throw TUsageError(std::string("--dt: ") + e.what() + ".");
         }
     }
-    if (p.Parser.isSet(p.Out)) options.OutPath = PathArgument(p.Parser.value(p.Out));
-    if (p.Parser.isSet(p.Trace)) options.TracePath = PathArgument(p.Parser.value(p.Trace));
+    if (p.Parser.isSet(p.Out)) options.OutPath = PathArgument(p.Parser.value(p.Out), "out");
+    if (p.Parser.isSet(p.Trace)) options.TracePath = PathArgument(p.Parser.value(p.Trace), "trace");
     if (p.Parser.isSet(p.List)) {
         const QString mode = p.Parser.value(p.List);
         if (mode == "positions")
@@ -112,10 +128,29 @@ TRunOptions ParseRunOptions(const QStringList& arguments)
         else if (mode == "velocities")
             options.ListVelocities = true;
         else
-            throw TUsageError(
-                "--list takes positions or velocities, not '" + mode.toStdString() + "'.");
+            throw TUsageError("--list takes positions or velocities, not '" + Bytes(mode) + "'.");
     }
     return options;
+}
+
+QStringList ArgumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLatin1(argv[i]);
+    return arguments;
+}
+
+void CheckOutputsSpareTheSet(const TRunOptions& options)
+{
+    struct stat info;
+    const auto set = Identity(::stat(options.SetPath.c_str(), &info), info);
+    if (!set) return;
+    if (!options.TracePath.empty()
+        && Identity(::stat(options.TracePath.c_str(), &info), info) == set)
+        throw TUsageError("--trace names the gravon set that is run; only --out may replace it.");
+    if (options.ListVelocities && Identity(::fstat(STDOUT_FILENO, &info), info) == set)
+        throw TUsageError("The listing would go into the gravon set that is run.");
 }
 
 std::string RunnerHelpText()
@@ -128,6 +163,8 @@ std::string RunnerHelpText()
             "  0  every pass ran.\n"
             "  1  a floating-point fault stopped the run; --out and --list still give the\n"
             "     set as the last completed pass left it.\n"
-            "  2  a bad command line, or a file that cannot be read or written.\n";
+            "  2  a bad command line, or a file that cannot be read or written.\n"
+            "  130, 143  Ctrl+C (SIGINT) or SIGTERM stopped the run after a whole pass; the\n"
+            "     outputs are written as for 1.\n";
     return text.toStdString();
 }

@@ -29,8 +29,16 @@ public:
     using TGravonError::TGravonError;
 };
 
+// The command line as the parser takes it, byte for byte.
+QStringList ArgumentsOf(int argc, char** argv);
+
 // arguments starts with the program's name, as argv does. Throws TUsageError.
 TRunOptions ParseRunOptions(const QStringList& arguments);
+
+// An output that is the set being run would spoil it before it is read; only
+// --out, whose safe write replaces it as a whole, may name it. Files are
+// compared by where they lie, not by name. Throws TUsageError.
+void CheckOutputsSpareTheSet(const TRunOptions& options);
 
 // The text of --help.
 std::string RunnerHelpText();

@@ -1,25 +1,67 @@
 // kestrovane-run: runs a gravon set without a window.
 
 #include "Errors.h"
+#include "FileAccess.h"
 #include "GravonFile.h"
 #include "Listing.h"
 #include "Progress.h"
 #include "RunLoop.h"
 #include "RunOptions.h"
-#include "Trace.h"
+#include "TraceFile.h"
+#include "Version.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int ExitSuccess = 0;
 constexpr int ExitFault = 1;
 constexpr int ExitUsageOrFile = 2;
+// As the shell reports a program that a signal ended.
+constexpr int ExitSignalBase = 128;
+
+volatile std::sig_atomic_t StopSignal = 0;
+
+void NoteStopSignal(int signal)
+{
+    StopSignal = signal;
+}
+
+// Ctrl+C and a polite kill end the run after its current pass, and the
+// outputs are written whole, so that no temporary file stays behind. A signal
+// that the program was started with ignored stays ignored, as the shell meant.
+void CatchStopSignals()
+{
+    for (int signal : { SIGINT, SIGTERM }) {
+        struct sigaction old;
+        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction action { };
+        action.sa_handler = NoteStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 void ReportFileError(const TFileError& e, const std::string& path)
 {
     std::fprintf(stderr, "%s: %s\n", e.what(), path.c_str());
+}
+
+// Standard output that does not take the text (a full disk, a closed
+// descriptor) fails like any file, with the error of the failing step.
+bool PrintOut(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+        return true;
+    const int error = errno;
+    std::fprintf(stderr, "%s: standard output\n", FileErrorText(error, "-").c_str());
+    return false;
 }
 
 int Run(const TRunOptions& options)
@@ -36,10 +78,10 @@ int Run(const TRunOptions& options)
     if (options.Dt) w.Dt = *options.Dt;
     w.Law = options.Law;
 
-    std::unique_ptr<TTraceFile> trace;
+    std::optional<TTraceFile> trace;
     if (!options.TracePath.empty()) {
         try {
-            trace = std::make_unique<TTraceFile>(options.TracePath);
+            trace.emplace(options.TracePath);
         } catch (const TFileError& e) {
             ReportFileError(e, options.TracePath);
             return ExitUsageOrFile;
@@ -49,14 +91,14 @@ int Run(const TRunOptions& options)
     int status = ExitSuccess;
     std::int64_t completed = 0;
     TProgressBar progress(options.Passes);
-    if (options.Passes > 0) {
+    if (options.Passes > 0 && StopSignal == 0) {
         try {
             w.StopFlag = false;
             RunLoop(w, w.TimeCount, [&] {
                 ++completed;
                 if (trace && completed % options.Every == 0) trace->Write(w, completed);
                 progress.Update(completed);
-                if (completed == options.Passes) w.StopFlag = true;
+                if (completed == options.Passes || StopSignal != 0) w.StopFlag = true;
             });
         } catch (const TFloatingPointError& e) {
             // The faulted pass only advanced working copies; the saved values
@@ -69,6 +111,10 @@ int Run(const TRunOptions& options)
         w.StopFlag = true;
     }
     progress.Clear();
+    if (StopSignal != 0) {
+        std::fprintf(stderr, "%s: stopped after pass %lld\n", ::strsignal(StopSignal),
+            static_cast<long long>(completed));
+    }
 
     if (trace) {
         try {
@@ -86,36 +132,34 @@ int Run(const TRunOptions& options)
             status = ExitUsageOrFile;
         }
     }
-    if (options.ListVelocities) std::fputs(ListingText(w, *options.ListVelocities).c_str(), stdout);
+    if (options.ListVelocities && !PrintOut(ListingText(w, *options.ListVelocities)))
+        status = ExitUsageOrFile;
     return status;
 }
 
-QStringList Arguments(int argc, char** argv)
+int RunCommandLine(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
+    TRunOptions options;
+    try {
+        options = ParseRunOptions(ArgumentsOf(argc, argv));
+        if (options.Help) return PrintOut(RunnerHelpText()) ? ExitSuccess : ExitUsageOrFile;
+        if (options.Version)
+            return PrintOut("kestrovane-run " KESTROVANE_VERSION "\n") ? ExitSuccess
+                                                                       : ExitUsageOrFile;
+        CheckOutputsSpareTheSet(options);
+    } catch (const TUsageError& e) {
+        std::fprintf(stderr, "%s\nTry 'kestrovane-run --help' for the options.\n", e.what());
+        return ExitUsageOrFile;
+    }
+    return Run(options);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    TRunOptions options;
-    try {
-        options = ParseRunOptions(Arguments(argc, argv));
-    } catch (const TUsageError& e) {
-        std::fprintf(stderr, "%s\nTry 'kestrovane-run --help' for the options.\n", e.what());
-        return ExitUsageOrFile;
-    }
-    if (options.Help) {
-        std::fputs(RunnerHelpText().c_str(), stdout);
-        return ExitSuccess;
-    }
-    if (options.Version) {
-        std::puts("kestrovane-run " KESTROVANE_VERSION);
-        return ExitSuccess;
-    }
-    return Run(options);
+    CatchStopSignals();
+    const int status = RunCommandLine(argc, argv);
+    // A stop asked for by a signal is what the caller learns, whatever came after.
+    return StopSignal != 0 ? ExitSignalBase + StopSignal : status;
 }

@@ -21,3 +21,22 @@ function(kestrovane_qtest name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         TIMEOUT 300)
 endfunction()
+
+# The real-display tests run under Debian's Python, which has pytest; the
+# python3 found first on PATH may be another one.
+set(KESTROVANE_E2E_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with pytest for the e2e tests")
+
+# kestrovane_e2e_test(NAME FILE test_file.py): tests of the built programs on
+# a real X display (Xvfb with openbox), driven by pytest; each test starts its
+# own server and keeps its files under the build folder.
+function(kestrovane_e2e_test name)
+    cmake_parse_arguments(ARG "" "FILE" "" ${ARGN})
+    add_test(NAME ${name}
+        COMMAND ${KESTROVANE_E2E_PYTHON} -m pytest -q -p no:cacheprovider
+            --basetemp=${CMAKE_CURRENT_BINARY_DIR}/${name}
+            ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FILE})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "KESTROVANE_BIN_DIR=$<TARGET_FILE_DIR:kestrovane>;PYTHONDONTWRITEBYTECODE=1"
+        LABELS e2e
+        TIMEOUT 300)
+endfunction()

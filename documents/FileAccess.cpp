@@ -26,37 +26,6 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Closes the descriptor and removes the temporary file on every way out that
-// does not hand the file over.
-class TTemporaryFile {
-public:
-    TTemporaryFile(int fd, std::string path)
-        : Fd(fd)
-        , Path(std::move(path))
-    {
-    }
-    TTemporaryFile(const TTemporaryFile&) = delete;
-    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
-    ~TTemporaryFile()
-    {
-        if (Fd >= 0) ::close(Fd);
-        if (!Path.empty()) ::unlink(Path.c_str());
-    }
-
-    // Closing can report a late write error, so it is checked like a write.
-    int Close()
-    {
-        const int result = ::close(Fd);
-        Fd = -1;
-        return result;
-    }
-
-    void Keep() { Path.clear(); }
-
-    int Fd;
-    std::string Path;
-};
-
 // Returns 0 or the errno of the failed write.
 int WriteAll(int fd, const void* data, std::size_t size)
 {
@@ -92,15 +61,12 @@ std::string FollowSymlinks(const std::string& path)
     ThrowFileError(ELOOP, path);
 }
 
-// Where no file can be made beside the target, or the target is no plain
-// file (a device must not be renamed over), the bytes go straight into it.
-void OverwriteInPlace(const std::string& path, const void* data, std::size_t size)
+// The target itself, emptied, for the bytes to go straight into it.
+int OpenInPlace(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) ThrowFileError(errno, path);
-    const int error = WriteAll(fd, data, size);
-    if (::close(fd) != 0 && error == 0) ThrowFileError(errno, path);
-    if (error != 0) ThrowFileError(error, path);
+    return fd;
 }
 
 mode_t ModeOfNewFile()
@@ -139,7 +105,7 @@ std::string FileErrorText(int error, const std::string& path)
 
 void ThrowFileError(int error, const std::string& path)
 {
-    throw TFileError(FileErrorText(error, path));
+    throw TFileError(FileErrorText(error, path), error);
 }
 
 int OpenForReading(const std::string& path)
@@ -199,44 +165,117 @@ std::optional<std::string> ReadWholeFileQuietly(const std::string& path)
     return content;
 }
 
-void ReplaceFileContents(const std::string& path, const void* data, std::size_t size)
+TFileReplacement::TFileReplacement(const std::string& path)
 {
     if (path.empty()) ThrowFileError(ENOENT, path);
-    const std::string target = FollowSymlinks(path);
+    Target = FollowSymlinks(path);
 
     // A file that may not be written stays as it is, whatever its folder allows.
     struct stat info;
-    const bool exists = ::stat(target.c_str(), &info) == 0;
+    const bool exists = ::stat(Target.c_str(), &info) == 0;
     if (exists) {
-        const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) ThrowFileError(errno, target);
+        const int fd = ::open(Target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) ThrowFileError(errno, Target);
         ::close(fd);
         if (!S_ISREG(info.st_mode)) {
-            OverwriteInPlace(target, data, size);
+            Fd = OpenInPlace(Target);
             return;
         }
     }
 
-    std::string name = FolderOf(target) + "/.kestrovane-XXXXXX";
-    const int fd = ::mkstemp(name.data());
+    std::string name = FolderOf(Target) + "/.kestrovane-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         // A writable file in a folder that takes no new files is written as before.
         if (exists && (error == EACCES || error == EPERM)) {
-            OverwriteInPlace(target, data, size);
+            Fd = OpenInPlace(Target);
             return;
         }
-        ThrowFileError(error, target);
+        ThrowFileError(error, Target);
     }
-    TTemporaryFile temporary(fd, name);
-
-    // A file system that keeps no modes refuses fchmod; the content still counts.
+    Fd = fd;
+    TemporaryPath = name;
+    // The temporary file of a linked target only carries the bytes over.
+    HardLinked = exists && info.st_nlink > 1;
+    if (HardLinked) return;
+    // Only a privileged process may give a file away; any other keeps its own.
+    if (exists && ::fchown(fd, info.st_uid, info.st_gid) != 0 && errno != EPERM) Fail(errno);
+    // After the owner, which clears the set-id bits. A file system that keeps
+    // no modes refuses fchmod; the content still counts.
     static_cast<void>(::fchmod(fd, exists ? info.st_mode & 07777 : ModeOfNewFile()));
+}
 
-    int error = WriteAll(fd, data, size);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (error == 0 && temporary.Close() != 0) error = errno;
-    if (error == 0 && ::rename(temporary.Path.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) ThrowFileError(error, target);
-    temporary.Keep();
+TFileReplacement::~TFileReplacement()
+{
+    Discard();
+}
+
+void TFileReplacement::Discard()
+{
+    if (Fd >= 0) ::close(std::exchange(Fd, -1));
+    if (!TemporaryPath.empty()) ::unlink(std::exchange(TemporaryPath, std::string()).c_str());
+}
+
+void TFileReplacement::Fail(int error)
+{
+    Discard();
+    Failure = error;
+    ThrowFileError(error, Target);
+}
+
+void TFileReplacement::Write(const void* data, std::size_t size)
+{
+    if (Failure != 0) ThrowFileError(Failure, Target);
+    const int error = WriteAll(Fd, data, size);
+    if (error != 0) Fail(error);
+    Size += size;
+}
+
+void TFileReplacement::Commit()
+{
+    if (Failure != 0) ThrowFileError(Failure, Target);
+    if (TemporaryPath.empty()) {
+        // Closing can report a late write error, so it is checked like a write.
+        if (::close(std::exchange(Fd, -1)) != 0) Fail(errno);
+        return;
+    }
+    // The whole content is on the disk before the target is touched.
+    if (::fsync(Fd) != 0) Fail(errno);
+    if (HardLinked && CopyIntoTarget() == 0) {
+        Discard();
+        return;
+    }
+    // A linked target that could not be overwritten is replaced under this
+    // name: it holds the whole new content, though the link is lost.
+    if (::close(std::exchange(Fd, -1)) != 0) Fail(errno);
+    if (::rename(TemporaryPath.c_str(), Target.c_str()) != 0) Fail(errno);
+    TemporaryPath.clear();
+}
+
+int TFileReplacement::CopyIntoTarget() const
+{
+    // Not emptied first: content of the same size needs no new blocks.
+    const int to = ::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (to < 0) return errno;
+    int error = ::lseek(Fd, 0, SEEK_SET) < 0 ? errno : 0;
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t got = ::read(Fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        error = WriteAll(to, buffer, static_cast<std::size_t>(got));
+    }
+    if (error == 0 && ::ftruncate(to, static_cast<off_t>(Size)) != 0) error = errno;
+    if (error == 0 && ::fsync(to) != 0) error = errno;
+    if (::close(to) != 0 && error == 0) error = errno;
+    return error;
+}
+
+void ReplaceFileContents(const std::string& path, const void* data, std::size_t size)
+{
+    TFileReplacement replacement(path);
+    replacement.Write(data, size);
+    replacement.Commit();
 }

@@ -22,8 +22,42 @@ std::optional<std::string> ReadWholeFileQuietly(const std::string& path);
 // open: it cannot be read as a file.
 int OpenForReading(const std::string& path);
 
-// Makes the file hold exactly these bytes. They go to a temporary file beside
-// the target, which is flushed and then renamed over it, so a failure at any
-// step leaves the old content whole. A symlink is followed, so the file it
-// names is replaced and the link stays; the permission bits are kept.
+// The new content of a file, written piece by piece, that takes the old
+// content's place only on Commit. The bytes go to a temporary file beside the
+// target, which is flushed and then renamed over it, so a failure at any step
+// leaves the old content whole and no temporary file behind. A symlink is
+// followed, so the file it names is replaced and the link stays; the
+// permission bits, the owner and the group are kept where the process may set
+// them. A file with more than one name is overwritten in place once the
+// temporary file holds all of it, so that every name sees the new content.
+// Where no file can be made beside the target, or the target is no plain file
+// (a device must not be renamed over), the bytes go straight into it.
+class TFileReplacement {
+public:
+    // Throws TFileError.
+    explicit TFileReplacement(const std::string& path);
+    // Without a Commit the old content stays and the temporary file goes.
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    // Throws TFileError with the error of the write that failed.
+    void Write(const void* data, std::size_t size);
+    void Commit();
+
+private:
+    void Discard();
+    [[noreturn]] void Fail(int error);
+    // Returns 0 or the errno of the step that failed.
+    int CopyIntoTarget() const;
+
+    std::string Target;
+    std::string TemporaryPath;
+    int Fd = -1;
+    bool HardLinked = false;
+    std::size_t Size = 0;
+    int Failure = 0;
+};
+
+// Makes the file hold exactly these bytes, as a TFileReplacement does.
 void ReplaceFileContents(const std::string& path, const void* data, std::size_t size);

@@ -26,7 +26,7 @@ inline constexpr long double ExpKernelLimit = 11300.0L;
 inline constexpr long double ExpShifter = 0x1.8p63L;
 inline constexpr std::uint64_t ExpShifterSignificand = 0xC000000000000000u;
 
-// From make-exp-table (engine/tests/MakeExpTable.cpp): 128 / ln 2, and
+// From make-math-tables (engine/tests/MakeMathTables.cpp): 128 / ln 2, and
 // ln 2 / 128 in two parts. The first has 42 bits, so its product with n is
 // exact, and so is x less the product, the two being within a factor of 2.
 inline constexpr double ExpInvStep = 0x1.71547652b82fep+7;
@@ -80,4 +80,222 @@ inline long double ExpExt(long double x)
     double scale;
     std::memcpy(&scale, &scaleBits, sizeof scale);
     return y * scale;
+}
+
+// ln x in extended precision, within 0.55 ulp of the exact value, without
+// the slow x87 logarithm instruction. Zero, negative numbers, infinities and
+// NaN go to logl, so that they give its results and raise its faults:
+// division by zero for ln 0, invalid operation for ln of a negative number.
+inline long double LogExt(long double x);
+
+// ln x = e ln 2 + ln m, m = x / 2^e in [1, 2), and ln m = ln(1 + r) - ln c,
+// r = m c - 1, where the table's c is close to 1 / m and has only 9 bits:
+// then r is exact, and the only rounding that matters is the last one.
+
+struct TLogEntry {
+    // c * 2^-63: scales the significand's distance from F, the entry's
+    // centre, in units of 2^-63.
+    double Scale;
+    // F c - 1, exact.
+    double Offset;
+    // -ln c, less ln 2 from F = sqrt 2 on: a multiple of 2^-50, so that its
+    // sum with e ln 2 is exact, and the rest.
+    double LnHi;
+    double LnLo;
+};
+
+// Entry j for m near F = 1 + j/128.
+extern const TLogEntry LogTable[129];
+
+// From this entry on, m stands for m/2 and e for e + 1, so that ln x near 1
+// is the small r alone and never a difference of nearly equal terms.
+inline constexpr unsigned LogFirstHalved = 54;
+
+// ln 2 as a multiple of 2^-50, so that e times it is exact, and the rest.
+inline constexpr double LogLn2Hi = 0x1.62e42fefa39fp-1;
+inline constexpr double LogLn2Lo = -0x1.950d871319ffp-54;
+
+// (-1)^(k+1)/k for ln(1 + r) - r up to r^10: on |r| < 2^-7.4 the first term
+// left out, r^11/11, is below 2^-84. 1/3 carries more bits than a double, for
+// r^3/3 is large enough that a double's rounding of 1/3 would show.
+inline constexpr long double LogC3 = 1.0L / 3.0L;
+inline constexpr double LogC4 = -1.0 / 4.0;
+inline constexpr double LogC5 = 1.0 / 5.0;
+inline constexpr double LogC6 = -1.0 / 6.0;
+inline constexpr double LogC7 = 1.0 / 7.0;
+inline constexpr double LogC8 = -1.0 / 8.0;
+inline constexpr double LogC9 = 1.0 / 9.0;
+inline constexpr double LogC10 = -1.0 / 10.0;
+
+inline constexpr std::uint64_t LogIntegerBit = 0x8000000000000000u;
+
+// Denormals, scaled into the kernel; every other argument outside it to logl.
+[[gnu::cold]] long double LogFar(long double x);
+
+// ln(significand * 2^(exponent - 63)) for a significand with its top bit set.
+inline long double LogKernel(std::uint64_t significand, std::int64_t exponent)
+{
+    const std::uint64_t fraction = significand - LogIntegerBit;
+    const auto j = static_cast<unsigned>((fraction + (std::uint64_t { 1 } << 55)) >> 56);
+    const TLogEntry& t = LogTable[j];
+    // m - F in units of 2^-63, at most 2^55 either way; taken modulo 2^64,
+    // so that F = 2 needs no case of its own.
+    const auto u = static_cast<std::int64_t>(fraction - (static_cast<std::uint64_t>(j) << 56));
+    const auto e = static_cast<long double>(exponent + (j >= LogFirstHalved ? 1 : 0));
+    const long double r = static_cast<long double>(u) * t.Scale + t.Offset;
+    const long double hi = e * LogLn2Hi + t.LnHi;
+    // hi + r and its rounding error: |hi| > |r| unless hi is 0.
+    const long double s = hi + r;
+    const long double sError = (hi - s) + r;
+    const long double r2 = r * r;
+    const long double r4 = r2 * r2;
+    const long double q = (-0.5L + r * LogC3) + r2 * (LogC4 + r * LogC5)
+        + r4 * ((LogC6 + r * LogC7) + r2 * (LogC8 + r * LogC9) + r4 * LogC10);
+    return s + (sError + ((e * LogLn2Lo + t.LnLo) + r2 * q));
+}
+
+inline long double LogExt(long double x)
+{
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + sizeof significand,
+        sizeof signAndExponent);
+    // Positive normal numbers only; a set sign, a zero exponent (zero and
+    // the denormals) and the largest (infinities and NaN) go elsewhere, and
+    // so does a significand without its integer bit.
+    if (signAndExponent - 1u >= 0x7ffeu || (significand & LogIntegerBit) == 0) [[unlikely]]
+        return LogFar(x);
+    return LogKernel(significand, static_cast<std::int64_t>(signAndExponent) - 16383);
+}
+
+struct TSinCos {
+    long double Sin;
+    long double Cos;
+};
+
+// Sine and cosine of one argument together, each within 0.6 ulp of the
+// exact value, without the slow x87 instructions. The argument is reduced
+// correctly up to 2^63; from there on, and for infinities and NaN, the
+// results are glibc's sinl and cosl, with their faults.
+inline TSinCos SinCosExt(long double x);
+
+// x = n pi/64 + r, |r| <= pi/128 or a little more: a table gives sin and
+// cos of (n mod 128) pi/64, polynomials sin r and cos r, and the sums of
+// angles join them. r is carried in two parts, and the products of its
+// larger part with the table are made exact, for where the result is near
+// a small r the last bit depends on every bit of r.
+
+// Below this, n has at most 21 bits and pi/64 in three 43-bit parts and a
+// rest reduces x; from here on the far reduction takes over.
+inline constexpr long double TrigKernelLimit = 0x1p16L;
+inline constexpr long double TrigFarLimit = 0x1p63L;
+// Below this, sin x rounds to x and cos x to 1, and zero keeps its sign.
+inline constexpr long double TrigTinyLimit = 0x1p-32L;
+
+// From make-math-tables: 64/pi and pi/64 in parts.
+inline constexpr double TrigInvStep = 0x1.45f306dc9c883p+4;
+inline constexpr double TrigStep1 = 0x1.921fb54442cp-5;
+inline constexpr double TrigStep2 = 0x1.18469898cc4p-49;
+inline constexpr double TrigStep3 = 0x1.1701b839a24p-93;
+inline constexpr double TrigStep4 = 0x1.2049c1114cf99p-137;
+// pi/64 for the far reduction: two parts of 32 bits and the rest.
+inline constexpr double TrigFarStep1 = 0x1.921fb544p-5;
+inline constexpr double TrigFarStep2 = 0x1.0b4611a6p-39;
+inline constexpr double TrigFarStep3 = 0x1.3198a2e037073p-74;
+
+// Added to a double below 2^51 in magnitude, it leaves the nearest integer
+// in the low bits of the sum's significand, as two's complement.
+inline constexpr double TrigShifter = 0x1.8p52;
+
+// Splits a significand into halves of 32 bits (Veltkamp).
+inline constexpr double TrigSplitter = 0x1p32 + 1.0;
+
+// sin r - r and cos r - 1 up to r^9 and r^8: on |r| <= pi/128 the first
+// terms left out are below 2^-75 relative. -1/6 is a sum of two doubles, for
+// a double's rounding of it would show in r^3/6.
+inline constexpr double TrigS3Hi = -1.0 / 6.0;
+inline constexpr double TrigS3Lo = static_cast<double>(-1.0L / 6.0L - TrigS3Hi);
+inline constexpr double TrigS5 = 1.0 / 120.0;
+inline constexpr double TrigS7 = -1.0 / 5040.0;
+inline constexpr double TrigS9 = 1.0 / 362880.0;
+inline constexpr double TrigC4 = 1.0 / 24.0;
+inline constexpr double TrigC6 = -1.0 / 720.0;
+inline constexpr double TrigC8 = 1.0 / 40320.0;
+
+struct TTrigEntry {
+    // sin(j pi/64) rounded to 32 bits, so that its product with a 32-bit
+    // part of r is exact, and the rest; the same for the cosine.
+    double Sin1;
+    double SinRest;
+    double Cos1;
+    double CosRest;
+};
+
+extern const TTrigEntry TrigTable[128];
+
+// 64/pi * 2^315, cut to an integer, in five words from the highest.
+extern const std::uint64_t TrigInvStepBits[5];
+
+// The far reduction, and glibc beyond it.
+[[gnu::cold]] TSinCos SinCosFar(long double x);
+
+// sin and cos of j pi/64 + rHi + rLo, with |rLo| far below an ulp of rHi.
+// Written in the order that keeps fewest values alive: the x87 unit has 8
+// registers, and every value spilled to memory costs more than reloading a
+// table entry.
+inline TSinCos SinCosKernel(std::uint64_t j, long double rHi, long double rLo)
+{
+    const TTrigEntry& t = TrigTable[j & 127];
+    const long double split = rHi * TrigSplitter;
+    const long double rA = split - (split - rHi);
+    const long double r2 = rHi * rHi;
+    // cos r - 1, and sin r - rA.
+    const long double cosPart
+        = r2 * (-0.5L + r2 * (TrigC4 + r2 * (TrigC6 + r2 * TrigC8))) - rHi * rLo;
+    const long double tail = ((rHi - rA) + rLo)
+        + (rHi * r2) * (TrigS3Hi + (TrigS3Lo + r2 * (TrigS5 + r2 * (TrigS7 + r2 * TrigS9))));
+    // sin x = S cos r + C sin r: S + C rA exactly, as a sum and its error.
+    // The rests are 2^-32 of the values: too large to leave out of the
+    // products with the small terms.
+    const long double sinA = static_cast<long double>(t.Sin1) + t.SinRest;
+    const long double cosA = static_cast<long double>(t.Cos1) + t.CosRest;
+    const long double sinHead = t.Cos1 * rA;
+    const long double sinHi = t.Sin1 + sinHead;
+    const long double sinLo = ((t.Sin1 - sinHi) + sinHead)
+        + ((t.SinRest + sinA * cosPart) + (cosA * tail + t.CosRest * rA));
+    const long double sinX = sinHi + sinLo;
+    // cos x = C cos r - S sin r.
+    const long double cosHead = t.Sin1 * rA;
+    const long double cosHi = t.Cos1 - cosHead;
+    const long double cosLo = ((t.Cos1 - cosHi) - cosHead)
+        + ((t.CosRest + cosA * cosPart) - (sinA * tail + t.SinRest * rA));
+    return { sinX, cosHi + cosLo };
+}
+
+inline TSinCos SinCosExt(long double x)
+{
+    // Quiet for NaN, which goes to sinl and cosl with the infinities.
+    const long double size = std::fabs(x);
+    if (!(std::isless(size, TrigKernelLimit) && std::isgreaterequal(size, TrigTinyLimit)))
+        [[unlikely]]
+        return SinCosFar(x);
+    // n, the nearest integer to x / (pi/64), in the last bits of a double:
+    // no extended value has to pass through memory to become an integer.
+    const double shifted = static_cast<double>(x) * TrigInvStep + TrigShifter;
+    std::uint64_t n;
+    std::memcpy(&n, &shifted, sizeof n);
+    const long double nr = shifted - TrigShifter;
+    // Every product of nr with a 43-bit part is exact, and so is the first
+    // difference. The next two are kept with their errors: where a
+    // difference is not exact its first operand is the larger, and where it
+    // is the error comes out 0.
+    const long double r1 = x - nr * TrigStep1;
+    const long double p2 = nr * TrigStep2;
+    const long double r2 = r1 - p2;
+    const long double p3 = nr * TrigStep3;
+    const long double r3 = r2 - p3;
+    const long double lo = (((r1 - r2) - p2) + ((r2 - r3) - p3)) - nr * TrigStep4;
+    const long double rHi = r3 + lo;
+    return SinCosKernel(n, rHi, (r3 - rHi) + lo);
 }

@@ -12,6 +12,13 @@ constexpr long double TrigLimit = 0x1p63L;
 
 enum class TAxis { X, Y, Z };
 
+TSinCos LawSinCos(long double x)
+{
+    if (std::fabs(x) >= TrigLimit)
+        return { 0.0L, 0.0L };
+    return SinCosExt(x);
+}
+
 // The checked evaluation behind AccelX/Y/Z: the flags are tested after every
 // operation, so a fault is reported by the operation that raised it.
 struct TChecked {
@@ -22,7 +29,7 @@ struct TChecked {
     }
     long double Power(long double x, long double y) const
     {
-        const long double lnx = (*this)(std::log(x));
+        const long double lnx = (*this)(LogExt(x));
         return (*this)(ExpExt((*this)(y * lnx)));
     }
 };
@@ -41,7 +48,7 @@ long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
         const long double dx = c(w.X[k] - w.X[i]);
         const long double dy = c(w.Y[k] - w.Y[i]);
         const long double dz = c(w.Z[k] - w.Z[i]);
-        const long double q = c(c(c(dx * dx) + c(dy * dy)) + c(dz * dz));
+        const long double q = c(CheckedDistance(c(c(c(dx * dx) + c(dy * dy)) + c(dz * dz))));
         const long double d = c(std::sqrt(q));
         const long double delta = axis == TAxis::X ? dx : axis == TAxis::Y ? dy : dz;
         const long double ai = w.A[i];
@@ -55,7 +62,7 @@ long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
             break;
         }
         case TGravonLaw::PGravons: {
-            const long double lnd = c(std::log(d));
+            const long double lnd = c(LogExt(d));
             const long double inv = c(1.0L / c.Power(q, 1.5L));
             const long double t = c(c(c(delta * inv) * ai) * bi);
             const long double p = c.Power(d, c(bi / d));
@@ -75,7 +82,7 @@ long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
                 const long double e = c(ExpExt(c(-bi / s)));
                 sum = c(sum - c(e * t));
             } else {
-                const long double lnd = c(std::log(d));
+                const long double lnd = c(LogExt(d));
                 const long double g = c(s - c(sp * c(lnd * d)));
                 const long double t = c(c(c(g * dist) * ai) * bi);
                 const long double p = c.Power(d, c(bi / s));
@@ -122,19 +129,20 @@ template <TGravonLaw L> TPairTerms PairTerms(long double q)
         t.base = d;
     }
     if constexpr (L == TGravonLaw::PGravons) {
-        t.lnd = std::log(d);
+        t.lnd = LogExt(d);
         t.partner.factor = 1.0L - t.lnd;
     }
     if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons) {
         const long double dd = LawD * d;
-        const long double s = SinExt(dd) * LawC + d;
-        const long double sp = CosExt(dd) * LawCD + 1.0L;
+        const TSinCos sc = LawSinCos(dd);
+        const long double s = sc.Sin * LawC + d;
+        const long double sp = sc.Cos * LawCD + 1.0L;
         t.partner.invQ = 1.0L / Power(q, 1.0L);
         t.partner.invS = 1.0L / Power(s, 2.0L);
         t.partner.factor = sp;
         t.base = s;
         if constexpr (L == TGravonLaw::SPGravons) {
-            t.lnd = std::log(d);
+            t.lnd = LogExt(d);
             t.partner.factor = s - sp * (t.lnd * d);
         }
     }
@@ -210,6 +218,26 @@ template <TGravonLaw L> void FillPartnerTable(const TGravonWorld& w, TPartnerTab
     }
 }
 
+// A NaN coordinate makes a NaN distance with every partner of its gravon,
+// and the checked routines raise it at the first. One look per slot finds it
+// here, so that the pairs need no test of their own: a moving gravon is
+// paired with every other present one, a fixed one with every moving one.
+bool NaNDistanceInPass(const TGravonWorld& w)
+{
+    int present = 0, moving = 0;
+    bool nanFixed = false, nanMoving = false;
+    for (int k = 1; k <= w.GravonCount; ++k) {
+        if (!w.Present[k])
+            continue;
+        const bool isMoving = k >= FirstMovingSlot;
+        ++present;
+        moving += isMoving;
+        if (std::isnan(w.X[k]) || std::isnan(w.Y[k]) || std::isnan(w.Z[k]))
+            (isMoving ? nanMoving : nanFixed) = true;
+    }
+    return (nanMoving && present >= 2) || (nanFixed && moving >= 1);
+}
+
 template <TGravonLaw L>
 void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
@@ -241,17 +269,17 @@ void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReal
 
 long double Power(long double x, long double y)
 {
-    return ExpExt(y * std::log(x));
+    return ExpExt(y * LogExt(x));
 }
 
 long double SinExt(long double x)
 {
-    return std::fabs(x) >= TrigLimit ? 0.0L : std::sin(x);
+    return LawSinCos(x).Sin;
 }
 
 long double CosExt(long double x)
 {
-    return std::fabs(x) >= TrigLimit ? 0.0L : std::cos(x);
+    return LawSinCos(x).Cos;
 }
 
 long double AccelX(const TGravonWorld& w, int k)
@@ -289,7 +317,7 @@ bool PassAccelerations(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TS
         SharedPass<TGravonLaw::SPGravons>(w, ax, ay, az);
         break;
     case TGravonLaw::AcceleratZero:
-        break;
+        return true;
     }
-    return !FloatingPointFaultRaised();
+    return !FloatingPointFaultRaised() && !NaNDistanceInPass(w);
 }

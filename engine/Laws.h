@@ -24,6 +24,7 @@ long double AccelZ(const TGravonWorld& w, int k);
 // The accelerations of every present moving slot for one pass, each equal
 // bit for bit to AccelX/AccelY/AccelZ. The distance terms of a pair are
 // computed once and shared by both of its gravons. Returns false, leaving
-// the results undefined, when a floating-point fault arose somewhere; the
-// caller then repeats the pass with the checked routines to find it.
+// the results undefined, when a floating-point fault arose somewhere (a NaN
+// distance is an invalid operation); the caller then repeats the pass with
+// the checked routines to find it.
 bool PassAccelerations(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az);

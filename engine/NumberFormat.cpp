@@ -1,6 +1,7 @@
 #include "NumberFormat.h"
 
 #include "Errors.h"
+#include "FloatingPoint.h"
 
 #include <cerrno>
 #include <cmath>
@@ -44,8 +45,9 @@ locale_t CLocale()
 
 } // namespace
 
-std::string FormatGeneral(long double value, std::string_view separator)
+std::string FormatGeneral(long double stored, std::string_view separator)
 {
+    const long double value = ArithmeticValue(stored);
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))

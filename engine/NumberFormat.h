@@ -8,6 +8,7 @@
 // 0 and for magnitudes from 0.0001 up to below 1E15, otherwise a mantissa with
 // one digit before the separator, "E" and the exponent ("1E-5",
 // "1.23456789012346E17"). Infinities are "INF" and "-INF", not-a-number "NAN".
+// A pseudo-denormal shows the value that the arithmetic uses.
 // The separator is UTF-8 text (the locale's decimal point).
 std::string FormatGeneral(long double value, std::string_view separator = ".");
 

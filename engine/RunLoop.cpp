@@ -66,26 +66,44 @@ void Integrate(TGravonWorld& w)
 }
 
 // Opposite kinds (odd and even slots) with equal parameters vanish when they
-// are closer than AnnDistance along every axis: a cube, not a sphere.
-void Annihilate(TGravonWorld& w)
+// are closer than AnnDistance along every axis: a cube, not a sphere. The
+// test reads the positions that the copy phase is about to publish and
+// returns the flags after it, so that a fault in it (infinities that cancel,
+// a difference out of range, a NaN compared) leaves the saved values, the
+// flags and the count of the last complete pass.
+TSlotFlags Survivors(const TGravonWorld& w)
 {
     const int n = w.GravonCount;
+    TSlotReals x = w.X, y = w.Y, z = w.Z;
+    for (int k = FirstMovingSlot; k <= n; ++k) {
+        if (!w.Present[k])
+            continue;
+        x[k] = w.NewX[k];
+        y[k] = w.NewY[k];
+        z[k] = w.NewZ[k];
+    }
+    TSlotFlags present = w.Present;
+    const long double within = w.AnnDistance;
+    ClearFloatingPointFaults();
     for (int j = 1; j <= n; ++j) {
         for (int k = FirstMovingSlot; k <= n; ++k) {
-            if (j == k || !w.Present[k] || !w.Present[j])
+            if (j == k || !present[k] || !present[j])
                 continue;
             if ((j + k) % 2 == 0)
                 continue;
-            if (std::fabs(w.A[k] - w.A[j]) != 0.0L || std::fabs(w.B[k] - w.B[j]) != 0.0L)
+            if (!SignallingEqual(std::fabs(w.A[k] - w.A[j]), 0.0L)
+                || !SignallingEqual(std::fabs(w.B[k] - w.B[j]), 0.0L))
                 continue;
-            if (std::fabs(w.X[k] - w.X[j]) < w.AnnDistance
-                && std::fabs(w.Y[k] - w.Y[j]) < w.AnnDistance
-                && std::fabs(w.Z[k] - w.Z[j]) < w.AnnDistance) {
-                w.Present[k] = false;
-                w.Present[j] = false;
+            if (SignallingLess(std::fabs(x[k] - x[j]), within)
+                && SignallingLess(std::fabs(y[k] - y[j]), within)
+                && SignallingLess(std::fabs(z[k] - z[j]), within)) {
+                present[k] = false;
+                present[j] = false;
             }
         }
     }
+    RaiseIfFloatingPointFault();
+    return present;
 }
 
 std::int32_t NextCount(std::int32_t counter)
@@ -118,13 +136,10 @@ std::int32_t RunPass(TGravonWorld& w, std::int32_t counter)
 {
     counter = NextCount(counter);
     Integrate(w);
+    const TSlotFlags present = w.AnnEnabled ? Survivors(w) : w.Present;
     CopyPhase(w);
-    if (w.AnnEnabled)
-        Annihilate(w);
+    w.Present = present;
     w.TimeCount = counter;
-    // Flags of the bookkeeping above are not faults of the laws; leave none
-    // behind for the caller's own code to trip over.
-    ClearFloatingPointFaults();
     return counter;
 }
 

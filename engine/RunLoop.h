@@ -9,7 +9,9 @@
 // annihilation and the pass count. Returns the new pass counter. A
 // floating-point fault throws TFloatingPointError from where it arose: the
 // gravons integrated before it keep their advanced working copies, and
-// nothing after it happens.
+// nothing after it happens. A fault in the annihilation test comes after the
+// whole integration and before anything is published: the saved values, the
+// flags and the count stay those of the last complete pass.
 std::int32_t RunPass(TGravonWorld& w, std::int32_t counter);
 
 // Publishes the working copies of every present moving gravon as its saved

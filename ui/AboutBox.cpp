@@ -1,5 +1,6 @@
 #include "AboutBox.h"
 
+#include "Version.h"
 #include "Widgets.h"
 
 #include <QKeyEvent>
@@ -83,7 +84,8 @@ TAboutBox::TAboutBox(QWidget* parent)
     const QColor black(0, 0, 0);
     ProductName = TextLabel(Panel1, QStringLiteral("The Kestrovane"), 91, 16,
         PixelFont(QStringLiteral("MS Serif"), 24), QColor(255, 0, 0));
-    Version = TextLabel(Panel1, QStringLiteral("Version 1.1"), 136, 48, font(), black);
+    Version
+        = TextLabel(Panel1, QStringLiteral("Version " KESTROVANE_VERSION), 136, 48, font(), black);
     Purpose = TextLabel(Panel1, QStringLiteral("Gravons in 3D"), 104, 72,
         PixelFont(QStringLiteral("MS Sans Serif"), 13, true), QColor(128, 0, 0));
     Purpose->setToolTip(

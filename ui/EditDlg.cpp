@@ -4,18 +4,19 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "GravonFile.h"
+#include "LocalPaths.h"
 #include "NumberFormat.h"
 #include "NumericKeyFilter.h"
 #include "TextFiles.h"
+#include "Widgets.h"
 
 #include <QCheckBox>
-#include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTableView>
@@ -28,19 +29,6 @@ constexpr int ClientWidth = 787;
 constexpr int ClientHeight = 449;
 constexpr int GridColumnWidth = 60;
 constexpr int GridRowHeight = 18;
-
-// The slot numbers are the grid's fixed column, which cannot be selected.
-class TEditGridModel : public TGravonTableModel {
-public:
-    using TGravonTableModel::TGravonTableModel;
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        Qt::ItemFlags f = TGravonTableModel::flags(index);
-        if (index.column() == 0)
-            f &= ~Qt::ItemIsSelectable;
-        return f;
-    }
-};
 
 std::string Separator()
 {
@@ -55,11 +43,6 @@ QString Shown(long double value)
 long double Parsed(const QLineEdit* edit)
 {
     return ParseReal(edit->text().toStdString(), Separator());
-}
-
-std::string FileBytes(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
 }
 
 QFont PixelFont(const QFont& base, int pixels, bool bold = false)
@@ -82,6 +65,7 @@ void SetColors(QWidget* w, QPalette::ColorRole role, const QColor& text)
 TEditDlg::TEditDlg(TProgramState& state, QWidget* parent)
     : QDialog(parent), State(state), World(state.World), Document(state.Document)
 {
+    UseDesignFonts();
     setWindowTitle(QStringLiteral(" Editing of gravon's values"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -95,7 +79,8 @@ TEditDlg::TEditDlg(TProgramState& state, QWidget* parent)
 
 // The designed sizes fit a narrower font than most systems have. Where
 // there is room, a label grows to its caption; the formulas, which have
-// the slot's fields beside them, are condensed to their designed width.
+// the slot's fields beside them, are condensed to their designed width,
+// or made smaller where the face has no condensed form.
 void TEditDlg::CreateControls()
 {
     auto label = [this](const QString& caption, int left, int top) {
@@ -125,12 +110,14 @@ void TEditDlg::CreateControls()
     };
     auto formula = [&](const QString& caption, int left, int top, int width) {
         QLabel* l = aqua(caption, left, top);
-        const int needed = l->fontMetrics().horizontalAdvance(caption.trimmed()) + 2;
-        if (needed > width) {
-            QFont condensed = l->font();
-            condensed.setStretch(std::max(50, width * 100 / needed));
-            l->setFont(condensed);
-        }
+        QFont f = l->font();
+        const QString text = caption.trimmed();
+        auto fits = [&] { return QFontMetrics(f).horizontalAdvance(text) + 2 <= width; };
+        for (int stretch = 95; !fits() && stretch >= 75; stretch -= 5)
+            f.setStretch(stretch);
+        while (!fits() && f.pixelSize() > 9)
+            f.setPixelSize(f.pixelSize() - 1);
+        l->setFont(f);
         l->resize(width, 16);
         return l;
     };
@@ -200,23 +187,14 @@ void TEditDlg::CreateControls()
     Submit->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     Saveas = button(QStringLiteral("Save As"), 280, 371, 25);
 
-    Listing = new TEditGridModel(this);
+    Listing = new TGravonTableModel(this);
     DaonsTable = new QTableView(this);
     DaonsTable->setModel(Listing);
     DaonsTable->setGeometry(386, 2, 397, 399);
-    DaonsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A string grid cuts long numbers at the cell's edge rather than eliding them.
-    DaonsTable->setTextElideMode(Qt::ElideNone);
+    SetUpStringGrid(DaonsTable, GridColumnWidth, GridRowHeight);
     DaonsTable->setSelectionMode(QAbstractItemView::SingleSelection);
     DaonsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DaonsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    DaonsTable->verticalHeader()->hide();
-    DaonsTable->verticalHeader()->setMinimumSectionSize(1);
-    DaonsTable->verticalHeader()->setDefaultSectionSize(GridRowHeight);
-    DaonsTable->horizontalHeader()->setMinimumSectionSize(1);
-    DaonsTable->horizontalHeader()->setDefaultSectionSize(GridColumnWidth);
-    DaonsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DaonsTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     DaonsTable->viewport()->installEventFilter(this);
     DaonsTable->horizontalHeader()->viewport()->installEventFilter(this);
 
@@ -267,11 +245,7 @@ void TEditDlg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CenterOnScreen(this);
     Guarded(this, [this] { RefreshFromWorld(); });
 }
 
@@ -288,8 +262,8 @@ void TEditDlg::RefreshFromWorld()
 {
     EditFileName->setText(Document.CurrentFileName);
     ShowSlot(1);
-    EditDT->setText(Shown(World.Dt));
-    EditAnn->setText(Shown(World.AnnDistance));
+    ShowFieldText(EditDT, Shown(World.Dt));
+    ShowFieldText(EditAnn, Shown(World.AnnDistance));
     YesAnn->setChecked(World.AnnEnabled);
     FillEditGrid();
 }
@@ -320,7 +294,7 @@ void TEditDlg::ShowSlot(int k)
     // The designed size fits one digit; the label grows with its caption.
     NumberOfUlvo->resize(std::max(11, NumberOfUlvo->sizeHint().width()), 20);
     for (const auto& [edit, values] : SlotFields())
-        edit->setText(Shown((World.*values)[static_cast<std::size_t>(k)]));
+        ShowFieldText(edit, Shown((World.*values)[static_cast<std::size_t>(k)]));
     DaoTrue->setChecked(World.Present[static_cast<std::size_t>(k)]);
 }
 
@@ -360,7 +334,7 @@ void TEditDlg::TakeRunParameters()
 
 void TEditDlg::WriteWorldTo(const QString& fileName)
 {
-    WriteGravonFile(FileBytes(fileName), RecordFromWorld(World));
+    WriteGravonFile(LocalPath(fileName), RecordFromWorld(World));
 }
 
 // Saves a copy and stays open; the names in use and the start file stay.
@@ -385,7 +359,7 @@ void TEditDlg::OKBtnClick()
     WriteWorldTo(name);
     Document.CurrentFileName = name;
     Document.StartName = Document.CurrentFileName;
-    WriteStartFile(FileBytes(Document.StartFilePath), FileBytes(Document.StartName));
+    WriteStartFile(LocalPath(Document.StartFilePath), LocalPath(Document.StartName));
     // The run and the view start from the edited slots.
     for (int k = 1; k <= MaxGravonCount; ++k) {
         if (World.Present[static_cast<std::size_t>(k)])

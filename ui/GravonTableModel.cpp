@@ -70,9 +70,18 @@ QVariant TGravonTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole)
         return Cell(index.column(), index.row() + 1);
     // The slot numbers form a fixed column, drawn like the header row.
-    if (role == Qt::BackgroundRole && index.column() == 0)
-        return QApplication::palette().button();
+    if (index.column() == 0) {
+        if (role == Qt::BackgroundRole) return QApplication::palette().button();
+        if (role == Qt::ForegroundRole) return QApplication::palette().buttonText();
+    }
     return {};
+}
+
+Qt::ItemFlags TGravonTableModel::flags(const QModelIndex& index) const
+{
+    // A click on a header cell neither selects it nor makes it current.
+    if (index.column() == 0) return Qt::NoItemFlags;
+    return QAbstractTableModel::flags(index);
 }
 
 QVariant TGravonTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -10,7 +10,8 @@
 
 // A gravon table the way a string grid shows it: row 0 holds the headers,
 // column 0 the slot numbers, columns 1 to 5 A, B and three coordinates of
-// each present slot. Fill takes a snapshot of the values, which the grid
+// each present slot; the slot numbers are a fixed column, which takes no
+// clicks. Fill takes a snapshot of the values, which the grid
 // formats only for the cells it shows, so a refill after every pass costs
 // little. The grid shows what the last Fill listed, not the live world.
 class TGravonTableModel : public QAbstractTableModel {
@@ -33,6 +34,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:

@@ -12,12 +12,21 @@ class THelpWindow : public QWidget {
 public:
     explicit THelpWindow(QWidget* owner);
 
+    // Shows the window beside its owner, right or left, where it fits on
+    // the screen, or else centred on the owner.
+    void ShowBesideOwner();
+
     QTextBrowser* Browser = nullptr;
 };
 
 // The path of the help file of that name in the folder, or an empty text
 // when it is not there.
 QString HelpFileIn(const QString& folder, const QString& fileName);
+
+// The folder of the program's help file of that name: the program's own
+// folder, as in the build tree, else the help folder of an installed
+// program; the program's own when neither holds the file.
+QString HelpFolder(const QString& programFolder, const QString& fileName);
 
 // Opens the help file of that name in the folder with the system's viewer,
 // or tells the user that it is missing.

@@ -3,7 +3,6 @@
 #include "Colours.h"
 #include "Dialogs.h"
 #include "Figures.h"
-#include "NumberFormat.h"
 #include "NumericKeyFilter.h"
 #include "Widgets.h"
 
@@ -14,10 +13,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,8 +40,6 @@ constexpr int PanHeight = 182;
 constexpr int Panel1Width = 243;
 constexpr int PanBorder = 1;
 constexpr int TimerInterval = 300;
-// During a run the screen shows at most this often; passes go on between.
-constexpr int ScreenFrameMs = 16;
 
 QFont WindowFont()
 {
@@ -58,11 +54,6 @@ QFont BoldFont(int pointSize)
     font.setPointSize(pointSize);
     font.setBold(true);
     return font;
-}
-
-QString LocaleSeparator()
-{
-    return QLocale::system().decimalPoint();
 }
 
 } // namespace
@@ -178,16 +169,7 @@ void TMainForm::CreateControls()
     DaonsTable = new QTableView(TabSheet1);
     DaonsTable->setModel(Listing);
     DaonsTable->setGeometry(-1, -2, 342, 125);
-    DaonsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A string grid cuts long numbers at the cell's edge rather than eliding them.
-    DaonsTable->setTextElideMode(Qt::ElideNone);
-    DaonsTable->verticalHeader()->hide();
-    DaonsTable->verticalHeader()->setMinimumSectionSize(1);
-    DaonsTable->verticalHeader()->setDefaultSectionSize(18);
-    DaonsTable->horizontalHeader()->setMinimumSectionSize(1);
-    DaonsTable->horizontalHeader()->setDefaultSectionSize(52);
-    DaonsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DaonsTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    SetUpStringGrid(DaonsTable, 52, 18);
     // Narrow margins, so that "=A= false" fits the designed column width.
     DaonsTable->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
@@ -229,7 +211,7 @@ void TMainForm::CreateControls()
     Label1->setStyleSheet(QStringLiteral("color: navy;"));
     Label1->move(120, 8);
     Label1->adjustSize();
-    LTime = new TClickLabel(QStringLiteral("0"), Panel1);
+    LTime = new TTimeLabel(QStringLiteral("0"), Panel1);
     LTime->setFont(BoldFont(10));
     LTime->setGeometry(168, 8, 70, 18);
 
@@ -247,7 +229,7 @@ void TMainForm::CreateControls()
     KeyFilter = new TNumericKeyFilter(this);
     KeyFilter->InstallOn(EditDT);
 
-    Null00 = new QToolButton(Panel1);
+    Null00 = new TCaptionButton(Panel1);
     Null00->setGeometry(200, 54, 25, 25);
     Null00->setText(QStringLiteral("0"));
     Null00->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
@@ -343,7 +325,7 @@ void TMainForm::ConnectHandlers()
     connect(TrackBar, &QSlider::valueChanged, this, Guard(&TMainForm::TrackBarChange));
     connect(Go, &QPushButton::clicked, this, Guard(&TMainForm::GoClick));
     connect(Null00, &QToolButton::clicked, this, Guard(&TMainForm::Null00Click));
-    connect(LTime, &TClickLabel::DoubleClicked, this, Guard(&TMainForm::LTimeDblClick));
+    connect(LTime, &TTimeLabel::DoubleClicked, this, Guard(&TMainForm::LTimeDblClick));
     connect(Comment, &QPlainTextEdit::textChanged, this, Guard(&TMainForm::CommentChange));
     connect(Timer, &QTimer::timeout, this, Guard(&TMainForm::TimerTimer));
     connect(ScreenTimer, &QTimer::timeout, this, &TMainForm::FlushScreen);
@@ -378,16 +360,19 @@ void TMainForm::FormCreate()
     World.GravonCount = MaxGravonCount;
     FigureKind = SpiralFigureKind;
     BuildDeltaRotation(Camera);
-    LoadStartSet();
+    // A set that loads brings its own; the figure, the easy square and a
+    // start-up broken off by an error keep these.
+    World.Dt = 0.0001L;
+    World.AnnDistance = 0.01L;
+    // The field shows the time step a run would use, also when start-up breaks off.
+    ShowDt();
+    const bool loaded = LoadStartSet();
     Camera.PanStep = 5.0L;
     Camera.ZoomStep = 3.0L;
     Camera.AngleStep = 0.01L;
     ListGravons();
-    EditDT->setText(
-        QString::fromStdString(FormatGeneral(World.Dt, LocaleSeparator().toStdString())));
+    if (loaded) ShowDt();
     World.StopFlag = true;
-    World.Dt = 0.0001L;
-    World.AnnDistance = 0.01L;
 }
 
 void TMainForm::FormResize()

@@ -25,12 +25,14 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class TAboutBox;
-class TClickLabel;
+class TCaptionButton;
 class TEditDlg;
 class THelpWindow;
 class TNumericKeyFilter;
 class TShape;
+class TTimeLabel;
 class TViewArea;
+struct TGravonFileRecord;
 
 // The start file's one fixed place: "Start.048" in the user's configuration
 // folder, which is created when needed.
@@ -117,11 +119,11 @@ public:
     QRadioButton* SPGravons = nullptr;
     QRadioButton* AcceleratZero = nullptr;
     QLabel* Label1 = nullptr;
-    TClickLabel* LTime = nullptr;
+    TTimeLabel* LTime = nullptr;
     QCheckBox* ShowList = nullptr;
     QLabel* DtLabel = nullptr;
     QLineEdit* EditDT = nullptr;
-    QToolButton* Null00 = nullptr;
+    TCaptionButton* Null00 = nullptr;
     QSlider* TrackBar = nullptr;
     TShape* ShapeLime = nullptr;
     TShape* ShapeRed = nullptr;
@@ -152,9 +154,13 @@ public:
     void ShowCanvas();
     void FlushScreen();
 
-    // Document steps.
-    void LoadStartSet();
+    // Document steps. LoadStartSet tells whether the start file named a
+    // set that loaded.
+    bool LoadStartSet();
     void WriteStartFile();
+    // The set named on the command line, brought in as Open brings a set,
+    // through the standard error box.
+    void OpenCommandLineSet(const QString& name);
 
     // Run steps.
     void AfterPass();
@@ -229,6 +235,7 @@ private:
     bool LoadCurrentSet();
     void LoadCommentary();
     void EnterGravonMode();
+    void TakeOpenedSet(const TGravonFileRecord& record);
     void ShowLoadedSet();
     void SaveSetAs(const QString& name);
     void ShowDt();

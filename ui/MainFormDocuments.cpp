@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -109,23 +110,23 @@ void TMainForm::SaveSetAs(const QString& name)
 
 void TMainForm::ShowDt()
 {
-    EditDT->setText(QString::fromStdString(
-        FormatGeneral(World.Dt, QString(QLocale::system().decimalPoint()).toStdString())));
+    const std::string separator = QString(QLocale::system().decimalPoint()).toStdString();
+    ShowFieldText(EditDT, QString::fromStdString(FormatGeneral(World.Dt, separator)));
 }
 
-void TMainForm::LoadStartSet()
+bool TMainForm::LoadStartSet()
 {
     if (Document.StartFilePath.isEmpty()) Document.StartFilePath = DefaultStartFilePath();
     if (!ReadStartFile()) {
         CreateEmptyFile(LocalPath(Document.StartFilePath));
         BuildFigure(World, FigureKind);
         Document.CurrentFileName = FigureName;
-        return;
+        return false;
     }
     if (Document.StartName.isEmpty()) {
         BuildFigure(World, FigureKind);
         Document.CurrentFileName = FigureName;
-        return;
+        return false;
     }
     World.FigureMode = false;
     Go->setEnabled(true);
@@ -133,9 +134,10 @@ void TMainForm::LoadStartSet()
     FName->setText(Document.CurrentFileName);
     if (!LoadCurrentSet()) {
         FName->setText(QStringLiteral("The easy square"));
-        return;
+        return false;
     }
     LoadCommentary();
+    return true;
 }
 
 void TMainForm::WriteStartFile()
@@ -152,6 +154,16 @@ void TMainForm::New1Click()
     ShowLoadedSet();
 }
 
+// The steps of Open after the file was read.
+void TMainForm::TakeOpenedSet(const TGravonFileRecord& record)
+{
+    Document.StartName = Document.CurrentFileName;
+    WriteStartFile();
+    WorldFromRecord(World, record);
+    ShowLoadedSet();
+    LoadCommentary();
+}
+
 void TMainForm::Open1Click()
 {
     const QString chosen = Dialogs().ChooseOpenFile(this);
@@ -159,12 +171,25 @@ void TMainForm::Open1Click()
     EnterGravonMode();
     Document.CurrentFileName = chosen;
     FName->setText(chosen);
-    const TGravonFileRecord record = ReadGravonFile(LocalPath(chosen));
-    Document.StartName = Document.CurrentFileName;
-    WriteStartFile();
-    WorldFromRecord(World, record);
-    ShowLoadedSet();
-    LoadCommentary();
+    TakeOpenedSet(ReadGravonFile(LocalPath(chosen)));
+}
+
+// Unlike Open, the file is read before anything changes: a file that
+// cannot be read leaves the start-up set in place, not a half-opened one.
+void TMainForm::OpenCommandLineSet(const QString& name)
+{
+    Guarded(this, [&] {
+        // The start file holds full paths, as the open dialog gives them.
+        // Joined by hand: Qt would decode a folder name that is not UTF-8.
+        const QString path = name.startsWith(u'/')
+            ? name
+            : DisplayName(std::filesystem::current_path().string()) + u'/' + name;
+        const TGravonFileRecord record = ReadGravonFile(LocalPath(path));
+        EnterGravonMode();
+        Document.CurrentFileName = path;
+        FName->setText(path);
+        TakeOpenedSet(record);
+    });
 }
 
 void TMainForm::Save1Click()

@@ -7,10 +7,10 @@
 
 namespace {
 
-// The help files lie beside the program.
+// The help files lie beside the program, or in its installed help folder.
 void ShowHelpBesideProgram(QWidget* parent, const QString& fileName)
 {
-    ShowHelpFile(parent, QCoreApplication::applicationDirPath(), fileName);
+    ShowHelpFile(parent, HelpFolder(QCoreApplication::applicationDirPath(), fileName), fileName);
 }
 
 } // namespace
@@ -18,9 +18,7 @@ void ShowHelpBesideProgram(QWidget* parent, const QString& fileName)
 void TMainForm::Help1Click()
 {
     if (!HelpWindow) HelpWindow = new THelpWindow(this);
-    HelpWindow->show();
-    HelpWindow->raise();
-    HelpWindow->activateWindow();
+    HelpWindow->ShowBesideOwner();
 }
 
 void TMainForm::RusHelpClick()

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Figures.h"
 #include "LocalPaths.h"
+#include "Widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -15,17 +15,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace {
-
-void SetCaptionColour(QToolButton* button, const QColor& colour)
-{
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, colour);
-    button->setPalette(palette);
-}
-
-} // namespace
-
 void TMainForm::SetGoKind(TButtonKind kind)
 {
     GoKindNow = kind;
@@ -49,7 +38,7 @@ void TMainForm::GoClick()
         return;
     }
     Null00->setText(QStringLiteral("0"));
-    SetCaptionColour(Null00, Maroon);
+    Null00->SetCaptionColour(Maroon);
 
     // However the run ends, by a stop or a fault, the screen shows its
     // last pass.
@@ -85,7 +74,7 @@ void TMainForm::CloseIfRequested()
 
 void TMainForm::AfterPass()
 {
-    if (ShowTime) LTime->setText(QString::number(World.TimeCount));
+    if (ShowTime) LTime->SetCount(World.TimeCount);
     DrawGravons();
     if (ShowList->isChecked()) ListGravons();
     QCoreApplication::processEvents();
@@ -109,7 +98,7 @@ void TMainForm::Null00Click()
         World.NewW[i] = 0.0L;
     }
     Null00->setText(QStringLiteral("Yes Null"));
-    SetCaptionColour(Null00, Maroon);
+    Null00->SetCaptionColour(Maroon);
     ListGravons();
     const QString chosen = Dialogs().ChooseSaveFile(this);
     if (chosen.isEmpty()) return;

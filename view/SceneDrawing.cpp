@@ -65,6 +65,9 @@ void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop)
         return;
     }
     canvas.Image = QImage(outerWidth, panTop, QImage::Format_RGB32);
+    // A new image holds whatever its memory held before: the marks of the
+    // last drawing are not all that needs clearing.
+    canvas.OnlyMarks = false;
     ClearView(canvas);
 }
 

@@ -5,18 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -29,6 +36,7 @@ const std::string Examples = EXAMPLES_DIR;
 
 struct TRunResult {
     int Status = -1;
+    int Signal = 0;
     std::string Out;
     std::string Err;
 };
@@ -79,6 +87,13 @@ void PrintTo(const TCase& c, std::ostream* out)
 
 const auto CaseName = [](const auto& info) { return std::string(info.param.Name); };
 
+// Standard output goes to the file "stdout" in the folder, unless a path
+// is given (opened with these flags), or closed when the path is empty.
+struct TStdout {
+    std::optional<std::string> Path;
+    int Flags = O_WRONLY | O_CREAT | O_TRUNC;
+};
+
 // Every test gets a fresh folder for the files it writes.
 class RunnerTest : public testing::Test {
 protected:
@@ -115,13 +130,17 @@ protected:
         return w;
     }
 
-    TRunResult Run(const std::vector<std::string>& arguments) const
+    // Starts the runner; -1 when it does not start.
+    pid_t Start(const std::vector<std::string>& arguments, const TStdout& out = {}) const
     {
-        const std::string outPath = PathOf("stdout"), errPath = PathOf("stderr");
+        const std::string outPath = out.Path.value_or(PathOf("stdout"));
+        const std::string errPath = PathOf("stderr");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(
-            &actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outPath.empty())
+            posix_spawn_file_actions_addclose(&actions, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), out.Flags, 0644);
         posix_spawn_file_actions_addopen(
             &actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> texts { KESTROVANE_RUN };
@@ -131,21 +150,45 @@ protected:
             argv.push_back(t.data());
         argv.push_back(nullptr);
 
-        TRunResult result;
         pid_t pid = 0;
         const int spawned
             = posix_spawn(&pid, KESTROVANE_RUN, &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             ADD_FAILURE() << "cannot start " << KESTROVANE_RUN;
-            return result;
+            return -1;
         }
+        return pid;
+    }
+
+    // Waits for the runner. Status is the exit code, or -1 when a signal ended
+    // it, with the signal in Signal.
+    TRunResult Finish(pid_t pid) const
+    {
+        TRunResult result;
         int status = 0;
-        waitpid(pid, &status, 0);
+        if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
         result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.Out = ReadBytes(outPath);
-        result.Err = ReadBytes(errPath);
+        result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        result.Out = ReadBytes(PathOf("stdout"));
+        result.Err = ReadBytes(PathOf("stderr"));
         return result;
+    }
+
+    TRunResult Run(const std::vector<std::string>& arguments, const TStdout& out = {}) const
+    {
+        return Finish(Start(arguments, out));
+    }
+
+    // The names in the folder, the runner's stdout and stderr aside.
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "stdout" && name != "stderr") names.insert(name);
+        }
+        return names;
     }
 };
 
@@ -156,7 +199,7 @@ TEST_F(RunnerTest, HelpListsEveryOption)
     EXPECT_EQ(r.Err, "");
     for (const char* option : { "Usage: kestrovane-run [options] SET.ulv", "-l, --law <LAW>",
              "-n, --passes <N>", "--dt <VALUE>", "-o, --out <FILE>", "--list <MODE>",
-             "--trace <FILE>", "--every <K>", "--help", "--version", "pass 0" })
+             "--trace <FILE>", "--every <K>", "--help", "--version", "pass 0", "130, 143" })
         EXPECT_NE(r.Out.find(option), std::string::npos) << option;
 
     const TRunResult v = Run({ "--version" });
@@ -262,6 +305,7 @@ struct TFaultCase {
     TGravonWorld Set;
     const char* Message;
     TGravonWorld Saved;
+    const char* Law = "E";
 };
 
 // Two gravons at one point fault in pass 1, and the file keeps the set as read.
@@ -288,6 +332,57 @@ TFaultCase CollisionInPassFive()
     return { "CollisionInPassFive", w, "pass 5: Floating point division by zero\n", saved };
 }
 
+constexpr long double Infinity = std::numeric_limits<long double>::infinity();
+constexpr long double QuietNaN = std::numeric_limits<long double>::quiet_NaN();
+
+// Slots 6 and 7 are of opposite kinds with equal parameters, 6 apart: their
+// annihilation test is made hostile.
+TGravonWorld AnnihilationPair(long double a, long double x6, long double x7, long double v6)
+{
+    TGravonWorld w = EmptyWorld(1);
+    w.AnnEnabled = true;
+    PutGravon(w, 6, a, 1, x6, 0, 0, v6);
+    PutGravon(w, 7, a, 1, x7, 0, 0, 0);
+    return w;
+}
+
+// A + inf, A + inf is inf - inf in the test of A: invalid in pass 1, under
+// the zero law too.
+TFaultCase InfinitiesCancelInTheTest()
+{
+    const TGravonWorld w = AnnihilationPair(Infinity, 3, -3, 0);
+    return { "InfinitiesCancelInTheTest", w, "pass 1: Invalid floating point operation\n", w,
+        "zero" };
+}
+
+TFaultCase NaNAnnDistance()
+{
+    TGravonWorld w = AnnihilationPair(1, 3, -3, 0);
+    w.AnnDistance = QuietNaN;
+    return { "NaNAnnDistance", w, "pass 1: Invalid floating point operation\n", w, "zero" };
+}
+
+// 0.5E4932 apart from the middle, slot 6 moving out by 0.05E4932 a pass: the
+// difference passes the largest real (1.19E4932) in pass 4, and the file
+// holds pass 3.
+TFaultCase DifferenceOverflowsInPassFour()
+{
+    const TGravonWorld w = AnnihilationPair(1, 0.5E4932L, -0.5E4932L, 0.05E4932L);
+    TGravonWorld saved = w;
+    saved.X[6] = ((w.X[6] + w.V[6]) + w.V[6]) + w.V[6];
+    return { "DifferenceOverflowsInPassFour", w, "pass 4: Floating point overflow\n", saved,
+        "zero" };
+}
+
+// A NaN position faults in pass 1 under the E law as under the others.
+TFaultCase NaNPositionUnderE()
+{
+    TGravonWorld w = EmptyWorld(0.01L);
+    PutGravon(w, 2, 1, 1, 0, 0, 0, 0);
+    PutGravon(w, 6, 1, 1, QuietNaN, 1, 0, 0);
+    return { "NaNPositionUnderE", w, "pass 1: Invalid floating point operation\n", w };
+}
+
 class FaultTest : public RunnerTest, public testing::WithParamInterface<TFaultCase> { };
 
 TEST_P(FaultTest, ExitsOneAndSavesTheLastCompletedPass)
@@ -295,14 +390,16 @@ TEST_P(FaultTest, ExitsOneAndSavesTheLastCompletedPass)
     const TFaultCase& c = GetParam();
     const std::string in = WriteSet("in.ulv", c.Set);
     const std::string out = PathOf("out.ulv");
-    const TRunResult r = Run({ "-n", "10", "-o", out, in });
+    const TRunResult r = Run({ "-n", "10", "-l", c.Law, "-o", out, in });
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err, c.Message);
     EXPECT_EQ(ReadBytes(out), ReadBytes(WriteSet("expected.ulv", c.Saved)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, FaultTest, testing::Values(SamePointAtStart(), CollisionInPassFive()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Sets, FaultTest,
+    testing::Values(SamePointAtStart(), CollisionInPassFive(), InfinitiesCancelInTheTest(),
+        NaNAnnDistance(), DifferenceOverflowsInPassFour(), NaNPositionUnderE()),
+    CaseName);
 
 // A command line and what it should give. In arguments and texts, SET
 // stands for the orbit example and {F} for the test's folder.
@@ -340,6 +437,9 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, BadUsageTest,
             "DtWithComma", { "--dt", "0,5", "SET" }, "'0,5' is not a valid floating point value" },
         TCommandCase { "ListMode", { "--list", "speeds", "SET" }, "'speeds'" },
         TCommandCase { "UnknownOption", { "--bogus", "SET" }, "Unknown option 'bogus'" },
+        TCommandCase { "EmptyOut", { "--out", "", "SET" }, "--out: Invalid filename" },
+        TCommandCase { "EmptyTrace", { "--trace=", "SET" }, "--trace: Invalid filename" },
+        TCommandCase { "LawNotUtf8", { "-l", "\xe9", "SET" }, "Unknown law '\xe9'" },
         TCommandCase { "NoSet", {}, "No gravon set given" },
         TCommandCase { "TwoSets", { "SET", "SET" }, "Only one gravon set" }),
     CaseName);
@@ -368,7 +468,12 @@ INSTANTIATE_TEST_SUITE_P(Files, FileErrorTest,
         TCommandCase { "OutInMissingFolder", { "-o", "{F}/no/out.ulv", "SET" },
             "Invalid filename: {F}/no/out.ulv" },
         TCommandCase { "TraceInMissingFolder", { "--trace", "{F}/no/t.csv", "SET" },
-            "Invalid filename: {F}/no/t.csv" }),
+            "Invalid filename: {F}/no/t.csv" },
+        TCommandCase {
+            "MissingSetNotUtf8", { "{F}/caf\xe9.ulv" }, "File not found: {F}/caf\xe9.ulv" },
+        TCommandCase { "OutToAFullDevice", { "-o", "/dev/full", "SET" }, "Disk full: /dev/full" },
+        TCommandCase {
+            "TraceToAFullDevice", { "--trace", "/dev/full", "SET" }, "Disk full: /dev/full" }),
     CaseName);
 
 class DtTest : public RunnerTest, public testing::WithParamInterface<TCommandCase> { };
@@ -434,6 +539,38 @@ TEST_F(RunnerTest, TraceReadsBackToTheSavedValues)
     EXPECT_EQ(slots.size(), 48u);
 }
 
+// Exponent 0 with the integer bit set: the x87 unit reads 1.375 * 2^-16382
+// and 1.5 * 2^-16382 where the C library's printing drops the integer bit.
+TEST_F(RunnerTest, PseudoDenormalsAreListedAndTracedAsComputed)
+{
+    const long double b0 = ExtendedFromBits(0xB000000000000000u, 0);
+    const long double c0 = ExtendedFromBits(0xC000000000000000u, 0);
+    TGravonWorld w = EmptyWorld(0.5L);
+    // Fixed slots: no pass changes them, so every output shows the stored pattern.
+    PutGravon(w, 1, 1, 1, b0, 0, 0, 0);
+    PutGravon(w, 2, 1, 1, 1, c0, 0, 0);
+    const std::string in = WriteSet("pseudo.ulv", w);
+    const std::string trace = PathOf("pseudo.csv"), out = PathOf("out.ulv");
+    const TRunResult r
+        = Run({ "-n", "1", "-l", "zero", "--list", "positions", "--trace", trace, "-o", out, in });
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ListingRow(r.Out, 1).at(3), "4.62289182177913E-4932");
+    EXPECT_EQ(ListingRow(r.Out, 2).at(4), "5.04315471466814E-4932");
+
+    const auto lines = Split(ReadBytes(trace), '\n');
+    ASSERT_EQ(lines.size(), 3u);
+    const auto slot1 = Split(lines[1], ','), slot2 = Split(lines[2], ',');
+    EXPECT_TRUE(SameBits(std::strtold(slot1.at(2).c_str(), nullptr), 0x1.6p-16382L)) << lines[1];
+    EXPECT_TRUE(SameBits(std::strtold(slot2.at(3).c_str(), nullptr), 0x1.8p-16382L)) << lines[2];
+    // Read back, the text equals the world's value in the arithmetic too.
+    EXPECT_EQ(std::strtold(slot1.at(2).c_str(), nullptr), b0);
+
+    // The file keeps the bytes as stored.
+    const TGravonWorld saved = ReadSet(out);
+    EXPECT_TRUE(SameBits(saved.X[1], b0));
+    EXPECT_TRUE(SameBits(saved.Y[2], c0));
+}
+
 class RoundTripTest : public RunnerTest, public testing::WithParamInterface<const char*> { };
 
 // No pass, no change: every byte of the set comes back, absent slots included.
@@ -466,5 +603,188 @@ INSTANTIATE_TEST_SUITE_P(Sets, RoundTripTest,
         std::string name = info.param;
         return name.substr(0, name.find('.'));
     });
+
+struct TStdoutCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* Stdout; // the path standard output is opened on; empty: closed
+    const char* Expected;
+};
+
+class StdoutFailureTest : public RunnerTest, public testing::WithParamInterface<TStdoutCase> { };
+
+// Text that standard output does not take is an error, not a success.
+TEST_P(StdoutFailureTest, ExitsTwoWithTheReason)
+{
+    const TStdoutCase& c = GetParam();
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.Arguments)
+        arguments.push_back(Expand(a));
+    const TRunResult r = Run(arguments, { c.Stdout, O_WRONLY });
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, StdoutFailureTest,
+    testing::Values(TStdoutCase { "ListingToAFullDisk", { "--list", "positions", "SET" },
+                        "/dev/full", "Disk full: standard output\n" },
+        TStdoutCase {
+            "HelpToAFullDisk", { "--help" }, "/dev/full", "Disk full: standard output\n" },
+        TStdoutCase {
+            "VersionToAFullDisk", { "--version" }, "/dev/full", "Disk full: standard output\n" },
+        TStdoutCase { "ListingToAClosedOutput", { "--list", "velocities", "SET" }, "",
+            "I/O error 9: standard output\n" }),
+    CaseName);
+
+// Names are bytes: ones that are not UTF-8 reach the files unchanged.
+TEST_F(RunnerTest, NamesThatAreNotUtf8ArePassedThrough)
+{
+    const std::string set = PathOf("caf\xe9.ulv");
+    fs::copy_file(Examples + "/Orbit.ulv", set);
+    const TRunResult r
+        = Run({ "-n", "2", "-o", PathOf("out\xff.ulv"), "--trace", PathOf("trace\xfe.csv"), set });
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Names(), (std::set<std::string> { "caf\xe9.ulv", "out\xff.ulv", "trace\xfe.csv" }));
+}
+
+struct TSameFileCase {
+    const char* Name;
+    std::vector<std::string> Arguments; // {S} is the set, {L} another name of it
+    bool HardLink; // {L} is a hard link, else a symlink
+    const char* Expected;
+};
+
+class OutputOverTheSetTest : public RunnerTest,
+                             public testing::WithParamInterface<TSameFileCase> { };
+
+// An output that is the set itself, under whatever name, would spoil it
+// before it is read; only --out may replace it.
+TEST_P(OutputOverTheSetTest, IsRefusedAndTheSetStays)
+{
+    const TSameFileCase& c = GetParam();
+    const std::string set = PathOf("set.ulv"), other = PathOf("other.ulv");
+    fs::copy_file(Examples + "/Orbit.ulv", set);
+    if (c.HardLink)
+        fs::create_hard_link(set, other);
+    else
+        fs::create_symlink("set.ulv", other);
+    std::vector<std::string> arguments;
+    for (std::string a : c.Arguments) {
+        if (a == "{S}") a = set;
+        if (a == "{L}") a = other;
+        arguments.push_back(a);
+    }
+    const TRunResult r = Run(arguments, { set, O_WRONLY | O_APPEND });
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadBytes(set), ReadBytes(Examples + "/Orbit.ulv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OutputOverTheSetTest,
+    testing::Values(TSameFileCase { "TraceByTheSameName", { "--trace", "{S}", "{S}" }, true,
+                        "--trace names the gravon set" },
+        TSameFileCase {
+            "TraceByAHardLink", { "--trace", "{L}", "{S}" }, true, "--trace names the gravon set" },
+        TSameFileCase {
+            "TraceByASymlink", { "--trace", "{S}", "{L}" }, false, "--trace names the gravon set" },
+        TSameFileCase { "ListingAppendedToTheSet", { "--list", "positions", "{L}" }, true,
+            "The listing would go into the gravon set" }),
+    CaseName);
+
+TEST_F(RunnerTest, OutMayReplaceTheSet)
+{
+    TGravonWorld w = EmptyWorld(0.5L);
+    PutGravon(w, 6, 1, 1, 0, 0, 0, 1);
+    const std::string set = WriteSet("lone.ulv", w);
+    const TRunResult r = Run({ "-n", "2", "-o", set, set });
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadSet(set).X[6], 1.0L);
+}
+
+struct TSignalCase {
+    const char* Name;
+    int Signal;
+    int Status;
+};
+
+class StopSignalTest : public RunnerTest, public testing::WithParamInterface<TSignalCase> { };
+
+// A long run stops after the pass in which the signal came: the set that
+// --out writes is the one the last line of the trace shows, and no
+// temporary file stays.
+TEST_P(StopSignalTest, EndsTheRunAfterAWholePass)
+{
+    const TSignalCase& c = GetParam();
+    const std::string out = PathOf("out.ulv"), trace = PathOf("trace.csv");
+    const pid_t pid = Start({ "-n", "1000000000", "-o", out, "--trace", trace, "--every", "1",
+        Examples + "/Orbit.ulv" });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(pid, c.Signal), 0);
+    const TRunResult r = Finish(pid);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_NE(r.Err.find("stopped after pass"), std::string::npos) << r.Err;
+    EXPECT_EQ(Names(), (std::set<std::string> { "out.ulv", "trace.csv" }));
+
+    const auto lines = Split(ReadBytes(trace), '\n');
+    ASSERT_GE(lines.size(), 2u);
+    const auto last = Split(lines.back(), ',');
+    ASSERT_EQ(last.size(), 8u);
+    const std::string pass = last[0];
+    EXPECT_NE(r.Err.find("stopped after pass " + pass + "\n"), std::string::npos) << r.Err;
+    const TGravonWorld saved = ReadSet(out);
+    for (std::size_t i = lines.size() - 1; i > 0; --i) {
+        const auto cells = Split(lines[i], ',');
+        if (cells.at(0) != pass) break;
+        const int k = std::stoi(cells.at(1));
+        EXPECT_TRUE(SameBits(std::strtold(cells.at(2).c_str(), nullptr), saved.X[k])) << lines[i];
+        EXPECT_TRUE(SameBits(std::strtold(cells.at(5).c_str(), nullptr), saved.V[k])) << lines[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
+    testing::Values(
+        TSignalCase { "Interrupt", SIGINT, 130 }, TSignalCase { "Terminate", SIGTERM, 143 }),
+    CaseName);
+
+// Ctrl+C at any moment, also in the midst of the safe write: the output is
+// absent or whole, and no temporary file is ever left behind.
+TEST_F(RunnerTest, InterruptAtAnyMomentLeavesNoTemporaryFile)
+{
+    const std::string set = Examples + "/Cloud48.ulv", out = PathOf("out.ulv");
+    const std::string expected = ReadBytes(set);
+    const std::vector<std::string> arguments { "-n", "0", "-o", out, "--trace", PathOf("t.csv"),
+        set };
+    // The delays span a whole run, however long this build takes to start.
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run(arguments).Status, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - before);
+    fs::remove(out);
+    fs::remove(PathOf("t.csv"));
+    std::mt19937 random(48);
+    std::uniform_int_distribution<std::int64_t> delay(0, whole.count());
+    std::map<std::string, int> outcomes;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const pid_t pid = Start(arguments);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(pid, SIGINT);
+        const TRunResult r = Finish(pid);
+        // Before the runner is ready for it, the signal ends it before any file is made.
+        const bool ended = r.Signal == SIGINT, caught = r.Status == 130, done = r.Status == 0;
+        ASSERT_TRUE(ended || caught || done) << "status " << r.Status << ": " << r.Err;
+        ++outcomes[ended ? "ended" : caught ? "caught" : "done"];
+        for (const std::string& name : Names())
+            ASSERT_TRUE(name == "out.ulv" || name == "t.csv") << name << " after " << attempt;
+        if (fs::exists(out)) {
+            ASSERT_EQ(ReadBytes(out), expected);
+        }
+        fs::remove(out);
+        fs::remove(PathOf("t.csv"));
+    }
+    for (const auto& [outcome, count] : outcomes)
+        RecordProperty(outcome, count);
+    // The runner must have caught some of the signals, or nothing was tested.
+    EXPECT_GT(outcomes["caught"], 0);
+}
 
 } // namespace

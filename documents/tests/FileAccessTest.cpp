@@ -3,16 +3,19 @@
 #include "GravonFile.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
+#include "TraceFile.h"
 
 #include <gtest/gtest.h>
 
 #include <exception>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -54,11 +57,16 @@ std::string BytesOf(const TGravonFileRecord& record)
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
+struct stat StatusOf(const std::string& path)
+{
+    struct stat info { };
+    ::lstat(path.c_str(), &info);
+    return info;
+}
+
 mode_t ModeOf(const std::string& path)
 {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) return 0;
-    return info.st_mode;
+    return StatusOf(path).st_mode;
 }
 
 struct TPathCase {
@@ -210,6 +218,81 @@ TEST_F(SafeWriteTest, CreatesTheFileThatADanglingSymlinkNames)
     EXPECT_EQ(ReadBytes(Folder / "new.ulv"), BytesOf(SampleRecord(4)));
 }
 
+struct TLinkCase {
+    const char* Name;
+    std::size_t OldSize;
+};
+
+void PrintTo(const TLinkCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class HardLinkTest : public SafeWriteTest, public testing::WithParamInterface<TLinkCase> { };
+
+// Every name of the file sees the new set, which replaces the old content
+// whatever its length.
+TEST_P(HardLinkTest, EveryNameSeesTheNewContent)
+{
+    WriteBytes(Path, std::string(GetParam().OldSize, 'o'));
+    const std::string other = Folder / "other.ulv";
+    ASSERT_EQ(::link(Path.c_str(), other.c_str()), 0);
+    const ino_t inode = StatusOf(Path).st_ino;
+
+    WriteGravonFile(Path, SampleRecord(6));
+
+    EXPECT_EQ(ReadBytes(other), BytesOf(SampleRecord(6)));
+    EXPECT_EQ(StatusOf(Path).st_ino, inode);
+    EXPECT_EQ(StatusOf(Path).st_nlink, 2u);
+    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "other.ulv", "set.ulv" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(OldFiles, HardLinkTest,
+    testing::Values(TLinkCase { "Shorter", 3 }, TLinkCase { "SameSize", GravonRecordSize },
+        TLinkCase { "Longer", 3 * GravonRecordSize }),
+    CaseName<TLinkCase>);
+
+TEST_F(SafeWriteTest, KeepsTheOwnerAndGroupOfTheOldFile)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+    WriteBytes(Path, "old");
+    ASSERT_EQ(::chown(Path.c_str(), 4321, 8765), 0);
+    WriteGravonFile(Path, SampleRecord(1));
+    EXPECT_EQ(StatusOf(Path).st_uid, 4321u);
+    EXPECT_EQ(StatusOf(Path).st_gid, 8765u);
+}
+
+// A user who may not give the file its group back still saves it.
+TEST_F(SafeWriteTest, SavesWhereTheGroupCannotBeKept)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t User = 4321;
+    constexpr gid_t OwnGroup = 4321, OtherGroup = 8765;
+    WriteBytes(Path, "old");
+    ASSERT_EQ(::chown(Path.c_str(), User, OtherGroup), 0);
+    ASSERT_EQ(::chmod(Folder.Path.c_str(), 0777), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool becameUser
+            = ::setgroups(0, nullptr) == 0 && ::setgid(OwnGroup) == 0 && ::setuid(User) == 0;
+        if (!becameUser) ::_exit(3);
+        try {
+            WriteGravonFile(Path, SampleRecord(2));
+        } catch (const TFileError&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes(Path), BytesOf(SampleRecord(2)));
+    EXPECT_EQ(StatusOf(Path).st_uid, User);
+    EXPECT_EQ(StatusOf(Path).st_gid, OwnGroup);
+}
+
 TEST_F(SafeWriteTest, WritesIntoADeviceInsteadOfReplacingIt)
 {
     const std::string device = Folder / "null";
@@ -278,13 +361,39 @@ TEST_P(FailingDiskTest, FullDiskKeepsTheOldFileAndNoTemporary)
     EXPECT_EQ(Folder.Names(), (std::set<std::string> { "filler", "target" }));
 }
 
+// A file with two names is not touched before the whole content is on the disk.
+TEST_P(FailingDiskTest, FullDiskKeepsBothNamesOfALinkedFile)
+{
+    WriteBytes(Path, Old);
+    ASSERT_EQ(::link(Path.c_str(), (Folder / "link").c_str()), 0);
+    FillDisk();
+    EXPECT_EQ(ErrorOf([&] { GetParam().Write(Path); }), "Disk full");
+    EXPECT_EQ(ReadBytes(Path), Old);
+    EXPECT_EQ(ReadBytes(Folder / "link"), Old);
+    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "filler", "link", "target" }));
+}
+
+// A trace of a full set over a few passes, larger than one write.
+void WriteTrace(const std::string& path)
+{
+    TGravonWorld w;
+    w.GravonCount = MaxGravonCount;
+    for (int k = 1; k <= MaxGravonCount; ++k)
+        w.Present[k] = true;
+    TTraceFile trace(path);
+    for (int pass = 1; pass <= 3; ++pass)
+        trace.Write(w, pass);
+    trace.Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, FailingDiskTest,
     testing::Values(TWriterCase { "GravonFile",
                         [](const std::string& path) { WriteGravonFile(path, SampleRecord(5)); } },
         TWriterCase {
             "StartFile", [](const std::string& path) { WriteStartFile(path, "/sets/pair.ulv"); } },
         TWriterCase { "Commentary",
-            [](const std::string& path) { WriteCommentary(path, std::string(5000, 'c')); } }),
+            [](const std::string& path) { WriteCommentary(path, std::string(5000, 'c')); } },
+        TWriterCase { "Trace", WriteTrace }),
     CaseName<TWriterCase>);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,11 +19,17 @@ constexpr int FaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 constexpr long double Infinity = std::numeric_limits<long double>::infinity();
 constexpr long double Largest = std::numeric_limits<long double>::max();
 
-// How far y is from e^x, in units in the last place of the extended format
-// at e^x (the denormals' one below the normal range), e^x taken to 128 bits.
+using TMpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+// How far y is from f(x), in units in the last place of the extended format
+// at f(x) (the denormals' one below the normal range), f(x) taken to 128 bits.
 class TUlpError {
 public:
-    TUlpError() { mpfr_inits2(128, exact, difference, static_cast<mpfr_ptr>(nullptr)); }
+    explicit TUlpError(TMpfrFunction f)
+        : function(f)
+    {
+        mpfr_inits2(128, exact, difference, static_cast<mpfr_ptr>(nullptr));
+    }
     ~TUlpError() { mpfr_clears(exact, difference, static_cast<mpfr_ptr>(nullptr)); }
     TUlpError(const TUlpError&) = delete;
     TUlpError& operator=(const TUlpError&) = delete;
@@ -30,19 +37,50 @@ public:
     double operator()(long double x, long double y)
     {
         mpfr_set_ld(exact, x, MPFR_RNDN);
-        mpfr_exp(exact, exact, MPFR_RNDN);
+        function(exact, exact, MPFR_RNDN);
         mpfr_set_ld(difference, y, MPFR_RNDN);
         mpfr_sub(difference, difference, exact, MPFR_RNDN);
-        // exact lies in [2^(e-1), 2^e), where the last of 64 bits is worth 2^(e-64).
-        const long ulpExponent = std::max(mpfr_get_exp(exact) - 64L, -16445L);
+        // exact lies in [2^(e-1), 2^e), where the last of 64 bits is worth
+        // 2^(e-64); an exact 0 (ln 1) has no exponent, only the denormals' ulp.
+        const long ulpExponent
+            = mpfr_zero_p(exact) ? -16445L : std::max(mpfr_get_exp(exact) - 64L, -16445L);
         mpfr_mul_2si(difference, difference, -ulpExponent, MPFR_RNDN);
         return std::fabs(mpfr_get_d(difference, MPFR_RNDN));
     }
 
 private:
+    TMpfrFunction function;
     mpfr_t exact;
     mpfr_t difference;
 };
+
+// The largest error over a set of arguments, and where it is.
+struct TWorst {
+    double error = 0.0;
+    long double x = 0.0L;
+};
+
+template <typename TComputed>
+std::vector<long double> Results(const std::vector<long double>& arguments, TComputed computed)
+{
+    std::vector<long double> results(arguments.size());
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        results[i] = computed(arguments[i]);
+    return results;
+}
+
+TWorst WorstError(TMpfrFunction f, const std::vector<long double>& arguments,
+    const std::vector<long double>& results)
+{
+    TUlpError error(f);
+    TWorst worst;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const double e = error(arguments[i], results[i]);
+        if (e > worst.error)
+            worst = { e, arguments[i] };
+    }
+    return worst;
+}
 
 class TArguments {
 public:
@@ -195,25 +233,13 @@ class ExpExtBand : public testing::TestWithParam<TBand> { };
 TEST_P(ExpExtBand, StaysWithinItsBoundOfTheExactValueAndRaisesNoFault)
 {
     const std::vector<long double> arguments = GetParam().arguments();
-    std::vector<long double> results(arguments.size());
     std::feclearexcept(FE_ALL_EXCEPT);
-    for (std::size_t i = 0; i < arguments.size(); ++i)
-        results[i] = ExpExt(arguments[i]);
+    const std::vector<long double> results = Results(arguments, ExpExt);
     EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
-
-    TUlpError error;
-    double largest = 0.0;
-    long double worst = 0.0L;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const double e = error(arguments[i], results[i]);
-        if (e > largest) {
-            largest = e;
-            worst = arguments[i];
-        }
-    }
+    const TWorst worst = WorstError(mpfr_exp, arguments, results);
     RecordProperty("arguments", static_cast<int>(arguments.size()));
-    RecordProperty("largestUlpError", std::to_string(largest));
-    EXPECT_LE(largest, GetParam().limit) << "at x = " << std::hexfloat << worst;
+    RecordProperty("largestUlpError", std::to_string(worst.error));
+    EXPECT_LE(worst.error, GetParam().limit) << "at x = " << std::hexfloat << worst.x;
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ExpExtBand,
@@ -272,6 +298,411 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ExpExtSpecial,
         // Below -11399.5 even the smallest denormal is too large.
         TSpecialCase { "DeepUnderflow", -11400.0L, 0.0L, false },
         TSpecialCase { "MostNegative", -Largest, 0.0L, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ln x: the squared distances and distances of real sets, and the extremes.
+
+constexpr double LogBound = 0.55;
+constexpr double TrigBound = 0.6;
+
+// 10^u for u uniform in [low, high].
+void AddDecades(TArguments& a, long double low, long double high, int count)
+{
+    for (int i = 0; i < count; ++i)
+        a.values.push_back(std::pow(10.0L, a.Uniform(low, high)));
+}
+
+std::vector<long double> SquaredDistances()
+{
+    TArguments a(11);
+    AddDecades(a, -20.0L, 20.0L, 100000);
+    return a.values;
+}
+
+std::vector<long double> WholeNormalRange()
+{
+    TArguments a(12);
+    for (int i = 0; i < 60000; ++i)
+        a.values.push_back(
+            std::ldexp(a.Uniform(1.0L, 2.0L), static_cast<int>(a.Integer(-16382, 16383))));
+    return a.values;
+}
+
+// Where ln x is small and any cancellation would show.
+std::vector<long double> NearOne()
+{
+    TArguments a(13);
+    for (int i = 0; i < 30000; ++i) {
+        const long double t
+            = std::ldexp(a.Uniform(1.0L, 2.0L), -static_cast<int>(a.Integer(1, 64)));
+        a.values.push_back(1.0L + (i % 2 == 0 ? t : -t / 2));
+    }
+    a.AddAround(1.0L, 2000);
+    return a.values;
+}
+
+// The table's entries meet at 1 + (2j + 1)/256, and halve m from sqrt 2 on.
+std::vector<long double> WhereTheEntriesMeet()
+{
+    TArguments a(14);
+    for (int j = 0; j <= 256; ++j) {
+        const long double m = 1.0L + j / 256.0L;
+        for (int e : { -3, 0, 1, 5, 100 })
+            a.AddAround(std::ldexp(m, e), 3);
+    }
+    a.AddAround(std::sqrt(2.0L), 20);
+    a.AddAround(std::sqrt(0.5L), 20);
+    return a.values;
+}
+
+std::vector<long double> Denormals()
+{
+    TArguments a(15);
+    for (int i = 0; i < 30000; ++i)
+        a.values.push_back(
+            std::ldexp(a.Uniform(1.0L, 2.0L), static_cast<int>(a.Integer(-16445, -16383))));
+    a.AddAround(std::numeric_limits<long double>::denorm_min(), 0);
+    a.AddAround(std::nextafter(std::numeric_limits<long double>::min(), 0.0L), 0);
+    return a.values;
+}
+
+std::vector<long double> LargestFinite()
+{
+    TArguments a(16);
+    long double x = Largest;
+    for (int i = 0; i < 1000; ++i, x = std::nextafter(x, 0.0L))
+        a.values.push_back(x);
+    a.AddUniform(Largest / 2, Largest, 10000);
+    return a.values;
+}
+
+class LogExtBand : public testing::TestWithParam<TBand> { };
+
+TEST_P(LogExtBand, StaysWithinItsBoundOfTheExactValueAndRaisesNoFault)
+{
+    const std::vector<long double> arguments = GetParam().arguments();
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const std::vector<long double> results = Results(arguments, LogExt);
+    EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
+    const TWorst worst = WorstError(mpfr_log, arguments, results);
+    RecordProperty("arguments", static_cast<int>(arguments.size()));
+    RecordProperty("largestUlpError", std::to_string(worst.error));
+    EXPECT_LE(worst.error, GetParam().limit) << "at x = " << std::hexfloat << worst.x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, LogExtBand,
+    testing::Values(TBand { "SquaredDistances", SquaredDistances, LogBound },
+        TBand { "WholeNormalRange", WholeNormalRange, LogBound },
+        TBand { "NearOne", NearOne, LogBound },
+        TBand { "WhereTheEntriesMeet", WhereTheEntriesMeet, LogBound },
+        TBand { "Denormals", Denormals, LogBound },
+        TBand { "LargestFinite", LargestFinite, LogBound }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// sin and cos: the arguments D d of real sets, and the reductions' extremes.
+
+std::vector<long double> LawTrigArguments()
+{
+    TArguments a(21);
+    AddDecades(a, -10.0L, 10.0L, 50000);
+    for (long double& x : a.values)
+        x *= 2.25L;
+    a.AddUniform(0.0L, 100.0L, 50000);
+    return a.values;
+}
+
+std::vector<long double> UpToTheKernelLimit()
+{
+    TArguments a(22);
+    a.AddUniform(-TrigKernelLimit, TrigKernelLimit, 50000);
+    a.AddAround(TrigKernelLimit, 5);
+    a.AddAround(-TrigKernelLimit, 5);
+    return a.values;
+}
+
+// 2^16 to 2^63, by the exponent, both signs.
+std::vector<long double> FarReduction()
+{
+    TArguments a(23);
+    for (int i = 0; i < 40000; ++i) {
+        const long double x
+            = std::ldexp(a.Uniform(1.0L, 2.0L), static_cast<int>(a.Integer(16, 62)));
+        a.values.push_back(i % 2 == 0 ? x : -x);
+    }
+    a.AddAround(std::nextafter(TrigFarLimit, 0.0L), 0);
+    a.AddAround(-std::nextafter(TrigFarLimit, 0.0L), 0);
+    return a.values;
+}
+
+// Down to the denormals, and over the limit below which sin x is x.
+std::vector<long double> Small()
+{
+    TArguments a(24);
+    for (int i = 0; i < 20000; ++i) {
+        const long double x
+            = std::ldexp(a.Uniform(1.0L, 2.0L), static_cast<int>(a.Integer(-16445, -1)));
+        a.values.push_back(i % 2 == 0 ? x : -x);
+    }
+    a.AddAround(TrigTinyLimit, 50);
+    a.AddAround(-TrigTinyLimit, 50);
+    return a.values;
+}
+
+// k pi/128 rounded: odd k where the nearest n changes, even k where r is 0.
+std::vector<long double> NearMultiplesOfTheHalfStep()
+{
+    TArguments a(25);
+    mpfr_t value;
+    mpfr_init2(value, 256);
+    const auto add = [&](std::int64_t k) {
+        mpfr_const_pi(value, MPFR_RNDN);
+        mpfr_mul_si(value, value, static_cast<long>(k), MPFR_RNDN);
+        mpfr_div_ui(value, value, 128, MPFR_RNDN);
+        a.AddAround(mpfr_get_ld(value, MPFR_RNDN), 2);
+    };
+    for (std::int64_t k = -600; k <= 600; ++k)
+        add(k);
+    for (int i = 0; i < 3000; ++i)
+        add(a.Integer(-2670000, 2670000));
+    for (int i = 0; i < 3000; ++i)
+        add(a.Integer(std::int64_t { 1 } << 22, std::int64_t { 1 } << 62) * (i % 2 == 0 ? 1 : -1));
+    mpfr_clear(value);
+    return a.values;
+}
+
+// The extended reals closest to multiples of pi/2, where sin or cos is
+// smallest next to its argument: for each binade, the significands M with
+// M 2^(e-63) / (pi/2) nearest an integer are the denominators of the
+// continued fraction's convergents, and their multiples.
+std::vector<long double> ClosestToMultiplesOfHalfPi()
+{
+    TArguments a(26);
+    mpfr_t c, rest, whole;
+    mpfr_inits2(1024, c, rest, whole, static_cast<mpfr_ptr>(nullptr));
+    for (int e = -8; e <= 62; ++e) {
+        // c = 2^(e-63) / (pi/2).
+        mpfr_const_pi(c, MPFR_RNDN);
+        mpfr_ui_div(c, 2, c, MPFR_RNDN);
+        mpfr_mul_2si(c, c, e - 63, MPFR_RNDN);
+        mpfr_set(rest, c, MPFR_RNDN);
+        // Denominators q(i) = a(i) q(i-1) + q(i-2), as long as they fit.
+        long double previous = 0.0L, current = 1.0L;
+        for (int i = 0; i < 200; ++i) {
+            mpfr_floor(whole, rest);
+            const long double ai = mpfr_get_ld(whole, MPFR_RNDN);
+            mpfr_sub(rest, rest, whole, MPFR_RNDN);
+            if (i > 0 && ai > 0x1p64L)
+                break;
+            const long double next = ai * current + previous;
+            if (i > 0 && next >= 0x1p64L)
+                break;
+            previous = current;
+            current = next;
+            if (mpfr_zero_p(rest))
+                break;
+            mpfr_ui_div(rest, 1, rest, MPFR_RNDN);
+        }
+        // The multiples of the last denominators within the binade.
+        for (long double q : { previous, current }) {
+            if (q <= 0.0L)
+                continue;
+            for (long double t = std::ceil(0x1p63L / q); t * q < 0x1p64L && t < 1e4L; t += 1.0L) {
+                const long double x = std::ldexp(t * q, e - 63);
+                a.values.push_back(x);
+                a.values.push_back(-x);
+            }
+        }
+    }
+    mpfr_clears(c, rest, whole, static_cast<mpfr_ptr>(nullptr));
+    return a.values;
+}
+
+// Every extended real nearest a multiple of pi/2 that the kernel reduces.
+std::vector<long double> EveryMultipleOfHalfPiInTheKernel()
+{
+    TArguments a(27);
+    mpfr_t value;
+    mpfr_init2(value, 256);
+    for (long k = 1; k * 1.5707963267948966 < 0x1p16; ++k) {
+        mpfr_const_pi(value, MPFR_RNDN);
+        mpfr_mul_si(value, value, k, MPFR_RNDN);
+        mpfr_div_2ui(value, value, 1, MPFR_RNDN);
+        a.AddAround(mpfr_get_ld(value, MPFR_RNDN), 1);
+    }
+    mpfr_clear(value);
+    return a.values;
+}
+
+struct TTrigBand {
+    const char* name;
+    std::vector<long double> (*arguments)();
+};
+
+void PrintTo(const TTrigBand& band, std::ostream* os)
+{
+    *os << band.name;
+}
+
+class SinCosExtBand : public testing::TestWithParam<TTrigBand> { };
+
+TEST_P(SinCosExtBand, BothStayWithinTheirBoundOfTheExactValuesAndRaiseNoFault)
+{
+    const std::vector<long double> arguments = GetParam().arguments();
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const std::vector<long double> sines
+        = Results(arguments, [](long double x) { return SinCosExt(x).Sin; });
+    const std::vector<long double> cosines
+        = Results(arguments, [](long double x) { return SinCosExt(x).Cos; });
+    EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
+    const TWorst sinWorst = WorstError(mpfr_sin, arguments, sines);
+    const TWorst cosWorst = WorstError(mpfr_cos, arguments, cosines);
+    RecordProperty("arguments", static_cast<int>(arguments.size()));
+    RecordProperty("largestSinUlpError", std::to_string(sinWorst.error));
+    RecordProperty("largestCosUlpError", std::to_string(cosWorst.error));
+    EXPECT_LE(sinWorst.error, TrigBound) << "sin at x = " << std::hexfloat << sinWorst.x;
+    EXPECT_LE(cosWorst.error, TrigBound) << "cos at x = " << std::hexfloat << cosWorst.x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, SinCosExtBand,
+    testing::Values(TTrigBand { "LawArguments", LawTrigArguments },
+        TTrigBand { "UpToTheKernelLimit", UpToTheKernelLimit },
+        TTrigBand { "FarReduction", FarReduction }, TTrigBand { "Small", Small },
+        TTrigBand { "NearMultiplesOfTheHalfStep", NearMultiplesOfTheHalfStep },
+        TTrigBand { "ClosestToMultiplesOfHalfPi", ClosestToMultiplesOfHalfPi },
+        TTrigBand { "EveryMultipleOfHalfPiInTheKernel", EveryMultipleOfHalfPiInTheKernel }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The hardest arguments found by the searches behind the bands above and by
+// larger runs of them: the largest errors, and the extended reals nearest a
+// multiple of pi/2 (|cos x| = 3.5E-20 at the first, far below its ulp).
+struct THardCase {
+    const char* name;
+    TMpfrFunction exact;
+    long double (*computed)(long double);
+    long double x;
+    double limit;
+};
+
+void PrintTo(const THardCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+long double SinOf(long double x)
+{
+    return SinCosExt(x).Sin;
+}
+
+long double CosOf(long double x)
+{
+    return SinCosExt(x).Cos;
+}
+
+class HardestCase : public testing::TestWithParam<THardCase> { };
+
+TEST_P(HardestCase, StaysWithinItsBound)
+{
+    const THardCase& c = GetParam();
+    const std::vector<long double> arguments { c.x };
+    const TWorst worst = WorstError(c.exact, arguments, Results(arguments, c.computed));
+    RecordProperty("ulpError", std::to_string(worst.error));
+    EXPECT_LE(worst.error, c.limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, HardestCase,
+    testing::Values(
+        THardCase { "LogJustBelowOne", mpfr_log, LogExt, 0xf.f57354ad05b64e8p-4L, LogBound },
+        THardCase { "LogBelowOne", mpfr_log, LogExt, 0xf.f7961fc0b0fde06p-4L, LogBound },
+        THardCase { "SinNear30", mpfr_sin, SinOf, 0xe.d62e718b974f521p+1L, TrigBound },
+        THardCase { "SinFar", mpfr_sin, SinOf, 0xf.7e396ba579e8caep+45L, TrigBound },
+        THardCase { "CosNear37", mpfr_cos, CosOf, 0x9.5ea1f4b7b6c9819p+2L, TrigBound },
+        THardCase { "CosFar", mpfr_cos, CosOf, 0xa.9f23b8bff515792p+32L, TrigBound },
+        THardCase {
+            "CosNearestZeroInTheKernel", mpfr_cos, CosOf, 0xf.689068ea8831991p+12L, TrigBound },
+        THardCase {
+            "CosNextNearestZeroInTheKernel", mpfr_cos, CosOf, 0xd.34a5f1b7ce7dc86p+12L, TrigBound },
+        THardCase { "CosNearestZeroFarOut", mpfr_cos, CosOf, 0x8.29803c46127e699p+57L, TrigBound },
+        THardCase { "SinNearestZeroFarOut", mpfr_sin, SinOf, 0xe.7bea1373f7dbab8p+59L, TrigBound }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Outside the kernels the results are glibc's, and so are the faults the
+// run loop reports: the same bits (NaN for NaN) and the same fault flags.
+struct TGlibcCase {
+    const char* name;
+    long double x;
+};
+
+void PrintTo(const TGlibcCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// f(x) and the fault flags it raised. The compiler sees no side effect in
+// sinl and cosl and would merge and move them out from between the clear
+// and the test; the empty statements pin x and the result there.
+template <typename TFunction> std::pair<long double, int> WithFlags(TFunction f, long double x)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    asm volatile("" : "+m"(x));
+    const long double y = f(x);
+    asm volatile("" : : "m"(y));
+    return { y, std::fetestexcept(FaultFlags) };
+}
+
+void ExpectSameAsGlibc(std::pair<long double, int> ours, std::pair<long double, int> glibc)
+{
+    EXPECT_EQ(ours.second, glibc.second) << "fault flags";
+    if (std::isnan(glibc.first)) {
+        EXPECT_TRUE(std::isnan(ours.first)) << ours.first;
+    } else {
+        EXPECT_EQ(ours.first, glibc.first);
+        EXPECT_EQ(std::signbit(ours.first), std::signbit(glibc.first));
+    }
+}
+
+constexpr long double QuietNaN = std::numeric_limits<long double>::quiet_NaN();
+
+class LogExtLikeGlibc : public testing::TestWithParam<TGlibcCase> { };
+
+TEST_P(LogExtLikeGlibc, GivesGlibcsResultAndFaults)
+{
+    const long double x = GetParam().x;
+    const auto ours = WithFlags(LogExt, x);
+    ExpectSameAsGlibc(ours, WithFlags([](long double v) { return std::log(v); }, x));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, LogExtLikeGlibc,
+    testing::Values(TGlibcCase { "OneIsExactlyZero", 1.0L },
+        TGlibcCase { "ZeroDividesByZero", 0.0L }, TGlibcCase { "MinusZeroDividesByZero", -0.0L },
+        TGlibcCase { "MinusOneIsInvalid", -1.0L },
+        TGlibcCase {
+            "MinusSmallestDenormalIsInvalid", -std::numeric_limits<long double>::denorm_min() },
+        TGlibcCase { "MostNegativeIsInvalid", -Largest },
+        TGlibcCase { "MinusInfinityIsInvalid", -Infinity },
+        TGlibcCase { "InfinityIsInfinity", Infinity }, TGlibcCase { "QuietNaN", QuietNaN },
+        TGlibcCase { "MinusQuietNaN", -QuietNaN }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SinCosExtLikeGlibc : public testing::TestWithParam<TGlibcCase> { };
+
+TEST_P(SinCosExtLikeGlibc, GivesGlibcsResultsAndFaults)
+{
+    const long double x = GetParam().x;
+    const auto sinOurs = WithFlags(SinOf, x);
+    const auto sinGlibc = WithFlags([](long double v) { return std::sin(v); }, x);
+    const auto cosOurs = WithFlags(CosOf, x);
+    const auto cosGlibc = WithFlags([](long double v) { return std::cos(v); }, x);
+    ExpectSameAsGlibc(sinOurs, sinGlibc);
+    ExpectSameAsGlibc(cosOurs, cosGlibc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, SinCosExtLikeGlibc,
+    testing::Values(TGlibcCase { "Zero", 0.0L }, TGlibcCase { "MinusZeroKeepsItsSign", -0.0L },
+        TGlibcCase { "SmallestDenormal", std::numeric_limits<long double>::denorm_min() },
+        TGlibcCase { "InfinityIsInvalid", Infinity },
+        TGlibcCase { "MinusInfinityIsInvalid", -Infinity }, TGlibcCase { "QuietNaN", QuietNaN },
+        TGlibcCase { "TwoToThe63", 0x1p63L }, TGlibcCase { "MinusTwoToThe63", -0x1p63L },
+        TGlibcCase { "Largest", Largest }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Errors.h"
+#include "FloatingPoint.h"
 #include "NumberFormat.h"
+#include "TestSets.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,58 @@ INSTANTIATE_TEST_SUITE_P(Values, FormatGeneralTest,
             "3.64519953188247E-4951"},
         FormatCase{"LargeExponent", 1.5E300L, ".", "1.5E300"}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+// Exponent 0 with the integer bit set: the x87 unit reads the significand
+// as if the exponent were 1, where the C library's printing drops that bit.
+// Bytes 00 00 00 00 00 00 00 B0 00 00 are 1.375 * 2^-16382, not 0.375 * 2^-16382.
+struct PseudoDenormalCase {
+    const char* name;
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    long double normal;
+    const char* text;
+};
+
+void PrintTo(const PseudoDenormalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PseudoDenormal : public testing::TestWithParam<PseudoDenormalCase> {};
+
+TEST_P(PseudoDenormal, ShowsTheValueTheArithmeticUses)
+{
+    const PseudoDenormalCase& c = GetParam();
+    const long double stored = ExtendedFromBits(c.significand, c.signAndExponent);
+    // What the unit itself makes of it: a multiplication by 1 that the
+    // compiler cannot fold away.
+    volatile long double one = 1.0L;
+    const long double computed = stored * one;
+    EXPECT_TRUE(SameBits(computed, c.normal));
+    EXPECT_TRUE(SameBits(ArithmeticValue(stored), c.normal));
+    EXPECT_EQ(FormatGeneral(stored, "."), c.text);
+    EXPECT_EQ(FormatGeneral(c.normal, "."), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, PseudoDenormal,
+    testing::Values(PseudoDenormalCase{"B0", 0xB000000000000000u, 0x0000, 0x1.6p-16382L,
+                        "4.62289182177913E-4932"},
+        PseudoDenormalCase{"C0", 0xC000000000000000u, 0x0000, 0x1.8p-16382L,
+            "5.04315471466814E-4932"},
+        PseudoDenormalCase{"IntegerBitOnly", 0x8000000000000000u, 0x0000, 0x1p-16382L,
+            "3.36210314311209E-4932"},
+        PseudoDenormalCase{"Negative", 0xB000000000000000u, 0x8000, -0x1.6p-16382L,
+            "-4.62289182177913E-4932"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PseudoDenormal, OtherPatternsKeepTheirBits)
+{
+    for (const long double x : {std::numeric_limits<long double>::denorm_min(), 0x1p-16382L,
+             ExtendedFromBits(0x3000000000000000u, 0x0000), -0.0L, 1.0L / 3.0L,
+             std::numeric_limits<long double>::infinity()}) {
+        EXPECT_TRUE(SameBits(ArithmeticValue(x), x));
+    }
+}
 
 struct ParseCase {
     const char* name;

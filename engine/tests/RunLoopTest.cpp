@@ -7,9 +7,11 @@
 
 #include <cfenv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -404,5 +406,395 @@ TEST(RunLoop, FlagsRaisedOutsideThePassAreNotItsFaults)
     EXPECT_EQ(w.TimeCount, 3);
     std::feclearexcept(FE_ALL_EXCEPT);
 }
+
+// A literal reference: the model written out plainly and evaluated with the
+// x87 exceptions unmasked, so that the unit itself stops at the first fault.
+// It runs in a child process (a death test), whose exit code says what
+// stopped it: 10 * pass + the kind of fault, or 0 when nothing did.
+namespace Trapping {
+
+constexpr int Invalid = 1;
+constexpr int Overflow = 2;
+constexpr int DivisionByZero = 3;
+
+std::string Text(int kind)
+{
+    switch (kind) {
+    case Invalid:
+        return "Invalid floating point operation";
+    case Overflow:
+        return "Floating point overflow";
+    case DivisionByZero:
+        return "Floating point division by zero";
+    }
+    return "";
+}
+
+volatile std::sig_atomic_t Pass = 0;
+
+void OnFault(int, siginfo_t* info, void*)
+{
+    const int kind = info->si_code == FPE_FLTINV ? Invalid
+        : info->si_code == FPE_FLTOVF            ? Overflow
+        : info->si_code == FPE_FLTDIV            ? DivisionByZero
+                                                 : 9;
+    _exit(10 * Pass + kind);
+}
+
+// The x87 compare instruction: unlike the compiler's comparisons it raises
+// an invalid operation for a quiet NaN.
+bool Below(long double a, long double b)
+{
+    bool below;
+    asm volatile("fcomi %%st(1), %%st" : "=@ccb"(below) : "t"(a), "u"(b));
+    return below;
+}
+
+bool Equal(long double a, long double b)
+{
+    bool equal;
+    asm volatile("fcomi %%st(1), %%st" : "=@ccz"(equal) : "t"(a), "u"(b));
+    return equal;
+}
+
+// Like the x87 one, the exponential compares its argument with the end of
+// its range first.
+long double Exp(long double x)
+{
+    Below(std::fabs(x), 11356.0L);
+    return std::exp(x);
+}
+
+long double Power(long double x, long double y)
+{
+    return Exp(y * std::log(x));
+}
+
+long double Trig(long double (*f)(long double), long double x)
+{
+    return Below(std::fabs(x), 0x1p63L) ? f(x) : 0.0L;
+}
+
+long double Accel(const TGravonWorld& w, int k, int axis)
+{
+    if (w.Law == TGravonLaw::AcceleratZero)
+        return 0.0L;
+    long double sum = 0.0L;
+    for (int i = 1; i <= w.GravonCount; ++i) {
+        if (!w.Present[i] || i == k)
+            continue;
+        const long double dx = w.X[k] - w.X[i], dy = w.Y[k] - w.Y[i], dz = w.Z[k] - w.Z[i];
+        const long double q = (dx * dx + dy * dy) + dz * dz;
+        const long double d = std::sqrt(q);
+        const long double delta = axis == 0 ? dx : axis == 1 ? dy : dz;
+        const long double a = w.A[i], b = w.B[i];
+        const long double s = Trig(std::sin, LawD * d) * LawC + d;
+        const long double sp = Trig(std::cos, LawD * d) * (LawC * LawD) + 1.0L;
+        const long double inS = (1.0L / Power(s, 2.0L)) * (delta * (1.0L / Power(q, 1.0L)));
+        switch (w.Law) {
+        case TGravonLaw::EGravons:
+            sum = sum - Exp(-b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b);
+            break;
+        case TGravonLaw::PGravons:
+            sum = (1.0L - std::log(d))
+                    * (Power(d, b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b))
+                + sum;
+            break;
+        case TGravonLaw::SEGravons:
+            sum = sum - Exp(-b / s) * (((sp * inS) * a) * b);
+            break;
+        case TGravonLaw::SPGravons:
+            sum = Power(d, b / s) * ((((s - sp * (std::log(d) * d)) * inS) * a) * b) + sum;
+            break;
+        case TGravonLaw::AcceleratZero:
+            break;
+        }
+    }
+    return sum;
+}
+
+void RunPass(TGravonWorld& w)
+{
+    const int n = w.GravonCount;
+    for (int k = FirstMovingSlot; k <= n; ++k) {
+        if (!w.Present[k])
+            continue;
+        w.NewV[k] = w.NewV[k] + Accel(w, k, 0) * w.Dt;
+        w.NewX[k] = w.NewX[k] + w.NewV[k] * w.Dt;
+        w.NewU[k] = w.NewU[k] + Accel(w, k, 1) * w.Dt;
+        w.NewY[k] = w.NewY[k] + w.NewU[k] * w.Dt;
+        w.NewW[k] = w.NewW[k] + Accel(w, k, 2) * w.Dt;
+        w.NewZ[k] = w.NewZ[k] + w.NewW[k] * w.Dt;
+    }
+    CopyPhase(w);
+    if (!w.AnnEnabled)
+        return;
+    for (int j = 1; j <= n; ++j) {
+        for (int k = FirstMovingSlot; k <= n; ++k) {
+            if (j == k || !w.Present[k] || !w.Present[j] || (j + k) % 2 == 0)
+                continue;
+            if (!Equal(std::fabs(w.A[k] - w.A[j]), 0.0L)
+                || !Equal(std::fabs(w.B[k] - w.B[j]), 0.0L))
+                continue;
+            if (Below(std::fabs(w.X[k] - w.X[j]), w.AnnDistance)
+                && Below(std::fabs(w.Y[k] - w.Y[j]), w.AnnDistance)
+                && Below(std::fabs(w.Z[k] - w.Z[j]), w.AnnDistance)) {
+                w.Present[k] = false;
+                w.Present[j] = false;
+            }
+        }
+    }
+}
+
+[[noreturn]] void Run(TGravonWorld w, int passes)
+{
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO;
+    sigaction(SIGFPE, &action, nullptr);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
+    for (int pass = 1; pass <= passes; ++pass) {
+        Pass = pass;
+        RunPass(w);
+        // An x87 fault is delivered at the next floating-point instruction.
+        asm volatile("fwait");
+    }
+    _exit(0);
+}
+
+} // namespace Trapping
+
+// The pass in which the engine faults within the given number, and the text.
+struct TFaultSeen {
+    int pass = 0;
+    std::string text;
+};
+
+TFaultSeen RunUntilFault(TGravonWorld& w, int passes)
+{
+    TFaultSeen seen;
+    try {
+        RunPasses(w, passes);
+    } catch (const TFloatingPointError& e) {
+        seen.pass = w.TimeCount + 1;
+        seen.text = e.what();
+    }
+    return seen;
+}
+
+// Nothing of the faulted pass is published, and its integration is complete.
+void ExpectLastCompletePass(const TGravonWorld& w, const TGravonWorld& start)
+{
+    EXPECT_EQ(w.TimeCount, start.TimeCount);
+    EXPECT_TRUE(SameBits(w.X, start.X) && SameBits(w.Y, start.Y) && SameBits(w.Z, start.Z));
+    EXPECT_TRUE(SameBits(w.V, start.V) && SameBits(w.U, start.U) && SameBits(w.W, start.W));
+    EXPECT_TRUE(SameBits(w.FigureX, start.FigureX) && SameBits(w.FigureY, start.FigureY)
+        && SameBits(w.FigureZ, start.FigureZ));
+    EXPECT_EQ(w.Present, start.Present);
+}
+
+// Slots 6 and 7 are a pair of opposite kinds far apart, each case makes
+// their test hostile; fixed slot 1 and slot 20 meet in the same pass and are
+// tested before them.
+struct AnnihilationFaultCase {
+    const char* name;
+    void (*hostile)(TGravonWorld&);
+    bool enabled;
+    const char* message;
+};
+
+class AnnihilationFault : public testing::TestWithParam<AnnihilationFaultCase> { };
+
+constexpr long double Infinity = std::numeric_limits<long double>::infinity();
+constexpr long double QuietNaN = std::numeric_limits<long double>::quiet_NaN();
+
+TGravonWorld AnnihilationFaultSet(const AnnihilationFaultCase& c)
+{
+    TGravonWorld w = EmptyWorld(TGravonLaw::AcceleratZero);
+    w.Dt = 1.0L;
+    w.AnnEnabled = c.enabled;
+    w.TimeCount = 7;
+    PutGravon(w, 1, 2.0L, 2.0L, 0.0L, 0.0L, 0.0L);
+    PutGravon(w, 20, 2.0L, 2.0L, 0.5L, 0.0L, 0.0L, -0.499L);
+    PutGravon(w, 6, 1.0L, 1.0L, 3.0L, 0.0L, 0.0L, 0.25L, 0.5L);
+    PutGravon(w, 7, 1.0L, 1.0L, -3.0L, 0.0L, 0.0L, -0.25L);
+    c.hostile(w);
+    for (int k : { 6, 7 })
+        SyncSlotCopies(w, k);
+    return w;
+}
+
+TEST_P(AnnihilationFault, FaultsInThePassThatFormsItAndKeepsTheLastCompletePass)
+{
+    const AnnihilationFaultCase& c = GetParam();
+    const TGravonWorld start = AnnihilationFaultSet(c);
+    TGravonWorld w = start;
+    const TFaultSeen seen = RunUntilFault(w, 1);
+    EXPECT_EQ(seen.text, c.message);
+    if (seen.text.empty()) {
+        EXPECT_EQ(w.TimeCount, start.TimeCount + 1);
+        EXPECT_FALSE(w.Present[1] || w.Present[20]);
+        return;
+    }
+    EXPECT_EQ(seen.pass, start.TimeCount + 1);
+    ExpectLastCompletePass(w, start);
+    // The integration of the pass was complete before the test.
+    for (int k : { 6, 7, 20 }) {
+        const TAdvanced a = Advanced(start, k);
+        EXPECT_TRUE(SameBits(w.NewV[k], a.v) && SameBits(w.NewX[k], a.x)) << "slot " << k;
+        EXPECT_TRUE(SameBits(w.NewU[k], a.u) && SameBits(w.NewY[k], a.y)) << "slot " << k;
+    }
+}
+
+TEST_P(AnnihilationFault, AgreesWithTheTrappingReference)
+{
+    const AnnihilationFaultCase& c = GetParam();
+    const TGravonWorld start = AnnihilationFaultSet(c);
+    TGravonWorld w = start;
+    const TFaultSeen seen = RunUntilFault(w, 1);
+    int code = 0;
+    for (int kind : { Trapping::Invalid, Trapping::Overflow, Trapping::DivisionByZero }) {
+        if (seen.text == Trapping::Text(kind))
+            code = 10 + kind;
+    }
+    EXPECT_EXIT(Trapping::Run(start, 1), testing::ExitedWithCode(code), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, AnnihilationFault,
+    testing::Values(
+        AnnihilationFaultCase { "InfiniteAsCancel",
+            [](TGravonWorld& w) { w.A[6] = w.A[7] = Infinity; }, true,
+            "Invalid floating point operation" },
+        AnnihilationFaultCase { "InfiniteXsCancel",
+            [](TGravonWorld& w) {
+                w.X[6] = w.X[7] = Infinity;
+                w.V[6] = w.V[7] = 0.0L;
+            },
+            true, "Invalid floating point operation" },
+        AnnihilationFaultCase { "DifferenceOverflows",
+            [](TGravonWorld& w) {
+                w.X[6] = 1E4932L;
+                w.X[7] = -1E4932L;
+            },
+            true, "Floating point overflow" },
+        AnnihilationFaultCase { "NaNAnnDistance",
+            [](TGravonWorld& w) { w.AnnDistance = QuietNaN; }, true,
+            "Invalid floating point operation" },
+        AnnihilationFaultCase { "NaNX", [](TGravonWorld& w) { w.X[7] = QuietNaN; }, true,
+            "Invalid floating point operation" },
+        AnnihilationFaultCase { "NaNA", [](TGravonWorld& w) { w.A[6] = QuietNaN; }, true,
+            "Invalid floating point operation" },
+        AnnihilationFaultCase { "SameKindsAreNeverCompared",
+            [](TGravonWorld& w) {
+                w.A[6] = Infinity;
+                w.Present[7] = false;
+                PutGravon(w, 8, Infinity, 1.0L, QuietNaN, 0.0L, 0.0L);
+            },
+            true, "" },
+        AnnihilationFaultCase { "SwitchedOff",
+            [](TGravonWorld& w) {
+                w.A[6] = w.A[7] = Infinity;
+                w.AnnDistance = QuietNaN;
+                w.Present[1] = w.Present[20] = false;
+            },
+            false, "" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Fixed slot 2 and moving slots 6 and 7; each case puts a quiet NaN
+// somewhere. Three passes are run.
+struct NaNCase {
+    const char* name;
+    void (*put)(TGravonWorld&);
+    // The pass in which every law with a force faults, 0 for none.
+    int pass;
+};
+
+class NaNFault : public testing::TestWithParam<std::tuple<TGravonLaw, NaNCase>> { };
+
+TGravonWorld NaNSet(TGravonLaw law, const NaNCase& c)
+{
+    TGravonWorld w = EmptyWorld(law);
+    w.Dt = 0.001L;
+    PutGravon(w, 2, 1.0L, 1.0L, 0.0L, 0.0L, 0.0L);
+    PutGravon(w, 6, 1.0L, 1.0L, 1.5L, 0.3L, -0.2L, 0.1L);
+    PutGravon(w, 7, 0.5L, 1.5L, -1.2L, 0.8L, 0.5L, 0.0L, -0.1L);
+    PutGravon(w, 9, 1.0L, 1.0L, 0.7L, 0.7L, 0.7L);
+    w.Present[9] = false;
+    c.put(w);
+    for (int k = 1; k <= MaxGravonCount; ++k)
+        SyncSlotCopies(w, k);
+    return w;
+}
+
+TEST_P(NaNFault, EveryLawFaultsWhereTheNaNReachesADistance)
+{
+    const auto& [law, c] = GetParam();
+    TGravonWorld w = NaNSet(law, c);
+    const int expected = law == TGravonLaw::AcceleratZero ? 0 : c.pass;
+    TGravonWorld before = w;
+    TFaultSeen seen;
+    for (int pass = 1; pass <= 3 && seen.pass == 0; ++pass) {
+        before = w;
+        // The shared evaluation finds a fault exactly where the checked
+        // routines do, and equals them bit for bit otherwise.
+        TSlotReals ax, ay, az;
+        const bool shared = PassAccelerations(w, ax, ay, az);
+        EXPECT_EQ(shared, pass != expected) << "pass " << pass;
+        for (int k = FirstMovingSlot; shared && k <= MaxGravonCount; ++k) {
+            if (!w.Present[k])
+                continue;
+            EXPECT_TRUE(SameBits(ax[k], AccelX(w, k)) && SameBits(ay[k], AccelY(w, k))
+                && SameBits(az[k], AccelZ(w, k)))
+                << "pass " << pass << " slot " << k;
+        }
+        seen = RunUntilFault(w, 1);
+    }
+    EXPECT_EQ(seen.pass, expected);
+    EXPECT_EQ(seen.text, expected == 0 ? "" : "Invalid floating point operation");
+    if (expected != 0)
+        ExpectLastCompletePass(w, before);
+}
+
+TEST_P(NaNFault, AgreesWithTheTrappingReference)
+{
+    const auto& [law, c] = GetParam();
+    const int expected = law == TGravonLaw::AcceleratZero ? 0 : c.pass;
+    EXPECT_EXIT(Trapping::Run(NaNSet(law, c), 3),
+        testing::ExitedWithCode(expected == 0 ? 0 : 10 * expected + Trapping::Invalid), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, NaNFault,
+    testing::Combine(testing::ValuesIn(EveryLaw),
+        testing::Values(NaNCase { "MovingX", [](TGravonWorld& w) { w.X[6] = QuietNaN; }, 1 },
+            NaNCase { "FixedPartnerX", [](TGravonWorld& w) { w.X[2] = QuietNaN; }, 1 },
+            NaNCase { "MovingZ", [](TGravonWorld& w) { w.Z[7] = QuietNaN; }, 1 },
+            NaNCase { "PartnerA", [](TGravonWorld& w) { w.A[7] = QuietNaN; }, 2 },
+            NaNCase { "Dt", [](TGravonWorld& w) { w.Dt = QuietNaN; }, 2 },
+            NaNCase { "AbsentSlot", [](TGravonWorld& w) { w.X[9] = QuietNaN; }, 0 },
+            NaNCase { "MovingXBesideOnlyAFixed",
+                [](TGravonWorld& w) {
+                    w.X[6] = QuietNaN;
+                    w.Present[7] = false;
+                },
+                1 },
+            // Without a partner, no distance is formed.
+            NaNCase { "LoneMovingX",
+                [](TGravonWorld& w) {
+                    w.X[6] = QuietNaN;
+                    w.Present[2] = w.Present[7] = false;
+                },
+                0 },
+            NaNCase { "FixedXWithoutMovingGravons",
+                [](TGravonWorld& w) {
+                    w.X[2] = QuietNaN;
+                    w.Present[6] = w.Present[7] = false;
+                    PutGravon(w, 3, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L);
+                },
+                0 },
+            NaNCase { "FixedVelocity", [](TGravonWorld& w) { w.V[2] = QuietNaN; }, 0 })),
+    [](const auto& info) {
+        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+    });
 
 } // namespace

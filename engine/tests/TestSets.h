@@ -2,6 +2,7 @@
 
 #include "World.h"
 
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <random>
@@ -50,6 +51,17 @@ inline bool SameBits(const TSlotReals& a, const TSlotReals& b)
             return false;
     }
     return true;
+}
+
+// An extended real from its fields: the 64-bit significand with its explicit
+// integer bit, then sign and exponent. Any pattern, also those that no
+// arithmetic makes.
+inline long double ExtendedFromBits(std::uint64_t significand, std::uint16_t signAndExponent)
+{
+    long double x = 0.0L;
+    std::memcpy(&x, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<char*>(&x) + 8, &signAndExponent, sizeof signAndExponent);
+    return x;
 }
 
 // Every per-slot array and flag of two worlds, bit for bit.

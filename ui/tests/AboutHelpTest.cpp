@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -80,6 +81,7 @@ private slots:
     }
 
     void aboutBoxLayout();
+    void aboutBoxVersionIsTheReleasedOne();
     void aboutBoxPictures();
     void aboutBoxCloses_data();
     void aboutBoxCloses();
@@ -87,10 +89,15 @@ private slots:
     void aboutItemShowsTheBoxModally();
     void helpFileLookup_data();
     void helpFileLookup();
+    void helpFolderOfAnInstalledProgram_data();
+    void helpFolderOfAnInstalledProgram();
     void presentHelpFileGoesToTheViewer();
     void missingHelpFileIsReported_data();
     void missingHelpFileIsReported();
     void englishHelpOpensItsWindowOnce();
+    void englishHelpStandsBesideOrOverTheMainWindow_data();
+    void englishHelpStandsBesideOrOverTheMainWindow();
+    void englishHelpSaysWhatARunDisables();
     void englishHelpNamesEveryMenuItemAndShortcut();
     void englishHelpNamesTheControls();
     void englishHelpContentsLeadToTheirSections();
@@ -112,7 +119,6 @@ void AboutHelpTest::aboutBoxLayout()
     QCOMPARE(box.ProductName->font().pixelSize(), 24);
     QCOMPARE(box.ProductName->font().family(), QStringLiteral("MS Serif"));
     QCOMPARE(box.ProductName->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QCOMPARE(box.Version->text(), QStringLiteral("Version 1.1"));
     QCOMPARE(box.Version->pos(), QPoint(136, 48));
 
     // The four free labels: place, colour, and something to read.
@@ -136,6 +142,23 @@ void AboutHelpTest::aboutBoxLayout()
     QVERIFY(box.Precision->font().bold());
     QCOMPARE(box.Kind->font().family(), QStringLiteral("Comic Sans MS"));
     QVERIFY(!box.Purpose->toolTip().isEmpty());
+}
+
+// The version that software centres show for the installed program.
+void AboutHelpTest::aboutBoxVersionIsTheReleasedOne()
+{
+    QFile metainfo(QStringLiteral(KESTROVANE_METAINFO));
+    QVERIFY2(metainfo.open(QIODevice::ReadOnly), KESTROVANE_METAINFO);
+    QXmlStreamReader xml(&metainfo);
+    QStringList releases;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd())
+        if (xml.isStartElement() && xml.name() == QStringLiteral("release"))
+            releases << xml.attributes().value(QStringLiteral("version")).toString();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(releases.size(), 1);
+    QVERIFY(!releases.first().isEmpty());
+    TAboutBox box;
+    QCOMPARE(box.Version->text(), QStringLiteral("Version ") + releases.first());
 }
 
 void AboutHelpTest::aboutBoxPictures()
@@ -204,7 +227,8 @@ void AboutHelpTest::aboutItemShowsTheBoxModally()
     bool centred = false;
     QTimer::singleShot(0, this, [&] {
         modal = QApplication::activeModalWidget();
-        centred = IsCentredOnScreen(*AboutBox);
+        // The frame is placed once the window system has framed the box.
+        centred = QTest::qWaitFor([&] { return IsCentredOnScreen(*AboutBox); }, 1000);
         // Ends the modal loop whatever it found, so the test never hangs.
         AboutBox->OKButton->click();
         AboutBox->done(QDialog::Accepted);
@@ -245,6 +269,36 @@ void AboutHelpTest::helpFileLookup()
         MakeFile(folder.filePath(made));
     const QString path = HelpFileIn(folder.path(), looked);
     QCOMPARE(path, found ? QFileInfo(folder.filePath(looked)).absoluteFilePath() : QString());
+}
+
+void AboutHelpTest::helpFolderOfAnInstalledProgram_data()
+{
+    QTest::addColumn<QStringList>("holders");
+    QTest::addColumn<QString>("found");
+    const QString program = QStringLiteral("bin");
+    const QString installed = QStringLiteral("share/kestrovane/help");
+    QTest::newRow("beside the program, as in the build tree") << QStringList { program } << program;
+    QTest::newRow("in the installed help folder") << QStringList { installed } << installed;
+    QTest::newRow("in both: beside the program wins")
+        << QStringList { installed, program } << program;
+    // Then the lookup in the program's own folder reports the file missing.
+    QTest::newRow("in neither") << QStringList {} << program;
+}
+
+void AboutHelpTest::helpFolderOfAnInstalledProgram()
+{
+    QFETCH(QStringList, holders);
+    QFETCH(QString, found);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QDir root(prefix.path());
+    QVERIFY(root.mkpath(QStringLiteral("bin")));
+    QVERIFY(root.mkpath(QStringLiteral("share/kestrovane/help")));
+    for (const QString& holder : holders)
+        MakeFile(root.filePath(holder + QStringLiteral("/Lirvadru.hlp")));
+    const QString folder = HelpFolder(root.filePath(QStringLiteral("bin")), "Lirvadru.hlp");
+    QCOMPARE(
+        QFileInfo(folder).canonicalFilePath(), QFileInfo(root.filePath(found)).canonicalFilePath());
 }
 
 void AboutHelpTest::presentHelpFileGoesToTheViewer()
@@ -302,6 +356,87 @@ void AboutHelpTest::englishHelpOpensItsWindowOnce()
     QCOMPARE(Form->findChildren<THelpWindow*>(), windows);
     QVERIFY(windows.first()->isVisible());
     QVERIFY(Script->Informations.isEmpty());
+}
+
+void AboutHelpTest::englishHelpStandsBesideOrOverTheMainWindow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("in the middle, no room beside") << 0 << "middle"
+                                                   << "over";
+    QTest::newRow("narrow at the left edge") << 150 << "left"
+                                             << "right of it";
+    QTest::newRow("narrow at the right edge") << 150 << "right"
+                                              << "left of it";
+}
+
+void AboutHelpTest::englishHelpStandsBesideOrOverTheMainWindow()
+{
+    QFETCH(int, width);
+    QFETCH(QString, side);
+    QFETCH(QString, where);
+    Start();
+    const QRect screen = Form->screen()->availableGeometry();
+    if (width > 0) Form->resize(width, Form->height());
+    if (side == QStringLiteral("left")) Form->move(screen.topLeft());
+    if (side == QStringLiteral("right"))
+        Form->move(screen.right() + 1 - Form->frameGeometry().width(), screen.top());
+    QTRY_VERIFY(screen.contains(Form->frameGeometry()));
+    QVERIFY(width == 0 || Form->frameGeometry().width() < screen.width() / 2);
+
+    QTest::keyClick(Form, Qt::Key_F1);
+    THelpWindow* help = Form->findChild<THelpWindow*>();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    const QRect main = Form->frameGeometry();
+    const QRect frame = help->frameGeometry();
+    QVERIFY(screen.contains(frame));
+    if (where == QStringLiteral("over")) {
+        const QPoint off = frame.center() - main.center();
+        QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+            qPrintable(QStringLiteral("off by %1, %2").arg(off.x()).arg(off.y())));
+    } else {
+        QCOMPARE(frame.top(), main.top());
+        if (where == QStringLiteral("right of it"))
+            QCOMPARE(frame.left(), main.right() + 1);
+        else
+            QCOMPARE(frame.right(), main.left() - 1);
+    }
+}
+
+// What the page says a run disables is what a run disables.
+void AboutHelpTest::englishHelpSaysWhatARunDisables()
+{
+    Start();
+    TGravonWorld& w = Started->State.World;
+    w.FigureMode = false;
+    Form->Go->setEnabled(true);
+    QStringList disabled;
+    QTimer::singleShot(0, this, [&] {
+        for (const QAction* menu : Form->menuBar()->actions())
+            for (const QAction* item : ItemsOf(*menu->menu()))
+                if (!item->isEnabled()) disabled << item->text();
+        for (const QAbstractButton* button : Form->Panel1->findChildren<QAbstractButton*>())
+            if (!button->isEnabled()) disabled << button->text() + QStringLiteral(" button");
+        Form->Go->click();
+    });
+    Form->Go->click();
+    QCOMPARE(disabled, QStringList({ QStringLiteral("Show Images"), QStringLiteral("0 button") }));
+
+    QFile file(QStringLiteral(":/kestrovane/help/english.html"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    const QRegularExpression goEntry(
+        QStringLiteral("<dt><b>Go</b> / <b>Stop</b></dt>\\s*<dd>(.*?)</dd>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = goEntry.match(html);
+    QVERIFY(match.hasMatch());
+    QString entry = match.captured(1);
+    entry.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    entry.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    for (const QString& name : disabled)
+        QVERIFY2(entry.contains(name), qPrintable(entry));
 }
 
 void AboutHelpTest::englishHelpNamesEveryMenuItemAndShortcut()

@@ -1,4 +1,5 @@
 #include "EditDlg.h"
+#include "TextFiles.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -12,6 +13,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+
 class DocumentCommandsTest : public QObject {
     Q_OBJECT
 
@@ -19,6 +27,7 @@ private slots:
     void initTestCase() { UseTestConfiguration(); }
     void startUp_data();
     void startUp();
+    void saveAfterStartUpKeepsTheSetsRunParameters();
     void commentaryLoadsAtStartUp_data();
     void commentaryLoadsAtStartUp();
     void figureModeSavesNothing();
@@ -31,6 +40,10 @@ private slots:
     void commentaryWriteFailureAsksNoMore();
     void newShowsTheEditedSet_data();
     void newShowsTheEditedSet();
+    void pathBytesSurviveTheWindowsText_data();
+    void pathBytesSurviveTheWindowsText();
+    void namesThatAreNotUtf8ArePassedThrough_data();
+    void namesThatAreNotUtf8ArePassedThrough();
 
 private:
     QTemporaryDir Folder;
@@ -40,6 +53,24 @@ private:
 namespace {
 
 const QByteArray NoStartFile = "(none)";
+
+// The bytes of a file named by the system's bytes.
+QByteArray ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return QByteArray::fromStdString(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+// The names in a folder as the system's bytes (Qt's listing skips the
+// names that are not UTF-8).
+std::set<std::string> NamesIn(const QString& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(LocalPath(folder)))
+        names.insert(entry.path().filename().native());
+    return names;
+}
 
 // Moves the focus into the memo and out again, as a user's clicks do.
 void EnterAndLeaveMemo(TWindow& window, const QString& typed = {})
@@ -59,58 +90,65 @@ void DocumentCommandsTest::startUp_data()
     QTest::addColumn<QString>("fName");
     QTest::addColumn<QString>("editDt");
     QTest::addColumn<QString>("slot6A");
+    QTest::addColumn<long double>("dt");
+    QTest::addColumn<long double>("annDistance");
+    QTest::addColumn<QString>("error");
 
     const QString set = Path(QStringLiteral("pair.ulv"));
     const QString missing = Path(QStringLiteral("gone.ulv"));
+    const QString cut = Path(QStringLiteral("cut.ulv"));
     const QByteArray setBytes = QFile::encodeName(set);
     const QByteArray missingBytes = QFile::encodeName(missing);
-    // The listing of the easy square fills slots 1 to 4 only.
-    QTest::newRow("no start file") << NoStartFile << true << "ThetraSpiral"
-                                   << "File Name"
-                                   << "0"
-                                   << "";
-    QTest::newRow("empty start file") << QByteArray() << true << "ThetraSpiral"
-                                      << "File Name"
-                                      << "0"
-                                      << "";
-    QTest::newRow("readable set") << setBytes << false << set << set << "0.01"
-                                  << "3";
-    QTest::newRow("name, CR LF and more") << setBytes + "\r\nrest" << false << set << set << "0.01"
-                                          << "3";
-    QTest::newRow("name and end-of-file mark") << setBytes + "\x1A" << false << set << set << "0.01"
-                                               << "3";
-    QTest::newRow("missing set") << missingBytes << false << missing << "The easy square"
-                                 << "0"
-                                 << "";
+    // A loaded set keeps its own Dt and AnnDistance (0.01 and 0.05); the
+    // defaults stand for everything else, and the dt field shows the Dt a run
+    // would use. The listing of the easy square
+    // fills slots 1 to 4 only.
+    const auto row = [](const char* name, const QByteArray& startFile, bool figureMode,
+                         const QString& current, const QString& fName, bool loaded,
+                         const QString& error = {}) {
+        QTest::newRow(name) << startFile << figureMode << current << fName
+                            << (loaded ? QStringLiteral("0.01") : QStringLiteral("0.0001"))
+                            << (loaded ? QStringLiteral("3") : QString())
+                            << (loaded ? 0.01L : 0.0001L) << (loaded ? 0.05L : 0.01L) << error;
+    };
+    const QString figure = QStringLiteral("ThetraSpiral");
+    const QString noName = QStringLiteral("File Name");
+    const QString square = QStringLiteral("The easy square");
+    row("no start file", NoStartFile, true, figure, noName, false);
+    row("empty start file", QByteArray(), true, figure, noName, false);
+    row("readable set", setBytes, false, set, set, true);
+    row("name, CR LF and more", setBytes + "\r\nrest", false, set, set, true);
+    row("name and end-of-file mark", setBytes + "\x1A", false, set, set, true);
+    row("missing set", missingBytes, false, missing, square, false);
     // A line feed ends nothing: it is part of the name, which names no file.
-    QTest::newRow("name and line feed") << setBytes + "\n"
-                                        << false << set + "\n"
-                                        << "The easy square"
-                                        << "0"
-                                        << "";
+    row("name and line feed", setBytes + "\n", false, set + "\n", square, false);
+    // Start-up breaks off at the failing read, the set not loaded.
+    row("short set file", QFile::encodeName(cut), false, cut, cut, false,
+        QStringLiteral("Read beyond end of file."));
 }
 
-// EditDT shows the set's Dt, while the engine runs with 0.0001 until the
-// field is left.
 void DocumentCommandsTest::startUp()
 {
     QFETCH(QByteArray, startFile);
     TDialogScript script;
     TGravonWorld set = PairSet(3.0L);
+    set.AnnDistance = 0.05L;
     WriteSetFile(Path(QStringLiteral("pair.ulv")), set);
+    PutFile(Path(QStringLiteral("cut.ulv")), RecordBytes(set).left(100));
     PutStartFile(startFile == NoStartFile ? std::nullopt : std::optional<QByteArray>(startFile));
 
     TWindow window;
     QFETCH(bool, figureMode);
+    QFETCH(QString, error);
     QCOMPARE(window.World().FigureMode, figureMode);
     QCOMPARE(window->Go->isEnabled(), !figureMode);
     QTEST(window.Document().CurrentFileName, "currentFileName");
     QTEST(window->FName->text(), "fName");
     QTEST(window->EditDT->text(), "editDt");
     QTEST(window->Listing->Cell(1, 6), "slot6A");
-    QCOMPARE(window.World().Dt, 0.0001L);
-    QCOMPARE(window.World().AnnDistance, 0.01L);
-    QVERIFY(window.World().StopFlag);
+    QTEST(window.World().Dt, "dt");
+    QTEST(window.World().AnnDistance, "annDistance");
+    QCOMPARE(window.World().StopFlag, error.isEmpty());
     if (!figureMode && window->FName->text() == QStringLiteral("The easy square")) {
         QCOMPARE(window->Listing->Cell(1, 4), QStringLiteral("5"));
         QCOMPARE(window->Listing->Cell(2, 4), QStringLiteral("1.5"));
@@ -119,6 +157,23 @@ void DocumentCommandsTest::startUp()
     const QByteArray expected = startFile == NoStartFile ? QByteArray() : startFile;
     QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(expected));
     QCOMPARE(window.Document().StartFilePath, DefaultStartFilePath());
+    QCOMPARE(script.Errors, error.isEmpty() ? QStringList() : QStringList { error });
+}
+
+// Saving a set that start-up loaded writes back its own Dt and AnnDistance.
+void DocumentCommandsTest::saveAfterStartUpKeepsTheSetsRunParameters()
+{
+    const QString path = Path(QStringLiteral("own.ulv"));
+    TGravonWorld set = PairSet(3.0L);
+    set.Dt = 0.001L;
+    set.AnnDistance = 0.25L;
+    WriteSetFile(path, set);
+    PutStartFile(QFile::encodeName(path));
+    const std::optional<QByteArray> before = FileBytes(path);
+    TDialogScript script;
+    TWindow window;
+    window->Save1->trigger();
+    QCOMPARE(FileBytes(path), before);
     QVERIFY(script.Errors.isEmpty());
 }
 
@@ -356,9 +411,82 @@ void DocumentCommandsTest::newShowsTheEditedSet()
     QCOMPARE(window->FName->text(),
         accepted ? window.Document().CurrentFileName : QStringLiteral("File Name"));
     QCOMPARE(window.World().TimeCount, accepted ? 0 : 12);
-    QCOMPARE(window->EditDT->text(), accepted ? QStringLiteral("0.01") : QStringLiteral("0"));
+    QCOMPARE(
+        window->EditDT->text(), accepted ? QStringLiteral("0.01") : QStringLiteral("0.0001"));
     QCOMPARE(window->Listing->Cell(1, 6), accepted ? QStringLiteral("7") : QString());
     window->SetDialogs(nullptr, nullptr);
+}
+
+void DocumentCommandsTest::pathBytesSurviveTheWindowsText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("validUtf8");
+    QByteArray everyByte;
+    for (int b = 1; b <= 255; ++b)
+        everyByte += static_cast<char>(b);
+    QTest::newRow("every byte") << everyByte << false;
+    QTest::newRow("Latin-1 e acute") << QByteArray("/tmp/caf\xe9.ulv") << false;
+    QTest::newRow("UTF-8 e acute") << QByteArray("/tmp/caf\xc3\xa9.ulv") << true;
+    QTest::newRow("UTF-8 beyond the BMP") << QByteArray("/tmp/\xf0\x9f\x98\x80.ulv") << true;
+    QTest::newRow("cut UTF-8 character") << QByteArray("/tmp/caf\xc3") << false;
+    QTest::newRow("overlong slash") << QByteArray("/tmp/\xc0\xaf.ulv") << false;
+    QTest::newRow("encoded surrogate") << QByteArray("/tmp/\xed\xa0\x80.ulv") << false;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("/tmp/\xf4\x90\x80\x80") << false;
+}
+
+// A name goes from the files into the window's text and back byte for byte;
+// a UTF-8 name reads as Qt reads it.
+void DocumentCommandsTest::pathBytesSurviveTheWindowsText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, validUtf8);
+    const QString text = DisplayName(bytes.toStdString());
+    QCOMPARE(QByteArray::fromStdString(LocalPath(text)), bytes);
+    QCOMPARE(text == QFile::decodeName(bytes), validUtf8);
+}
+
+void DocumentCommandsTest::namesThatAreNotUtf8ArePassedThrough_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("Latin-1 e acute") << QByteArray("caf\xe9.ulv");
+    QTest::newRow("stray byte FF") << QByteArray("set\xff.ulv");
+    QTest::newRow("cut UTF-8 character") << QByteArray("caf\xc3.ulv");
+}
+
+// The start file, the set it names, the commentary beside it, Save and Save
+// As all keep the very bytes of the name.
+void DocumentCommandsTest::namesThatAreNotUtf8ArePassedThrough()
+{
+    QFETCH(QByteArray, name);
+    TDialogScript script;
+    // A folder of its own, which Qt could not clear of these names.
+    const std::string folder = LocalPath(Path(QStringLiteral("names"))) + "/";
+    std::filesystem::create_directory(folder);
+    const std::shared_ptr<void> removeFolder(
+        nullptr, [&](void*) { std::filesystem::remove_all(folder); });
+    const std::string set = folder + name.toStdString();
+    const std::string again = folder + "again-" + name.toStdString();
+    WriteGravonFile(set, RecordFromWorld(PairSet(3.0L)));
+    WriteCommentary(CommentaryFileName(set), "beside");
+    PutStartFile(QByteArray::fromStdString(set));
+
+    TWindow window;
+    QCOMPARE(window->Listing->Cell(1, 6), QStringLiteral("3"));
+    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("beside"));
+    QCOMPARE(LocalPath(window.Document().CurrentFileName), set);
+
+    window.World().A[6] = 9.0L;
+    window->Save1->trigger();
+    QCOMPARE(ReadFileBytes(set), RecordBytes(window.World()));
+
+    script.SaveAnswers << DisplayName(again);
+    window->Saveas1->trigger();
+    QCOMPARE(ReadFileBytes(again), RecordBytes(window.World()));
+    QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional(QByteArray::fromStdString(again)));
+    const std::string commentary = CommentaryFileName(set).substr(folder.size());
+    QCOMPARE(NamesIn(DisplayName(folder)),
+        (std::set<std::string> { name.toStdString(), commentary, "again-" + name.toStdString() }));
+    QVERIFY(script.Errors.isEmpty());
 }
 
 QTEST_MAIN(DocumentCommandsTest)

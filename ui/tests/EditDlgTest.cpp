@@ -39,10 +39,12 @@ TGravonWorld ReadBack(const QString& path)
 }
 
 using TEditMember = QLineEdit* TEditDlg::*;
+using TLabelMember = QLabel* TEditDlg::*;
 
 } // namespace
 
 Q_DECLARE_METATYPE(TEditMember)
+Q_DECLARE_METATYPE(TLabelMember)
 
 class EditDlgTest : public QObject {
     Q_OBJECT
@@ -150,6 +152,7 @@ private slots:
     void opensOnSlotOneEveryTime()
     {
         Open();
+        QVERIFY(IsCentredOnScreen(*Dlg));
         ExpectSlotShown(1);
         QCOMPARE(Dlg->EditDT->text(), Sep("0.01"));
         QCOMPARE(Dlg->EditAnn->text(), Sep("0.02"));
@@ -284,6 +287,57 @@ private slots:
         DoubleClickCell(5, 2);
         QCOMPARE(Dlg->Listing->Cell(0, 0), QStringLiteral("Gravons"));
         QCOMPARE(Dlg->Listing->Cell(3, 48), Shown(World().X[48]));
+    }
+
+    // A long number starts at its cell's left and is cut at its right edge.
+    void gridCellsShowTheLeadingCharacters()
+    {
+        World().X[1] = 1.0L / 3.0L;
+        Open();
+        const auto [first, last] = InkColumns(*Dlg->DaonsTable, 3, 0);
+        QVERIFY2(first >= 0 && first <= 4, qPrintable(QString::number(first)));
+        QVERIFY2(last >= Dlg->DaonsTable->columnWidth(3) - 6, qPrintable(QString::number(last)));
+    }
+
+    // The slot numbers and the header row are headers: clicks on a slot
+    // number or on a cell change nothing of how they look.
+    void slotNumbersAndHeadersStayAsTheyAre()
+    {
+        Open();
+        const QImage before = HeaderCellsPicture(*Dlg->DaonsTable);
+        ClickCell(2, 0);
+        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("1"));
+        ClickCell(3, 2);
+        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("3"));
+        QVERIFY(HeaderCellsPicture(*Dlg->DaonsTable) == before);
+    }
+
+    void formulasShowWhole_data()
+    {
+        QTest::addColumn<TLabelMember>("formula");
+        QTest::newRow("Ve") << &TEditDlg::PotentialVe;
+        QTest::newRow("Vp") << &TEditDlg::PotentialVp;
+        QTest::newRow("Vse") << &TEditDlg::PotentialVse;
+        QTest::newRow("Vsp") << &TEditDlg::PotentialVsp;
+    }
+
+    // Each formula shows in its designed place as the same text drawn
+    // without a width limit does: nothing is cut off.
+    void formulasShowWhole()
+    {
+        QFETCH(TLabelMember, formula);
+        Open();
+        QLabel& label = *(Dlg.get()->*formula);
+        QCOMPARE(label.size(), QSize(label.width(), 16));
+        QVERIFY(label.width() >= 190 && label.width() <= 194);
+        QLabel whole(label.text());
+        whole.setFont(label.font());
+        whole.setPalette(label.palette());
+        whole.setAutoFillBackground(true);
+        whole.adjustSize();
+        const QImage shown = label.grab().toImage();
+        const QImage unlimited = whole.grab().toImage();
+        QCOMPARE(InkColumns(shown, shown.rect()), InkColumns(unlimited, unlimited.rect()));
     }
 
     void onlyNumberCharactersCanBeTyped_data()

@@ -27,16 +27,6 @@ struct TFirstStart {
     TMainForm Form { State };
 };
 
-// Whether the window stands in the middle of its screen; it was placed
-// before its frame was known, so it may be off by the frame's size.
-inline bool IsCentredOnScreen(const QWidget& window)
-{
-    const QRect frame = window.frameGeometry();
-    const QPoint off = frame.center() - window.screen()->availableGeometry().center();
-    return std::abs(off.x()) <= frame.width() - window.width() + 1
-        && std::abs(off.y()) <= frame.height() - window.height() + 1;
-}
-
 // Shows the window and waits until it has the keyboard; the window system
 // tells that later than it reports the window exposed.
 inline void ShowActive(QWidget& window)

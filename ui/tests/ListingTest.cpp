@@ -64,6 +64,10 @@ private slots:
     void doubleClickTogglesTheListing();
     void aCallRewritesEveryCell();
     void theViewShowsWhatWasListed();
+    void cellsShowTheLeadingCharacters_data();
+    void cellsShowTheLeadingCharacters();
+    void slotNumbersAndCornerAreHeaders_data();
+    void slotNumbersAndCornerAreHeaders();
 };
 
 void ListingTest::initTestCase()
@@ -218,6 +222,61 @@ void ListingTest::theViewShowsWhatWasListed()
     QCOMPARE(model.data(model.index(6, 2)).toString(), QStringLiteral("120"));
     QCOMPARE(model.data(model.index(6, 0)).toString(), QStringLiteral("7"));
     QCOMPARE(Form->DaonsTable->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void ListingTest::cellsShowTheLeadingCharacters_data()
+{
+    QTest::addColumn<long double>("value");
+    QTest::newRow("one third") << 1.0L / 3.0L;
+    QTest::newRow("large, in scientific notation") << 1.23456789012346E17L;
+    QTest::newRow("fifteen digits") << 2.09656971547649L;
+    QTest::newRow("negative") << -0.390572390572391L;
+}
+
+// Every value here is wider than a designed cell: its text starts at the
+// cell's left and is cut at its right edge, never wrapped or shortened to
+// a few characters and an ellipsis.
+void ListingTest::cellsShowTheLeadingCharacters()
+{
+    QFETCH(long double, value);
+    State->World.X[7] = value;
+    Form->ListGravons();
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form));
+    Form->FlushScreen();
+    QTableView& grid = *Form->DaonsTable;
+    const int width = grid.columnWidth(3);
+    QCOMPARE(width, 52);
+    const auto [first, last] = InkColumns(grid, 3, 6);
+    QVERIFY2(first >= 0 && first <= 4, qPrintable(QString::number(first)));
+    QVERIFY2(last >= width - 6, qPrintable(QStringLiteral("%1 of %2").arg(last).arg(width)));
+}
+
+void ListingTest::slotNumbersAndCornerAreHeaders_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::newRow("a slot number") << 0 << 4;
+    QTest::newRow("the first slot number") << 0 << 0;
+    QTest::newRow("a data cell") << 3 << 4;
+}
+
+// Clicks on a cell and on the corner select no slot number and change
+// nothing of how the headers look.
+void ListingTest::slotNumbersAndCornerAreHeaders()
+{
+    QFETCH(int, column);
+    QFETCH(int, row);
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form));
+    QTableView& grid = *Form->DaonsTable;
+    const QImage before = HeaderCellsPicture(grid);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(grid, column, row));
+    QTest::mouseClick(
+        grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, HeaderCentre(grid, 0));
+    for (const QModelIndex& index : grid.selectionModel()->selectedIndexes())
+        QVERIFY(index.column() != 0);
+    QVERIFY(HeaderCellsPicture(grid) == before);
 }
 
 QTEST_MAIN(ListingTest)

@@ -27,6 +27,8 @@
 #include <map>
 #include <memory>
 
+#include <malloc.h>
+
 namespace {
 
 // The figure turns about z by the pending increment DeltaPhi at every
@@ -96,6 +98,7 @@ private slots:
     void resizeFollowsTheLayoutRules_data();
     void resizeFollowsTheLayoutRules();
     void resizeTurnsThePendingFigureOnce();
+    void everyResizeLeavesOnlyTheDrawing();
     void ownRepaintsDoNotRunFormPaintButExposesDo();
     void exposeInGravonModeResetsTheNameAndRefillsTheListing();
     void menuBarShowsFileViewHelpOnly();
@@ -120,7 +123,8 @@ void MainWindowTest::firstStartShowsTheFigureAndAnEmptyListing()
     QVERIFY(f.State.World.FigureMode);
     QVERIFY(!f.Form.Go->isEnabled());
     QCOMPARE(f.Form.Go->text(), QStringLiteral("Go"));
-    QCOMPARE(f.Form.EditDT->text(), QStringLiteral("0"));
+    // The field shows the default time step that a run would use.
+    QCOMPARE(f.Form.EditDT->text(), QStringLiteral("0.0001"));
     QCOMPARE(f.Form.FName->text(), QStringLiteral("File Name"));
     QCOMPARE(f.Form.Comment->toPlainText(), QStringLiteral("No Comment"));
     QCOMPARE(f.Form.PageControl->currentWidget(), f.Form.TabSheet1);
@@ -249,6 +253,41 @@ void MainWindowTest::resizeTurnsThePendingFigureOnce()
     // system asked for.
     QCOMPARE(TurnsSince(start, w), 1 + exposes.Count);
     QVERIFY(CountPixels(form.Canvas.Image, ViewRed) > 100);
+}
+
+// Shrinking, growing, maximising and restoring give new pictures; each must
+// hold nothing but the three gravons' pixels.
+void MainWindowTest::everyResizeLeavesOnlyTheDrawing()
+{
+    TMainForm& form = ShowFirstStart();
+    TGravonWorld& w = form.State.World;
+    w.FigureMode = false;
+    for (int k : { 6, 7, 8 }) {
+        w.Present[k] = true;
+        w.FigureX[k] = 0.25L * (k - 7);
+        w.FigureY[k] = 0.0L;
+        w.FigureZ[k] = 0.25L * (k - 7);
+    }
+    form.RedrawView();
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } steps[] = { { "1000 x 800", [&] { form.resize(1000, 800); } },
+        { "700 x 500", [&] { form.resize(700, 500); } },
+        { "596 x 403", [&] { form.resize(596, 403); } },
+        { "maximised", [&] { form.showMaximized(); } }, { "restored", [&] { form.showNormal(); } },
+        { "1000 x 800 again", [&] { form.resize(1000, 800); } } };
+    for (const auto& step : steps) {
+        const QSize before = form.size();
+        step.Change();
+        QVERIFY2(QTest::qWaitFor([&] { return form.size() != before; }), step.Name);
+        QCoreApplication::processEvents();
+        const QImage& picture = form.Canvas.Image;
+        QCOMPARE(picture.size(), QSize(form.frameGeometry().width(), form.Pan->y()));
+        QVERIFY2(CountPixels(picture, ViewLime) == 3, step.Name);
+        QVERIFY2(
+            CountPixels(picture, ViewBlack) == picture.width() * picture.height() - 3, step.Name);
+    }
 }
 
 void MainWindowTest::ownRepaintsDoNotRunFormPaintButExposesDo()
@@ -507,6 +546,9 @@ void MainWindowTest::failureOutsideHandlersShowsOneBoxAndTheProgramGoesOn()
 
 int main(int argc, char* argv[])
 {
+    // Fresh memory comes filled with a non-zero byte, as reused memory holds
+    // old contents: whatever the window shows must have been drawn.
+    mallopt(M_PERTURB, 0x55);
     TApplication application(argc, argv);
     // Tests close windows; the test program goes on.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -72,6 +73,39 @@ TGravonWorld CollidingPair()
     return set;
 }
 
+// Counts the events of one type that reach the objects it watches.
+class TEventCounter : public QObject {
+public:
+    explicit TEventCounter(QEvent::Type type)
+        : Type(type)
+    {
+    }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == Type) ++Count;
+        return false;
+    }
+
+private:
+    QEvent::Type Type;
+};
+
+// The part of a button whose pixels are reddish: its maroon caption.
+QRect RedInk(QWidget& button)
+{
+    const QImage picture = button.grab().toImage();
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
 QString Separator()
 {
     return QLocale::system().decimalPoint();
@@ -89,10 +123,15 @@ private slots:
     void enterStartsWithThePreviousDtEscapeStops();
     void editDtExit_data();
     void editDtExit();
+    void dtFieldShowsALongValueFromItsStart_data();
+    void dtFieldShowsALongValueFromItsStart();
     void faultLeavesTheRunLook();
     void null00_data();
     void null00();
+    void null00ShowsWhenItIsDisabled();
+    void null00CaptionFitsItsButton();
     void timeLabelAfterDoubleClick();
+    void timeLabelCostsNoLayoutAndRepaintsAtTheScreensPace();
     void stopAndStartInOnePumping();
     void closeWaitsForTheStop_data();
     void closeWaitsForTheStop();
@@ -162,7 +201,8 @@ void RunControlsTest::enterStartsWithThePreviousDtEscapeStops()
     } });
     QTest::keyClick(window->EditDT, Qt::Key_Return);
     QVERIFY(running);
-    QCOMPARE(dtInRun, 0.0001L);
+    // The set's own.
+    QCOMPARE(dtInRun, 0.01L);
     QCOMPARE(focus, window->EditDT);
     CompareLook(TLook::Of(window), false);
 
@@ -182,14 +222,15 @@ void RunControlsTest::editDtExit_data()
     QTest::addColumn<long double>("dt");
     const QString sep = Separator();
     const QString other = sep == QStringLiteral(".") ? QStringLiteral(",") : QStringLiteral(".");
+    // A bad text leaves the set's own Dt.
     QTest::newRow("locale separator") << "-0" + sep + "25" << QString() << -0.25L;
     QTest::newRow("two separators")
         << "1" + sep + "2" + sep + "3"
-        << "'1" + sep + "2" + sep + "3" + "' is not a valid floating point value." << 0.0001L;
+        << "'1" + sep + "2" + sep + "3" + "' is not a valid floating point value." << 0.01L;
     QTest::newRow("other separator")
         << "0" + other + "5"
-        << "'0" + other + "5' is not a valid floating point value." << 0.0001L;
-    QTest::newRow("empty") << QString() << "'' is not a valid floating point value." << 0.0001L;
+        << "'0" + other + "5' is not a valid floating point value." << 0.01L;
+    QTest::newRow("empty") << QString() << "'' is not a valid floating point value." << 0.01L;
 }
 
 void RunControlsTest::editDtExit()
@@ -205,6 +246,41 @@ void RunControlsTest::editDtExit()
     window->Comment->setFocus(Qt::MouseFocusReason);
     QCOMPARE(script.Errors, error.isEmpty() ? QStringList() : QStringList { error });
     QTEST(window.World().Dt, "dt");
+}
+
+void RunControlsTest::dtFieldShowsALongValueFromItsStart_data()
+{
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("at start-up") << false;
+    QTest::newRow("after Open") << true;
+}
+
+// One third does not fit the field: it must read "0.33…", not "…3333".
+void RunControlsTest::dtFieldShowsALongValueFromItsStart()
+{
+    QFETCH(bool, opened);
+    TGravonWorld set = PairSet(1.0L);
+    set.Dt = 1.0L / 3.0L;
+    WriteSetFile(opened ? Path(QStringLiteral("third.ulv")) : SetPath, set);
+    TDialogScript script;
+    script.OpenAnswers << Path(QStringLiteral("third.ulv"));
+    TWindow window;
+    if (opened) window->Open1->trigger();
+    QLineEdit& field = *window->EditDT;
+    QCOMPARE(field.text(), QStringLiteral("0") + Separator() + QStringLiteral("333333333333333"));
+    QVERIFY(field.fontMetrics().horizontalAdvance(field.text()) > field.width());
+
+    // The same field holding only the leading characters, which fit.
+    const QString lead = QStringLiteral("0") + Separator() + QStringLiteral("33");
+    QLineEdit probe(lead, field.parentWidget());
+    probe.setGeometry(field.geometry());
+    window->Go->setFocus();
+    const QImage shown = field.grab().toImage();
+    const QImage expected = probe.grab().toImage();
+    const int leadEnd = field.fontMetrics().horizontalAdvance(lead) + 2;
+    const QRect leading(0, 0, leadEnd, field.height());
+    QVERIFY(shown.copy(leading) == expected.copy(leading));
+    QVERIFY(script.Errors.isEmpty());
 }
 
 void RunControlsTest::faultLeavesTheRunLook()
@@ -288,6 +364,44 @@ void RunControlsTest::null00()
     QVERIFY(script.Errors.isEmpty());
 }
 
+// A run disables the button and colours its caption maroon; disabled, the
+// caption must not look as it does when the button can be pressed.
+void RunControlsTest::null00ShowsWhenItIsDisabled()
+{
+    TDialogScript script;
+    TWindow window;
+    bool disabled = false;
+    QRect inkInRun;
+    Schedule({ [&] {
+        disabled = !window->Null00->isEnabled();
+        inkInRun = RedInk(*window->Null00);
+        ClickGo(window);
+    } });
+    ClickGo(window);
+    QVERIFY(disabled);
+    QVERIFY(inkInRun.isEmpty());
+    QVERIFY(window->Null00->isEnabled());
+    QVERIFY(!RedInk(*window->Null00).isEmpty());
+}
+
+// "Yes Null" shows whole inside the 25-pixel button, not cut at its edges.
+void RunControlsTest::null00CaptionFitsItsButton()
+{
+    TDialogScript script;
+    TWindow window;
+    window->Null00->click();
+    QCOMPARE(window->Null00->text(), QStringLiteral("Yes Null"));
+    QCOMPARE(window->Null00->size(), QSize(25, 25));
+    const QRect ink = RedInk(*window->Null00);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(window->Null00->rect().adjusted(2, 2, -2, -2).contains(ink),
+        qPrintable(QStringLiteral("%1, %2 to %3, %4")
+                       .arg(ink.left())
+                       .arg(ink.top())
+                       .arg(ink.right())
+                       .arg(ink.bottom())));
+}
+
 void RunControlsTest::timeLabelAfterDoubleClick()
 {
     TDialogScript script;
@@ -314,6 +428,35 @@ void RunControlsTest::timeLabelAfterDoubleClick()
 
 // The start click runs a new loop inside the old one's pumping; once that
 // is stopped, the old loop finds StopFlag set and runs no further pass.
+// The label is written after every pass; the panel is laid out for none
+// of them, and the label repaints no more often than once a screen frame.
+void RunControlsTest::timeLabelCostsNoLayoutAndRepaintsAtTheScreensPace()
+{
+    TDialogScript script;
+    TWindow window;
+    QTest::mouseDClick(window->LTime, Qt::LeftButton);
+    QVERIFY(window->ShowTime);
+    TEventCounter paints(QEvent::Paint);
+    TEventCounter layouts(QEvent::LayoutRequest);
+    window->LTime->installEventFilter(&paints);
+    window->LTime->parentWidget()->installEventFilter(&layouts);
+    window->ShowList->setChecked(false);
+
+    QElapsedTimer clock;
+    QTimer::singleShot(300, window->Go, [&] { ClickGo(window); });
+    clock.start();
+    ClickGo(window);
+    const qint64 elapsed = clock.elapsed();
+    const std::int32_t passes = window.World().TimeCount;
+    QCOMPARE(window->LTime->text(), QString::number(passes));
+    QVERIFY2(passes > 200, qPrintable(QString::number(passes)));
+    // Only Go's two captions, "Stop" and "Go", ask for one.
+    QVERIFY2(layouts.Count <= 2, qPrintable(QString::number(layouts.Count)));
+    QVERIFY2(paints.Count <= elapsed / 16 + 3,
+        qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.Count).arg(elapsed)));
+    QVERIFY(script.Errors.isEmpty());
+}
+
 void RunControlsTest::stopAndStartInOnePumping()
 {
     TDialogScript script;

@@ -3,10 +3,20 @@
 #include "Dialogs.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QPair>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
 
 // Answers the program's dialogs in place of a user and records what they
 // said. The real dialogs come back when it goes out of scope.
@@ -43,9 +53,58 @@ private:
     }
 };
 
+// Whether the window's frame stands in the middle of its screen, to the
+// pixel that halving an odd size leaves.
+inline bool IsCentredOnScreen(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QPoint off = frame.center() - window.screen()->availableGeometry().center();
+    return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+}
+
 // Call first in a test program's initTestCase: the start file then lives in
 // Qt's test folder, never in the user's own configuration.
 inline void UseTestConfiguration()
 {
     QStandardPaths::setTestModeEnabled(true);
+}
+
+// The first and the last pixel column of the area, counted from its left
+// edge, that differ from the colour at its top-left corner: where the text
+// in it begins and ends on the screen. (-1, -1) for a blank area.
+inline QPair<int, int> InkColumns(const QImage& picture, const QRect& area)
+{
+    const QRgb ground = picture.pixel(area.topLeft());
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (picture.pixel(x, y) != ground) {
+                if (first < 0) first = x - area.left();
+                last = x - area.left();
+                break;
+            }
+    return { first, last };
+}
+
+// The same for a cell of a grid, as it shows on the screen.
+inline QPair<int, int> InkColumns(QTableView& grid, int column, int modelRow)
+{
+    const QModelIndex index = grid.model()->index(modelRow, column);
+    grid.scrollTo(index);
+    return InkColumns(grid.viewport()->grab().toImage(), grid.visualRect(index));
+}
+
+// The grid's header row and slot-number column as the user sees them.
+inline QImage HeaderCellsPicture(QTableView& grid)
+{
+    const QImage picture = grid.horizontalHeader()->viewport()->grab().toImage();
+    const QRect column(0, 0, grid.columnWidth(0), grid.viewport()->height());
+    const QImage numbers = grid.viewport()->grab(column).toImage();
+    QImage both(picture.width() + numbers.width(), std::max(picture.height(), numbers.height()),
+        QImage::Format_RGB32);
+    both.fill(Qt::black);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, picture);
+    painter.drawImage(picture.width(), 0, numbers);
+    return both;
 }

@@ -10,6 +10,8 @@
 
 #include <limits>
 
+#include <malloc.h>
+
 Q_DECLARE_METATYPE(long double)
 
 namespace {
@@ -43,7 +45,9 @@ private:
     }
 
 private slots:
+    void initTestCase();
     void init();
+    void resizeGivesABlackPictureOfTheViewSize_data();
     void resizeGivesABlackPictureOfTheViewSize();
     void emptySetLeavesOnlyBlack();
     void onePixelPerPresentGravon_data();
@@ -72,11 +76,31 @@ void SceneDrawingTest::init()
     camera.Zoom = 120.0L;
 }
 
+void SceneDrawingTest::initTestCase()
+{
+    // Fresh memory comes filled with a non-zero byte, as a block that held
+    // an earlier picture would be: a new picture must not show it.
+    mallopt(M_PERTURB, 0x55);
+}
+
+void SceneDrawingTest::resizeGivesABlackPictureOfTheViewSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("the designed view") << QSize(604, 203);
+    QTest::newRow("the size it had") << QSize(200, 150);
+    QTest::newRow("smaller") << QSize(20, 10);
+    QTest::newRow("maximised") << QSize(1920, 1000);
+}
+
 void SceneDrawingTest::resizeGivesABlackPictureOfTheViewSize()
 {
-    ResizeCanvas(canvas, 604, 203);
-    QCOMPARE(canvas.Image.size(), QSize(604, 203));
-    QCOMPARE(CountPixels(canvas.Image, ViewBlack), 604 * 203);
+    QFETCH(QSize, size);
+    // After a drawing, a clear wipes only what that drawing marked.
+    place(7, 0.0L, 0.0L, 0.0L);
+    DrawGravons(canvas, world, camera, true);
+    ResizeCanvas(canvas, size.width(), size.height());
+    QCOMPARE(canvas.Image.size(), size);
+    QCOMPARE(CountPixels(canvas.Image, ViewBlack), size.width() * size.height());
 }
 
 void SceneDrawingTest::emptySetLeavesOnlyBlack()

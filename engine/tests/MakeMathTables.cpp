@@ -1,0 +1,205 @@
+// make-math-tables: prints the constants of ExpExt, LogExt and SinCosExt
+// (engine/ExtendedMath.h) and their tables (engine/ExtendedMath.cpp), worked
+// out with MPFR at 256 bits and each rounded once to a double.
+
+#include <stdint.h>
+
+#include <mpfr.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr mpfr_prec_t Precision = 256;
+constexpr int ExpTableSize = 128;
+constexpr int LogTableSteps = 128;
+constexpr int TrigTableSize = 128;
+
+double Rounded(const mpfr_t value)
+{
+    return mpfr_get_d(value, MPFR_RNDN);
+}
+
+// value rounded to `bits` significant bits, which a double holds exactly.
+double RoundedTo(const mpfr_t value, mpfr_prec_t bits)
+{
+    mpfr_t r;
+    mpfr_init2(r, bits);
+    mpfr_set(r, value, MPFR_RNDN);
+    const double d = mpfr_get_d(r, MPFR_RNDN);
+    mpfr_clear(r);
+    return d;
+}
+
+// value rounded to a multiple of 2^-50, and the rest rounded to a double.
+void SplitAtTwoToMinus50(const mpfr_t value, double& hi, double& lo)
+{
+    mpfr_t scaled, rest;
+    mpfr_inits2(Precision, scaled, rest, static_cast<mpfr_ptr>(nullptr));
+    mpfr_mul_2si(scaled, value, 50, MPFR_RNDN);
+    mpfr_rint(scaled, scaled, MPFR_RNDN);
+    mpfr_mul_2si(scaled, scaled, -50, MPFR_RNDN);
+    mpfr_sub(rest, value, scaled, MPFR_RNDN);
+    hi = Rounded(scaled);
+    lo = Rounded(rest);
+    mpfr_clears(scaled, rest, static_cast<mpfr_ptr>(nullptr));
+}
+
+void Check(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "make-math-tables: %s does not hold\n", what);
+        std::exit(1);
+    }
+}
+
+void PrintExp()
+{
+    mpfr_t ln2, step, value, rest, stepHi;
+    mpfr_inits2(Precision, ln2, step, value, rest, static_cast<mpfr_ptr>(nullptr));
+    // StepHi keeps 42 bits, so that n * StepHi is exact for |n| < 2^22.
+    mpfr_init2(stepHi, 42);
+    mpfr_const_log2(ln2, MPFR_RNDN);
+    mpfr_div_ui(step, ln2, ExpTableSize, MPFR_RNDN);
+    mpfr_ui_div(value, ExpTableSize, ln2, MPFR_RNDN);
+    std::printf("inline constexpr double ExpInvStep = %a;\n", Rounded(value));
+    mpfr_set(stepHi, step, MPFR_RNDN);
+    mpfr_sub(rest, step, stepHi, MPFR_RNDN);
+    std::printf("inline constexpr double ExpStepHi = %a;\n", Rounded(stepHi));
+    std::printf("inline constexpr double ExpStepLo = %a;\n", Rounded(rest));
+
+    std::printf("const TExpSplit ExpPowersOfTwo[%d] = {\n", ExpTableSize);
+    for (int j = 0; j < ExpTableSize; ++j) {
+        mpfr_set_si(value, j, MPFR_RNDN);
+        mpfr_div_ui(value, value, ExpTableSize, MPFR_RNDN);
+        mpfr_exp2(value, value, MPFR_RNDN);
+        const double hi = Rounded(value);
+        mpfr_sub_d(rest, value, hi, MPFR_RNDN);
+        std::printf("    { %a, %a },\n", hi, Rounded(rest));
+    }
+    std::printf("};\n");
+    mpfr_clears(ln2, step, value, rest, stepHi, static_cast<mpfr_ptr>(nullptr));
+}
+
+// ln m = ln(1 + r) - ln c for m near F = 1 + j/128, where c = C/256 is close
+// to 1/F and has so few bits that r = m * c - 1 is exact. From F = sqrt 2 on,
+// the entry stands for m/2, so that ln x near 1 never cancels.
+void PrintLog()
+{
+    mpfr_t value, ln2;
+    mpfr_inits2(Precision, value, ln2, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_log2(ln2, MPFR_RNDN);
+    double hi, lo;
+    SplitAtTwoToMinus50(ln2, hi, lo);
+    std::printf("inline constexpr double LogLn2Hi = %a;\n", hi);
+    std::printf("inline constexpr double LogLn2Lo = %a;\n", lo);
+    std::printf("const TLogEntry LogTable[%d] = {\n", LogTableSteps + 1);
+    double largestR = 0.0, smallestT = 1.0;
+    int firstHalved = -1;
+    for (int j = 0; j <= LogTableSteps; ++j) {
+        const double f = 1.0 + static_cast<double>(j) / LogTableSteps;
+        const double c = std::nearbyint(256.0 / f) / 256.0;
+        const bool halved = f > std::sqrt(2.0);
+        if (halved && firstHalved < 0)
+            firstHalved = j;
+        // r at both ends of the entry's interval, m = F -+ 1/256.
+        const double h = 1.0 / (2 * LogTableSteps);
+        largestR = std::fmax(largestR, std::fmax(std::fabs((f - h) * c - 1.0), (f + h) * c - 1.0));
+        mpfr_set_d(value, halved ? 2.0 * c : c, MPFR_RNDN);
+        mpfr_log(value, value, MPFR_RNDN);
+        mpfr_neg(value, value, MPFR_RNDN);
+        if (j != 0 && j != LogTableSteps)
+            smallestT = std::fmin(smallestT, std::fabs(Rounded(value)));
+        SplitAtTwoToMinus50(value, hi, lo);
+        std::printf("    { %a, %a, %a, %a },\n", std::ldexp(c, -63), f * c - 1.0, hi, lo);
+    }
+    std::printf("};\n");
+    std::printf("inline constexpr unsigned LogFirstHalved = %d;\n", firstHalved);
+    // r exact needs |r| < 2^-7; Fast2Sum of ln c and r needs |ln c| > |r|.
+    Check(largestR < 0x1p-7, "|r| < 2^-7");
+    Check(smallestT > largestR, "|ln c| > |r|");
+    std::fprintf(stderr, "log: largest |r| %a, smallest |ln c| %a\n", largestR, smallestT);
+    mpfr_clears(value, ln2, static_cast<mpfr_ptr>(nullptr));
+}
+
+// pi/64 in four parts: three of 43 bits, so that n times each is exact for
+// |n| < 2^21, and the rest.
+void PrintTrig()
+{
+    mpfr_t step, value, rest;
+    mpfr_inits2(Precision, step, value, rest, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_pi(step, MPFR_RNDN);
+    mpfr_div_ui(step, step, TrigTableSize / 2, MPFR_RNDN);
+    mpfr_ui_div(value, 1, step, MPFR_RNDN);
+    std::printf("inline constexpr double TrigInvStep = %a;\n", Rounded(value));
+    mpfr_set(rest, step, MPFR_RNDN);
+    const char* names[] = { "TrigStep1", "TrigStep2", "TrigStep3" };
+    for (const char* name : names) {
+        const double part = RoundedTo(rest, 43);
+        std::printf("inline constexpr double %s = %a;\n", name, part);
+        mpfr_sub_d(rest, rest, part, MPFR_RNDN);
+    }
+    std::printf("inline constexpr double TrigStep4 = %a;\n", Rounded(rest));
+    // The step for the far reduction: a 32-bit part, the next 32 bits, the rest.
+    mpfr_set(rest, step, MPFR_RNDN);
+    const char* farNames[] = { "TrigFarStep1", "TrigFarStep2" };
+    for (const char* name : farNames) {
+        const double part = RoundedTo(rest, 32);
+        std::printf("inline constexpr double %s = %a;\n", name, part);
+        mpfr_sub_d(rest, rest, part, MPFR_RNDN);
+    }
+    std::printf("inline constexpr double TrigFarStep3 = %a;\n", Rounded(rest));
+
+    std::printf("const TTrigEntry TrigTable[%d] = {\n", TrigTableSize);
+    for (int j = 0; j < TrigTableSize; ++j) {
+        double parts[4];
+        for (int k = 0; k < 2; ++k) {
+            // sin and cos of 2 pi j / 128, exactly 0 where they vanish.
+            mpfr_set_si(value, j, MPFR_RNDN);
+            if (k == 0)
+                mpfr_sinu(value, value, TrigTableSize, MPFR_RNDN);
+            else
+                mpfr_cosu(value, value, TrigTableSize, MPFR_RNDN);
+            parts[2 * k] = RoundedTo(value, 32);
+            mpfr_sub_d(rest, value, parts[2 * k], MPFR_RNDN);
+            parts[2 * k + 1] = Rounded(rest);
+        }
+        std::printf("    { %a, %a, %a, %a },\n", parts[0], parts[1], parts[2], parts[3]);
+    }
+    std::printf("};\n");
+
+    // 64/pi * 2^315, cut to an integer, in five words from the highest: 64/pi
+    // lies in [16, 32), so the integer fills 320 bits.
+    mpfr_t bits, word;
+    mpfr_init2(bits, 64 * 8);
+    mpfr_init2(word, 64 * 8);
+    mpfr_const_pi(bits, MPFR_RNDN);
+    mpfr_ui_div(bits, TrigTableSize / 2, bits, MPFR_RNDN);
+    mpfr_mul_2si(bits, bits, 315, MPFR_RNDN);
+    mpfr_floor(bits, bits);
+    std::printf("const std::uint64_t TrigInvStepBits[5] = {\n");
+    for (int w = 0; w < 5; ++w) {
+        mpfr_div_2si(word, bits, 64 * (4 - w) + 64, MPFR_RNDN);
+        mpfr_frac(word, word, MPFR_RNDN);
+        mpfr_mul_2si(word, word, 64, MPFR_RNDN);
+        const auto w64 = static_cast<unsigned long long>(mpfr_get_uj(word, MPFR_RNDZ));
+        std::printf("    0x%016llxu,\n", w64);
+    }
+    std::printf("};\n");
+    mpfr_clear(word);
+    mpfr_clear(bits);
+    mpfr_clears(step, value, rest, static_cast<mpfr_ptr>(nullptr));
+}
+
+} // namespace
+
+int main()
+{
+    PrintExp();
+    PrintLog();
+    PrintTrig();
+    return 0;
+}

@@ -1,0 +1,85 @@
+"""Gravon sets for scripts: the engine of the Kestrovane and its gravon files.
+
+A gravon set holds up to 48 point particles, gravons, that move pass by pass
+in three dimensions under a pairwise radial law, computed in 80-bit extended
+precision (numpy.longdouble) exactly as the desktop program and
+kestrovane-run compute them, to the last bit.
+
+    >>> import kestrovane
+    >>> s = kestrovane.GravonSet.load("examples/Orbit.ulv")
+    >>> s.run("E", 1141)
+    >>> s.x[5], s.y[5]            # slot 6, after one turn
+    (1.9955647000407508189, 0.006557308196203780674)
+
+GravonSet      a set: its values as numpy views, its files, run() and trace()
+Law            the laws E, P, SE, SP and zero
+FloatingPointFault
+               a division by zero, overflow or invalid operation in a run
+format_number  the program's number format
+sweep          many sets run side by side on Dask distributed
+"""
+
+import os
+
+from ._kestrovane import FloatingPointFault, GravonSet, Law, format_number
+
+__all__ = ["FloatingPointFault", "GravonSet", "Law", "format_number", "sweep"]
+
+
+def sweep(sets, law, passes, dt=None, client=None):
+    """Runs every set of sets on Dask distributed; one result per set, in order.
+
+    sets holds gravon file paths (str or os.PathLike, read here, so the
+    workers need not see them) and GravonSet objects (left unchanged: the
+    workers run copies). law, passes and dt are those of GravonSet.run().
+
+    Each result is the set after its run, or the FloatingPointFault that
+    stopped it, whose set attribute holds the set as the last complete pass
+    left it. Results are bit for bit what GravonSet.run() gives.
+
+    client is any dask.distributed.Client, so a cluster of many machines whose
+    workers can import kestrovane. Without one, a LocalCluster of one worker
+    process per set (at most one per processor) on this machine runs them,
+    listening on 127.0.0.1 only, and is closed afterwards. As for every script
+    that starts worker processes, call it under if __name__ == "__main__".
+    """
+    if isinstance(sets, (str, bytes, os.PathLike, GravonSet)):
+        raise TypeError("sweep takes a list of sets or paths, not one")
+    inputs = [s if isinstance(s, GravonSet) else GravonSet.load(s) for s in sets]
+    # A run of no passes checks law, passes and dt here, not on the workers.
+    GravonSet().run(law, 0, dt)
+    if isinstance(law, Law):
+        law = law.name
+    if not inputs:
+        return []
+    if client is not None:
+        return _gather(client, inputs, law, passes, dt)
+
+    from dask.distributed import Client, LocalCluster
+
+    workers = min(len(inputs), os.cpu_count() or 1)
+    with LocalCluster(
+        n_workers=workers,
+        threads_per_worker=1,
+        processes=True,
+        host="127.0.0.1",
+        dashboard_address="127.0.0.1:0",
+    ) as cluster, Client(cluster) as local:
+        return _gather(local, inputs, law, passes, dt)
+
+
+def _gather(client, inputs, law, passes, dt):
+    futures = client.map(_run_one, inputs, law=law, passes=passes, dt=dt, pure=False)
+    try:
+        return client.gather(futures)
+    except BaseException:
+        client.cancel(futures)
+        raise
+
+
+def _run_one(s, law, passes, dt):
+    try:
+        s.run(law, passes, dt)
+    except FloatingPointFault as fault:
+        return fault
+    return s

@@ -1,0 +1,75 @@
+# Type hints of the package kestrovane; the docstrings are in the module.
+import os
+from typing import Any, ClassVar, Iterable
+
+import numpy as np
+import numpy.typing as npt
+
+_Real = float | int | np.floating[Any]
+_LawLike = Law | str
+_Path = str | bytes | os.PathLike[str] | os.PathLike[bytes]
+
+class Law:
+    E: ClassVar[Law]
+    P: ClassVar[Law]
+    SE: ClassVar[Law]
+    SP: ClassVar[Law]
+    zero: ClassVar[Law]
+    __members__: ClassVar[dict[str, Law]]
+    def __init__(self, value: int) -> None: ...
+    def __int__(self) -> int: ...
+    @property
+    def name(self) -> str: ...
+    @property
+    def value(self) -> int: ...
+
+class FloatingPointFault(ArithmeticError):
+    passes_done: int
+    set: GravonSet
+    trace: tuple[npt.NDArray[np.longdouble], npt.NDArray[np.int64]]
+
+class GravonSet:
+    def __init__(self) -> None: ...
+    @staticmethod
+    def load(path: _Path) -> GravonSet: ...
+    @staticmethod
+    def from_bytes(data: bytes | bytearray | memoryview) -> GravonSet: ...
+    def save(self, path: _Path) -> None: ...
+    def to_bytes(self) -> bytes: ...
+    def copy(self) -> GravonSet: ...
+    def __copy__(self) -> GravonSet: ...
+    def __deepcopy__(self, memo: Any) -> GravonSet: ...
+    a: npt.NDArray[np.longdouble]
+    b: npt.NDArray[np.longdouble]
+    x: npt.NDArray[np.longdouble]
+    y: npt.NDArray[np.longdouble]
+    z: npt.NDArray[np.longdouble]
+    v: npt.NDArray[np.longdouble]
+    u: npt.NDArray[np.longdouble]
+    w: npt.NDArray[np.longdouble]
+    present: npt.NDArray[np.bool_]
+    @property
+    def dt(self) -> np.longdouble: ...
+    @dt.setter
+    def dt(self, value: _Real) -> None: ...
+    @property
+    def ann_distance(self) -> np.longdouble: ...
+    @ann_distance.setter
+    def ann_distance(self, value: _Real) -> None: ...
+    ann_enabled: bool
+    @property
+    def time_count(self) -> int: ...
+    def run(self, law: _LawLike, passes: int, dt: _Real | None = None) -> None: ...
+    def trace(
+        self, law: _LawLike, passes: int, every: int = 1, dt: _Real | None = None
+    ) -> tuple[npt.NDArray[np.longdouble], npt.NDArray[np.int64]]: ...
+    def listing(self, mode: str = "positions") -> str: ...
+
+def format_number(x: _Real) -> str: ...
+def sweep(
+    sets: Iterable[GravonSet | _Path],
+    law: _LawLike,
+    passes: int,
+    dt: _Real | None = None,
+    client: Any = None,
+) -> list[GravonSet | FloatingPointFault]: ...

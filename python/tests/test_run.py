@@ -1,0 +1,194 @@
+"""Runs in Python against kestrovane-run: the same engine, bit for bit."""
+
+import signal
+import threading
+
+import numpy as np
+import pytest
+
+import kestrovane
+from conftest import EXAMPLES, LAWS, extended, run_runner, runner_result, runaway_set
+
+CLOUD = next(p for p in EXAMPLES if p.stem == "Cloud48")
+PAIR = next(p for p in EXAMPLES if p.stem == "AnnihilatingPair")
+
+
+@pytest.mark.parametrize("law", LAWS)
+@pytest.mark.parametrize("path", EXAMPLES, ids=lambda p: p.stem)
+def test_a_run_equals_the_runners(path, law, tmp_path):
+    s = kestrovane.GravonSet.load(path)
+    s.run(law, 150)
+    assert s.to_bytes() == runner_result(path, law, 150, tmp_path)
+    assert s.time_count == 150
+
+
+def test_the_law_may_be_named_by_the_enum(tmp_path):
+    s = kestrovane.GravonSet.load(CLOUD)
+    s.run(kestrovane.Law.SP, 20)
+    assert s.to_bytes() == runner_result(CLOUD, "SP", 20, tmp_path)
+
+
+def test_a_time_step_replaces_the_sets_own_as_the_runner_does(tmp_path):
+    s = kestrovane.GravonSet.load(CLOUD)
+    s.run("E", 40, dt=extended("0.0125"))
+    assert s.dt == extended("0.0125")
+    assert s.to_bytes() == runner_result(CLOUD, "E", 40, tmp_path, "--dt", "0.0125")
+
+
+def test_runs_continue_where_the_last_one_stopped(tmp_path):
+    s = kestrovane.GravonSet.load(CLOUD)
+    for passes in (1, 49, 0, 50):
+        s.run("P", passes)
+    assert s.time_count == 100
+    assert s.to_bytes() == runner_result(CLOUD, "P", 100, tmp_path)
+
+
+def test_values_written_between_runs_are_those_the_next_run_starts_from(tmp_path):
+    # The run loop works on copies of the values; a write through a view must
+    # reach them, as loading the written file would.
+    s = kestrovane.GravonSet.load(CLOUD)
+    s.run("E", 30)
+    s.v[5:] *= -1
+    s.x[10] += extended("0.5")
+    s.present[12] = False
+    middle = tmp_path / "middle.ulv"
+    s.save(middle)
+    s.run("E", 30)
+    assert s.to_bytes() == runner_result(middle, "E", 30, tmp_path)
+
+
+@pytest.mark.parametrize("mode", ["positions", "velocities"])
+def test_the_listing_is_the_runners(mode):
+    s = kestrovane.GravonSet.load(CLOUD)
+    s.run("SE", 60)
+    expected = run_runner("-l", "SE", "-n", 60, "--list", mode, CLOUD).stdout
+    assert s.listing(mode) == expected
+
+
+def test_a_trace_holds_what_the_runners_trace_holds(tmp_path):
+    # The pair annihilates in pass 24: its slots are NaN in the frames after.
+    csv = tmp_path / "trace.csv"
+    run_runner("-n", 30, "--trace", csv, "--every", 5, PAIR)
+    frames, passes = kestrovane.GravonSet.load(PAIR).trace("E", 30, every=5)
+    assert frames.shape == (6, 48, 6) and frames.dtype == np.longdouble
+    np.testing.assert_array_equal(passes, [5, 10, 15, 20, 25, 30])
+    expected = np.full((6, 48, 6), np.nan, dtype=np.longdouble)
+    for line in csv.read_text().splitlines()[1:]:
+        cells = line.split(",")
+        expected[int(cells[0]) // 5 - 1, int(cells[1]) - 1] = [np.longdouble(c) for c in cells[2:]]
+    np.testing.assert_array_equal(frames, expected)
+    assert np.isnan(frames[4:, 5:7]).all() and not np.isnan(frames[:4, 5:7]).any()
+
+
+def test_a_trace_shorter_than_its_interval_has_no_frame():
+    frames, passes = kestrovane.GravonSet.load(PAIR).trace("E", 4, every=5)
+    assert frames.shape == (0, 48, 6) and passes.shape == (0,)
+
+
+def test_a_fault_leaves_the_last_complete_pass(runaway, tmp_path):
+    s, path = runaway
+    runner = run_runner("-n", 80, "-o", tmp_path / "out.ulv", path, check=False)
+    assert runner.returncode == 1 and runner.stderr == "pass 51: Floating point overflow\n"
+    with pytest.raises(kestrovane.FloatingPointFault) as raised:
+        s.run("E", 80)
+    fault = raised.value
+    assert isinstance(fault, ArithmeticError)
+    assert str(fault) == "Floating point overflow" and fault.passes_done == 50
+    assert fault.set is s and s.time_count == 50
+    assert s.to_bytes() == (tmp_path / "out.ulv").read_bytes()
+    # The next run starts from there, so it faults in its first pass.
+    with pytest.raises(kestrovane.FloatingPointFault) as again:
+        s.run("E", 1)
+    assert again.value.passes_done == 0 and s.to_bytes() == (tmp_path / "out.ulv").read_bytes()
+
+
+def test_a_fault_in_a_trace_carries_the_frames_so_far(runaway):
+    s, _ = runaway
+    with pytest.raises(kestrovane.FloatingPointFault) as raised:
+        s.trace("E", 80, every=20)
+    frames, passes = raised.value.trace
+    np.testing.assert_array_equal(passes, [20, 40])
+    at40 = runaway_set()
+    at40.run("E", 40)
+    np.testing.assert_array_equal(frames[1, 5], [at40.x[5], 0, 0, at40.v[5], 0, 0])
+
+
+def test_two_gravons_on_one_point_fault_at_once():
+    s = kestrovane.GravonSet()
+    s.present[[5, 6]] = True
+    s.a[:] = s.b[:] = 1
+    before = s.to_bytes()
+    with pytest.raises(kestrovane.FloatingPointFault, match="^Floating point division by zero$"):
+        s.run("SE", 10)
+    assert s.to_bytes() == before and s.time_count == 0
+
+
+@pytest.mark.parametrize(
+    "call, error, text",
+    [
+        (lambda s: s.run("Q", 1), ValueError, "Unknown law 'Q': choose E, P, SE, SP or zero."),
+        (lambda s: s.run(3, 1), TypeError, "law must be a str or a kestrovane.Law, not int"),
+        (lambda s: s.run("E", -1), ValueError, "passes must be 0 or more, not -1"),
+        (lambda s: s.trace("E", 5, every=0), ValueError, "every must be 1 or more, not 0"),
+        (lambda s: s.run("E", 1, dt="0.1"), TypeError, "dt must be a real number, not str"),
+        (lambda s: s.listing("speeds"), ValueError, "listing takes positions or velocities"),
+    ],
+    ids=["unknown law", "law of no kind", "negative passes", "no interval", "text dt", "mode"],
+)
+def test_bad_arguments_are_refused_before_anything_runs(call, error, text):
+    s = kestrovane.GravonSet.load(CLOUD)
+    before = s.to_bytes()
+    with pytest.raises(error) as raised:
+        call(s)
+    assert str(raised.value).startswith(text)
+    assert s.to_bytes() == before and s.time_count == 0
+
+
+def send_ctrl_c_soon(seconds):
+    # The timer's thread is Python code: it runs only because the run
+    # releases the GIL.
+    timer = threading.Timer(seconds, signal.raise_signal, [signal.SIGINT])
+    timer.start()
+    return timer
+
+
+def test_ctrl_c_stops_at_the_end_of_a_pass(tmp_path):
+    s = kestrovane.GravonSet.load(CLOUD)
+    passes = 300_000  # about a minute
+    timer = send_ctrl_c_soon(0.3)
+    with pytest.raises(KeyboardInterrupt):
+        s.run("E", passes)
+    timer.join()
+    assert 0 < s.time_count < passes
+    assert s.to_bytes() == runner_result(CLOUD, "E", s.time_count, tmp_path)
+
+
+def test_a_signal_handler_that_does_not_raise_lets_the_run_go_on():
+    s = kestrovane.GravonSet.load(CLOUD)
+    seen = []
+
+    def handler(number, frame):
+        # It runs during the run, in which the set refuses to be read.
+        with pytest.raises(RuntimeError, match="in a run"):
+            s.listing()
+        seen.append(number)
+
+    previous = signal.signal(signal.SIGINT, handler)
+    try:
+        timer = send_ctrl_c_soon(0.05)
+        s.run("E", 10_000)  # about two seconds
+        timer.join()
+    finally:
+        signal.signal(signal.SIGINT, previous)
+    assert seen == [signal.SIGINT] and s.time_count == 10_000
+
+
+def test_a_run_in_another_thread_equals_one_in_the_main_thread():
+    sets = [kestrovane.GravonSet.load(CLOUD) for _ in range(3)]
+    threads = [threading.Thread(target=s.run, args=("P", 100)) for s in sets[1:]]
+    for thread in threads:
+        thread.start()
+    sets[0].run("P", 100)
+    for thread in threads:
+        thread.join()
+    assert sets[1].to_bytes() == sets[0].to_bytes() == sets[2].to_bytes()

@@ -1,0 +1,43 @@
+"""Resizing the window, larger and smaller, leaves the view area black but
+for the drawing: no pixel of an earlier picture stays."""
+
+import os
+
+from desktop import LIME
+from mainwindow import MainWindow, lime_points
+from sets import positions, still_set
+
+# Client sizes, each followed by a smaller one; the last is the designed size.
+SIZES = [(800, 555), (620, 420), (780, 540), (500, 360), (700, 480), (596, 403)]
+
+
+def drag_corner_to(display, window, width, height):
+    """Resizes as the user does: by dragging the frame's lower right corner."""
+    g = window.geometry
+    corner = (g.left + g.width + g.frame_right - 2, g.top + g.height + g.frame_bottom - 2)
+    display.drag(corner, (corner[0] + width - g.width, corner[1] + height - g.height))
+
+
+def test_every_resize_leaves_only_the_drawing(tmp_path, display, start_program):
+    path = os.path.join(str(tmp_path), "still.ulv")
+    s = still_set()
+    s.write(path)
+    program = start_program(path)
+    window = MainWindow(program)
+
+    for width, height in SIZES:
+        drag_corner_to(display, window, width, height)
+
+        def resized_and_drawn(pixels):
+            g = window.geometry
+            if (g.width, g.height) != (width, height):
+                return False
+            expected = {window.project(p) for p in positions(s)}
+            return expected <= lime_points(pixels)
+
+        pixels = window.wait_for_view(
+            resized_and_drawn, "the window to be %dx%d and drawn" % (width, height))
+        expected = {window.project(p) for p in positions(s)}
+        stray = {p: rgb for p, rgb in pixels.items() if p not in expected or rgb != LIME}
+        assert not stray, "at %dx%d the view holds pixels it did not draw: %s" % (
+            width, height, sorted(stray.items())[:8])
