@@ -1,7 +1,7 @@
 // Hostile gravon files: the input bytes are written to a file of their own
 // size and go through the reader the program uses, then through everything
 // that works on a loaded set: passes under every law, with the shared
-// accelerations held to the checked ones bit for bit, the listing of every
+// accelerations held to the checked ones bit for bit, the listings of every
 // slot in both modes, and the drawing. Bytes beyond the record, which the
 // reader ignores, give the camera its angles, zoom, shift and centre.
 
@@ -11,12 +11,14 @@
 #include "GravonFile.h"
 #include "GravonTableModel.h"
 #include "Laws.h"
+#include "Listing.h"
 #include "NumberFormat.h"
 #include "RunLoop.h"
 #include "SceneDrawing.h"
 #include "TestSets.h"
 
 #include <QGuiApplication>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
@@ -124,22 +126,30 @@ void CheckNumberText(const QString& cell, long double value)
     Check(FormatGeneral(back) == text, "a listed number read back lists differently");
 }
 
+// The grid's cells, and the text listing of kestrovane-run and the Python
+// module: each row the same slot number and the same five cells.
 void CheckListing(const TGravonWorld& w)
 {
     TGravonTableModel listing;
     for (const bool velocities : { false, true }) {
         listing.Fill({}, w, velocities);
+        const QStringList lines = QString::fromStdString(ListingText(w, velocities)).split('\n');
+        Check(lines.size() == MaxGravonCount + 2 && lines.back().isEmpty(),
+            "the text listing has other lines than a header and one per slot");
         for (int slot = 1; slot <= MaxGravonCount; ++slot) {
             const TSlotReals* const columns[] = { &w.A, &w.B, velocities ? &w.V : &w.X,
                 velocities ? &w.U : &w.Y, velocities ? &w.W : &w.Z };
             Check(listing.Cell(0, slot) == QString::number(slot), "a slot number is wrong");
+            QStringList row { listing.Cell(0, slot) };
             for (int column = 1; column <= 5; ++column) {
                 const QString cell = listing.Cell(column, slot);
                 if (w.Present[slot])
                     CheckNumberText(cell, (*columns[column - 1])[slot]);
                 else
                     Check(cell.isEmpty(), "an absent slot lists a value");
+                row << cell;
             }
+            Check(lines[slot] == row.join('\t'), "the text listing differs from the grid");
         }
     }
 }
@@ -258,6 +268,8 @@ void RunEveryLaw(const TGravonWorld& loaded, const TCamera& camera)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The text listing writes a full stop; the grid must use one too.
+    qputenv("LC_ALL", "C");
     static int argc = 1;
     static char name[] = "gravon_file_fuzzer";
     static char* argv[] = { name, nullptr };
