@@ -2,7 +2,8 @@
 // view drawn and the listing refreshed after every pass, against the same
 // run without a window (the loop kestrovane-run runs); then the window's
 // run with the time label counting against the same run without it, for
-// a two-gravon and the full set.
+// a two-gravon and the full set; and the window's run with the trails shown
+// against the same run without them.
 //
 // Usage: window_run_bench [seconds] [path of kestrovane-run]
 
@@ -113,8 +114,8 @@ TMeasure HeadlessRun(const TGravonWorld& set, double seconds)
 
 // The real window: Open loads the set, Go starts the run and a timer clicks
 // Go again to stop it.
-TMeasure WindowRun(
-    const QString& setPath, double seconds, QStringList& errors, bool showTime = false)
+TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors,
+    bool showTime = false, bool trails = false)
 {
     TProgramState state;
     TMainForm form(state);
@@ -125,6 +126,7 @@ TMeasure WindowRun(
     form.ShowList->setChecked(true);
     // As a double-click on the label switches it.
     form.ShowTime = showTime;
+    if (trails) form.ShowTrails->trigger();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
 
@@ -225,6 +227,33 @@ int main(int argc, char* argv[])
         PrintTotal("label off", off);
         PrintTotal("label on", on);
         std::printf("ratio label on / off, %s: %.3f (goal at least 0.900)\n", set.Name,
+            off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
+    }
+
+    // The lattice hardly moves in a few seconds, so its trails are short; the
+    // example cloud at its Dt of 0.01 draws long ones across the view.
+    const struct {
+        const char* Name;
+        QString Path;
+    } trailSets[] = { { "48-gravon set", setPath },
+        { "example cloud", QStringLiteral(EXAMPLES_DIR "/Cloud48.ulv") } };
+    for (const auto& set : trailSets) {
+        std::printf("\n%s, E law, Show Listing ticked, trails off and on, %d rounds of %.1f s "
+                    "each\n",
+            set.Name, Rounds, seconds);
+        WindowRun(set.Path, WarmUpSeconds, errors, false, true);
+        TMeasure off, on;
+        for (int round = 1; round <= Rounds; ++round) {
+            const TMeasure o = WindowRun(set.Path, seconds, errors);
+            const TMeasure t = WindowRun(set.Path, seconds, errors, false, true);
+            std::printf("round %d: trails off %8.0f passes/s, on %8.0f passes/s, ratio %.3f\n",
+                round, o.Rate(), t.Rate(), o.Rate() > 0.0 ? t.Rate() / o.Rate() : 0.0);
+            off.Add(o);
+            on.Add(t);
+        }
+        PrintTotal("trails off", off);
+        PrintTotal("trails on", on);
+        std::printf("ratio trails on / off, %s: %.3f (goal at least 0.900)\n", set.Name,
             off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
     }
 

@@ -1,5 +1,6 @@
 #include "AboutBox.h"
 
+#include "DesignFonts.h"
 #include "Version.h"
 #include "Widgets.h"
 

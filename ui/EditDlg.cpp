@@ -1,6 +1,7 @@
 #include "EditDlg.h"
 
 #include "Colours.h"
+#include "DesignFonts.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "GravonFile.h"

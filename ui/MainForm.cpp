@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "Colours.h"
+#include "DesignFonts.h"
 #include "Dialogs.h"
 #include "Figures.h"
 #include "NumericKeyFilter.h"
@@ -40,13 +41,9 @@ constexpr int PanHeight = 182;
 constexpr int Panel1Width = 243;
 constexpr int PanBorder = 1;
 constexpr int TimerInterval = 300;
-
-QFont WindowFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    return font;
-}
+// With trails each screen's drawing is waited for this many times as long
+// as the last one took, so that drawing takes well under a tenth of a run.
+constexpr qint64 TrailsFrameFactor = 15;
 
 QFont BoldFont(int pointSize)
 {
@@ -114,6 +111,7 @@ void TMainForm::CreateMenu()
     Open1 = item(File0, QStringLiteral("Open"), Qt::Key_F3);
     Save1 = item(File0, QStringLiteral("Save"), Qt::CTRL | Qt::Key_S);
     Saveas1 = item(File0, QStringLiteral("Save As ..."), {});
+    ExportPicture = item(File0, QStringLiteral("Export Picture"), {});
     File0->addSeparator();
     Exit1 = item(File0, QStringLiteral("Exit"), Qt::ALT | Qt::Key_X);
 
@@ -125,6 +123,8 @@ void TMainForm::CreateMenu()
     ShowSpin->setCheckable(true);
     ShowNumbersOfPoints = item(View0, QStringLiteral("Show Numbers of Points"), Qt::Key_F7);
     ShowNumbersOfPoints->setCheckable(true);
+    ShowTrails = item(View0, QStringLiteral("Show Trails"), {});
+    ShowTrails->setCheckable(true);
     MoveToCenter = item(View0, QStringLiteral("Move to center"), Qt::Key_F8);
 
     // Never shown in the menu bar; its shortcuts work through the window.
@@ -287,12 +287,14 @@ void TMainForm::ConnectHandlers()
     connect(Open1, &QAction::triggered, this, Guard(&TMainForm::Open1Click));
     connect(Save1, &QAction::triggered, this, Guard(&TMainForm::Save1Click));
     connect(Saveas1, &QAction::triggered, this, Guard(&TMainForm::Saveas1Click));
+    connect(ExportPicture, &QAction::triggered, this, Guard(&TMainForm::ExportPictureClick));
     connect(Exit1, &QAction::triggered, this, Guard(&TMainForm::Exit1Click));
     connect(Daons1, &QAction::triggered, this, Guard(&TMainForm::Daons1Click));
     connect(Spiral1, &QAction::triggered, this, Guard(&TMainForm::Spiral1Click));
     connect(ShowSpin, &QAction::triggered, this, Guard(&TMainForm::ShowSpinClick));
     connect(ShowNumbersOfPoints, &QAction::triggered, this,
         Guard(&TMainForm::ShowNumbersOfPointsClick));
+    connect(ShowTrails, &QAction::triggered, this, Guard(&TMainForm::ShowTrailsClick));
     connect(MoveToCenter, &QAction::triggered, this, Guard(&TMainForm::MoveToCenterClick));
     connect(Left1, &QAction::triggered, this, Guard(&TMainForm::Left1Click));
     connect(Right1, &QAction::triggered, this, Guard(&TMainForm::Right1Click));
@@ -422,12 +424,21 @@ void TMainForm::ClearView()
 
 void TMainForm::DrawGravons()
 {
-    ::DrawGravons(Canvas, World, Camera, ShowNumbers);
+    // A drawing with trails costs many passes; during a run it waits for
+    // the screen's next frame.
+    if (TrailsEnabled && !World.StopFlag) {
+        DrawingDue = true;
+        ShowCanvas();
+        return;
+    }
+    DrawingDue = false;
+    ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
     ShowCanvas();
 }
 
 void TMainForm::DrawFigure()
 {
+    DrawingDue = false;
     ::DrawFigure(Canvas, World, Camera, FigureKind, ShowNumbers);
     ShowCanvas();
 }
@@ -462,17 +473,27 @@ void TMainForm::DaonsTableDblClick()
 void TMainForm::ShowCanvas()
 {
     const bool running = !World.StopFlag;
-    if (!running || !ScreenClock.isValid() || ScreenClock.elapsed() >= ScreenFrameMs) {
+    const qint64 frameMs = DrawingDue
+        ? std::max<qint64>(ScreenFrameMs, TrailsFrameFactor * TrailsDrawingNs / 1000000)
+        : ScreenFrameMs;
+    if (!running || !ScreenClock.isValid() || ScreenClock.elapsed() >= frameMs) {
         FlushScreen();
         return;
     }
     if (!ScreenTimer->isActive())
-        ScreenTimer->start(static_cast<int>(ScreenFrameMs - ScreenClock.elapsed()));
+        ScreenTimer->start(static_cast<int>(frameMs - ScreenClock.elapsed()));
 }
 
 void TMainForm::FlushScreen()
 {
     ScreenTimer->stop();
+    if (DrawingDue) {
+        DrawingDue = false;
+        QElapsedTimer drawing;
+        drawing.start();
+        ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
+        TrailsDrawingNs = drawing.nsecsElapsed();
+    }
     ScreenClock.start();
     ViewArea->update();
     Listing->Publish();

@@ -64,6 +64,7 @@ public:
     int FigureKind = 0;
     bool ShowNumbers = false;
     bool SpinEnabled = false;
+    bool TrailsEnabled = false;
     bool ListVelocities = false;
     bool ShowTime = false;
 
@@ -71,8 +72,9 @@ public:
     std::int32_t LeftDownX = 0, LeftDownY = 0;
     std::int32_t RightDownX = 0, RightDownY = 0;
 
-    // The view area's picture.
+    // The view area's picture, and the trails drawn on it when shown.
     TViewCanvas Canvas;
+    TTrails Trails;
 
     // The menu.
     QMenu* File0 = nullptr;
@@ -80,6 +82,7 @@ public:
     QAction* Open1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* Saveas1 = nullptr;
+    QAction* ExportPicture = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* View0 = nullptr;
     QMenu* Images = nullptr;
@@ -87,6 +90,7 @@ public:
     QAction* Spiral1 = nullptr;
     QAction* ShowSpin = nullptr;
     QAction* ShowNumbersOfPoints = nullptr;
+    QAction* ShowTrails = nullptr;
     QAction* MoveToCenter = nullptr;
     QMenu* Manager1 = nullptr;
     QAction* Left1 = nullptr;
@@ -195,11 +199,13 @@ public:
     void Open1Click();
     void Save1Click();
     void Saveas1Click();
+    void ExportPictureClick();
     void Exit1Click();
     void Daons1Click();
     void Spiral1Click();
     void ShowSpinClick();
     void ShowNumbersOfPointsClick();
+    void ShowTrailsClick();
     void MoveToCenterClick();
     void Left1Click();
     void Right1Click();
@@ -253,4 +259,9 @@ private:
     // Throttles the screen during runs; see ShowCanvas.
     QElapsedTimer ScreenClock;
     QTimer* ScreenTimer = nullptr;
+    // During a run with trails the gravons are drawn when the screen shows
+    // them, not after every pass; set while such a drawing is due.
+    bool DrawingDue = false;
+    // How long the last such drawing took.
+    qint64 TrailsDrawingNs = 0;
 };

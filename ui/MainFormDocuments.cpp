@@ -7,6 +7,7 @@
 #include "GravonFile.h"
 #include "LocalPaths.h"
 #include "NumberFormat.h"
+#include "PictureFile.h"
 #include "TextFiles.h"
 #include "Widgets.h"
 
@@ -92,6 +93,7 @@ void TMainForm::EnterGravonMode()
 // A set that came in from New or Open starts its time anew.
 void TMainForm::ShowLoadedSet()
 {
+    ClearTrails(Trails);
     World.TimeCount = 0;
     LTime->setText(QStringLiteral("0"));
     DrawGravons();
@@ -204,6 +206,13 @@ void TMainForm::Saveas1Click()
     const QString chosen = Dialogs().ChooseSaveFile(this);
     if (chosen.isEmpty()) return;
     SaveSetAs(chosen);
+}
+
+void TMainForm::ExportPictureClick()
+{
+    const QString chosen = Dialogs().ChooseSavePicture(this);
+    if (chosen.isEmpty()) return;
+    WritePictureFile(LocalPath(chosen), Canvas.Image);
 }
 
 void TMainForm::CommentChange()

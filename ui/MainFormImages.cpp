@@ -12,6 +12,7 @@
 void TMainForm::Daons1Click()
 {
     EnterGravonMode();
+    ClearTrails(Trails);
     if (!ReadStartFile()) {
         Dialogs().ShowInformation(this, QStringLiteral("The start File not found."));
         return;
@@ -35,6 +36,7 @@ void TMainForm::Daons1Click()
 void TMainForm::Spiral1Click()
 {
     World.FigureMode = true;
+    ClearTrails(Trails);
     BuildFigure(World, FigureKind);
     Go->setEnabled(false);
     Null00->setEnabled(false);

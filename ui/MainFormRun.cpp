@@ -75,6 +75,7 @@ void TMainForm::CloseIfRequested()
 void TMainForm::AfterPass()
 {
     if (ShowTime) LTime->SetCount(World.TimeCount);
+    if (TrailsEnabled) RecordTrails(Trails, World);
     DrawGravons();
     if (ShowList->isChecked()) ListGravons();
     QCoreApplication::processEvents();

@@ -174,6 +174,15 @@ void TMainForm::ShowNumbersOfPointsClick()
     RedrawView();
 }
 
+void TMainForm::ShowTrailsClick()
+{
+    TrailsEnabled = !TrailsEnabled;
+    ShowTrails->setChecked(TrailsEnabled);
+    // A trail starts where the gravon is when the trails are switched on.
+    ClearTrails(Trails);
+    RedrawView();
+}
+
 void TMainForm::MoveToCenterClick()
 {
     Camera.Zoom = CenterZoom;

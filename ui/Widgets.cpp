@@ -107,24 +107,6 @@ void UseProgramResources()
     (void)loaded;
 }
 
-void UseDesignFonts()
-{
-    static const bool installed = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-            {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed")});
-        QFont::insertSubstitutions(QStringLiteral("MS Serif"),
-            {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                QStringLiteral("DejaVu Serif Condensed")});
-        QFont::insertSubstitutions(QStringLiteral("Arial"),
-            {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-        QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
-            {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans Condensed")});
-        return true;
-    }();
-    (void)installed;
-}
-
 TViewArea::TViewArea(const QImage& picture, QWidget* parent) : QWidget(parent), Picture(picture)
 {
     // The picture covers the whole area; nothing to erase beneath it.

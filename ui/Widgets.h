@@ -32,10 +32,6 @@ void ShowFieldText(QLineEdit* field, const QString& text);
 // into this static library, whose users keep them only when asked for.
 void UseProgramResources();
 
-// The design's fonts are Windows fonts; where they are missing, fonts of
-// about their widths stand in, so that captions fit their controls.
-void UseDesignFonts();
-
 // The view area: shows the picture that the drawing routines made and
 // reports mouse presses over it and releases in its own (the view area's)
 // coordinates: left releases from anywhere, the others only over it.

@@ -453,7 +453,7 @@ void AboutHelpTest::englishHelpNamesEveryMenuItemAndShortcut()
         QVERIFY2(page.contains(menu->text()), qPrintable(menu->text()));
         items << ItemsOf(*menu->menu());
     }
-    QCOMPARE(items.size(), 19);
+    QCOMPARE(items.size(), 21);
     for (const QAction* item : items) {
         QVERIFY2(page.contains(item->text()), qPrintable(item->text()));
         const QString key = item->shortcut().toString(QKeySequence::PortableText);

@@ -349,8 +349,10 @@ void MainWindowTest::menuBarShowsFileViewHelpOnly()
     QVERIFY(!f.Form.menuBar()->actions().contains(f.Form.Manager1->menuAction()));
 
     const QList<QAction*> file = f.Form.File0->actions();
-    QCOMPARE(file.size(), 6);
-    QVERIFY(file[4]->isSeparator());
+    QCOMPARE(file.size(), 7);
+    QCOMPARE(file[3], f.Form.Saveas1);
+    QCOMPARE(file[4], f.Form.ExportPicture);
+    QVERIFY(file[5]->isSeparator());
     QCOMPARE(f.Form.View0->actions().first(), f.Form.Images->menuAction());
     QCOMPARE(f.Form.Images->title(), QStringLiteral("Show Images"));
     QCOMPARE(f.Form.Images->actions(), QList<QAction*>({ f.Form.Daons1, f.Form.Spiral1 }));
@@ -372,11 +374,13 @@ void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts_data()
     row("Open1", "Open", QKeySequence(Qt::Key_F3), false);
     row("Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), false);
     row("Saveas1", "Save As ...", QKeySequence(), false);
+    row("ExportPicture", "Export Picture", QKeySequence(), false);
     row("Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_X), false);
     row("Daons1", "Ulvos", QKeySequence(Qt::Key_F5), false);
     row("Spiral1", "Spiral", QKeySequence(), false);
     row("ShowSpin", "ShowSpin", QKeySequence(Qt::Key_F6), true);
     row("ShowNumbersOfPoints", "Show Numbers of Points", QKeySequence(Qt::Key_F7), true);
+    row("ShowTrails", "Show Trails", QKeySequence(), true);
     row("MoveToCenter", "Move to center", QKeySequence(Qt::Key_F8), false);
     row("Left1", "Left", QKeySequence(Qt::CTRL | Qt::Key_Left), false);
     row("Right1", "Right", QKeySequence(Qt::CTRL | Qt::Key_Right), false);
@@ -397,10 +401,13 @@ void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts()
     TFirstStart f;
     const std::map<QString, QAction*> items = { { QStringLiteral("New1"), f.Form.New1 },
         { QStringLiteral("Open1"), f.Form.Open1 }, { QStringLiteral("Save1"), f.Form.Save1 },
-        { QStringLiteral("Saveas1"), f.Form.Saveas1 }, { QStringLiteral("Exit1"), f.Form.Exit1 },
+        { QStringLiteral("Saveas1"), f.Form.Saveas1 },
+        { QStringLiteral("ExportPicture"), f.Form.ExportPicture },
+        { QStringLiteral("Exit1"), f.Form.Exit1 },
         { QStringLiteral("Daons1"), f.Form.Daons1 }, { QStringLiteral("Spiral1"), f.Form.Spiral1 },
         { QStringLiteral("ShowSpin"), f.Form.ShowSpin },
         { QStringLiteral("ShowNumbersOfPoints"), f.Form.ShowNumbersOfPoints },
+        { QStringLiteral("ShowTrails"), f.Form.ShowTrails },
         { QStringLiteral("MoveToCenter"), f.Form.MoveToCenter },
         { QStringLiteral("Left1"), f.Form.Left1 }, { QStringLiteral("Right1"), f.Form.Right1 },
         { QStringLiteral("Up1"), f.Form.Up1 }, { QStringLiteral("Down1"), f.Form.Down1 },

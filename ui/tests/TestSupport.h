@@ -28,6 +28,7 @@ struct TDialogScript {
     // the user cancels.
     QStringList OpenAnswers;
     QStringList SaveAnswers;
+    QStringList PictureAnswers;
     bool ConfirmAnswer = false;
 
     TDialogScript()
@@ -35,6 +36,7 @@ struct TDialogScript {
         TDialogs& d = Dialogs();
         d.ChooseOpenFile = [this](QWidget*) { return Next(OpenAnswers); };
         d.ChooseSaveFile = [this](QWidget*) { return Next(SaveAnswers); };
+        d.ChooseSavePicture = [this](QWidget*) { return Next(PictureAnswers); };
         d.Confirm = [this](QWidget*, const QString& q) {
             Questions << q;
             return ConfirmAnswer;
