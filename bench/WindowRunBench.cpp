@@ -122,20 +122,22 @@ TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors,
     form.show();
     Dialogs().ChooseOpenFile = [&](QWidget*) { return setPath; };
     Dialogs().ShowError = [&](QWidget*, const QString& text) { errors << text; };
-    form.Open1->trigger();
-    form.ShowList->setChecked(true);
+    // The window's controls, by their design names.
+    auto* go = form.findChild<QPushButton*>(QStringLiteral("Go"));
+    form.findChild<QAction*>(QStringLiteral("Open1"))->trigger();
+    form.findChild<QCheckBox*>(QStringLiteral("ShowList"))->setChecked(true);
     // As a double-click on the label switches it.
     form.ShowTime = showTime;
-    if (trails) form.ShowTrails->trigger();
+    if (trails) form.findChild<QAction*>(QStringLiteral("ShowTrails"))->trigger();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
 
     TMeasure m;
     QElapsedTimer clock;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), form.Go, [&] { form.Go->click(); });
+    QTimer::singleShot(static_cast<int>(seconds * 1000), go, [&] { go->click(); });
     const std::int32_t start = state.World.TimeCount;
     clock.start();
-    form.Go->click();
+    go->click();
     m.Seconds = clock.nsecsElapsed() / 1e9;
     m.Passes = state.World.TimeCount - start;
     return m;

@@ -21,9 +21,10 @@ void UseDesignFonts()
     (void)installed;
 }
 
-QFont WindowFont()
+QFont WindowFont(int points, bool bold)
 {
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
+    font.setPointSize(points);
+    if (bold) font.setBold(true);
     return font;
 }

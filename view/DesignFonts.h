@@ -7,5 +7,6 @@
 // view's labels look alike in the window and in the runner's frames.
 void UseDesignFonts();
 
-// The window's font, "MS Sans Serif" at 8 points; the view's labels use it too.
-QFont WindowFont();
+// The window's font, "MS Sans Serif" at 8 points; the view's labels use it
+// too. Some controls use it at another size or bold.
+QFont WindowFont(int points = 8, bool bold = false);

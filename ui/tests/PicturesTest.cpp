@@ -56,11 +56,11 @@ void RunPasses(TWindow& window, int passes)
     QObject::connect(&stopper, &QTimer::timeout, [&] {
         if (window.World().TimeCount >= passes && !window.World().StopFlag) {
             stopper.stop();
-            QTest::mouseClick(window->Go, Qt::LeftButton);
+            QTest::mouseClick(window.Button("Go"), Qt::LeftButton);
         }
     });
     stopper.start();
-    QTest::mouseClick(window->Go, Qt::LeftButton);
+    QTest::mouseClick(window.Button("Go"), Qt::LeftButton);
 }
 
 int NonBlackPixels(const QImage& picture)
@@ -100,9 +100,9 @@ void PicturesTest::OpenStraightLines(TWindow& window, TDialogScript& script)
 {
     WriteSetFile(Path(QStringLiteral("lines.ulv")), StraightLines());
     script.OpenAnswers << Path(QStringLiteral("lines.ulv"));
-    window->Open1->trigger();
-    QTest::mouseClick(window->AcceleratZero, Qt::LeftButton);
-    QVERIFY(window->AcceleratZero->isChecked());
+    window.Action("Open1")->trigger();
+    QTest::mouseClick(window.Button("AcceleratZero"), Qt::LeftButton);
+    QVERIFY(window.Button("AcceleratZero")->isChecked());
 }
 
 // The view as exported and the runner's frame of pass 0, of one set with
@@ -113,18 +113,18 @@ void PicturesTest::exportEqualsTheRunnersFirstFrame()
     TWindow window;
     const QString set = QStringLiteral(EXAMPLES_DIR "/Cloud48.ulv");
     script.OpenAnswers << set;
-    window->Open1->trigger();
-    window->ShowNumbersOfPoints->trigger();
+    window.Action("Open1")->trigger();
+    window.Action("ShowNumbersOfPoints")->trigger();
     // Track bar at 8: turns of 0.5 and a zoom step of 20, so Zoom becomes 180.
-    window->TrackBar->setValue(8);
-    QTest::mouseClick(window->DaoTeta1, Qt::LeftButton);
-    QTest::mouseClick(window->DaoPhi, Qt::LeftButton);
-    QTest::mouseClick(window->DaoForvard, Qt::LeftButton);
+    window.Find<QSlider>("TrackBar")->setValue(8);
+    QTest::mouseClick(window.Button("DaoTeta1"), Qt::LeftButton);
+    QTest::mouseClick(window.Button("DaoPhi"), Qt::LeftButton);
+    QTest::mouseClick(window.Button("DaoForvard"), Qt::LeftButton);
     QCOMPARE(window.State->Camera.Zoom, 180.0L);
 
     const QString exported = Path(QStringLiteral("view.png"));
     script.PictureAnswers << exported;
-    window->ExportPicture->trigger();
+    window.Action("ExportPicture")->trigger();
     QVERIFY2(script.Errors.isEmpty(), qPrintable(script.Errors.join(u'\n')));
     const QImage picture(exported);
     QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), window->Canvas.Image);
@@ -171,7 +171,7 @@ void PicturesTest::exportFailureShowsTheFileError()
     TDialogScript script;
     TWindow window;
     script.PictureAnswers << name;
-    window->ExportPicture->trigger();
+    window.Action("ExportPicture")->trigger();
     QCOMPARE(script.Errors, QStringList { error });
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList());
@@ -182,8 +182,8 @@ void PicturesTest::trailsFollowEachMovingGravonAndTheView()
     TDialogScript script;
     TWindow window;
     OpenStraightLines(window, script);
-    window->ShowTrails->trigger();
-    QVERIFY(window->ShowTrails->isChecked());
+    window.Action("ShowTrails")->trigger();
+    QVERIFY(window.Action("ShowTrails")->isChecked());
     RunPasses(window, 100);
     const int passes = window.World().TimeCount;
     QVERIFY2(passes >= 100 && passes <= 200, qPrintable(QString::number(passes)));
@@ -230,28 +230,28 @@ void PicturesTest::trailsGoWithANewSet()
     TEditDlg editor(*window.State, window.Form.get());
     window->SetDialogs(&editor, nullptr);
     OpenStraightLines(window, script);
-    window->ShowTrails->trigger();
+    window.Action("ShowTrails")->trigger();
     RunPasses(window, 20);
     QVERIFY(NonBlackPixels(window->Canvas.Image) > 20);
 
     if (command == QStringLiteral("New")) {
         QTimer::singleShot(0, &editor, &QDialog::accept);
-        window->New1->trigger();
+        window.Action("New1")->trigger();
     } else if (command == QStringLiteral("Open")) {
         script.OpenAnswers << Path(QStringLiteral("lines.ulv"));
-        window->Open1->trigger();
+        window.Action("Open1")->trigger();
     } else if (command == QStringLiteral("Ulvos")) {
-        window->Daons1->trigger();
+        window.Action("Daons1")->trigger();
     } else {
         // The figure draws no trails, and every way back to a set clears
         // them too; so here the kept positions are what shows it.
-        window->Spiral1->trigger();
+        window.Action("Spiral1")->trigger();
         QVERIFY(window.World().FigureMode);
         QCOMPARE(window->Trails.Count, (std::array<int, MaxGravonCount + 1> {}));
         return;
     }
     QVERIFY2(script.Errors.isEmpty(), qPrintable(script.Errors.join(u'\n')));
-    QVERIFY(window->ShowTrails->isChecked());
+    QVERIFY(window.Action("ShowTrails")->isChecked());
     // Only the three points are left.
     QCOMPARE(NonBlackPixels(window->Canvas.Image), 3);
     QCOMPARE(CountPixels(window->Canvas.Image, ViewLime), 3);
@@ -264,19 +264,19 @@ void PicturesTest::trailsOffDrawThePictureWithoutThem()
     TDialogScript script;
     TWindow window;
     OpenStraightLines(window, script);
-    window->ShowTrails->trigger();
+    window.Action("ShowTrails")->trigger();
     RunPasses(window, 50);
     QVERIFY(NonBlackPixels(window->Canvas.Image) > 50);
-    window->ShowTrails->trigger();
-    QVERIFY(!window->ShowTrails->isChecked());
+    window.Action("ShowTrails")->trigger();
+    QVERIFY(!window.Action("ShowTrails")->isChecked());
     const QImage off = window->Canvas.Image.copy();
     QCOMPARE(NonBlackPixels(off), 3);
     script.SaveAnswers << Path(QStringLiteral("after.ulv"));
-    window->Saveas1->trigger();
+    window.Action("Saveas1")->trigger();
 
     TWindow never;
     script.OpenAnswers << Path(QStringLiteral("after.ulv"));
-    never->Open1->trigger();
+    never.Action("Open1")->trigger();
     QVERIFY2(script.Errors.isEmpty(), qPrintable(script.Errors.join(u'\n')));
     QCOMPARE(never->Canvas.Image, off);
 }
