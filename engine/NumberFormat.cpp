@@ -35,7 +35,12 @@ locale_t CLocale()
 
 [[noreturn]] void NotANumber(std::string_view text)
 {
-    throw TConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    // The message reaches the error box as a C string, which a NUL would cut
+    // short; the replacement character shows where the odd character was.
+    std::string shown;
+    for (const char c : text)
+        shown += c == '\0' ? std::string("\uFFFD") : std::string(1, c);
+    throw TConvertError("'" + shown + "' is not a valid floating point value");
 }
 
 } // namespace

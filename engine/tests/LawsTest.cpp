@@ -294,6 +294,32 @@ TEST_P(SharedEvaluation, EqualsTheAxisRoutinesBitForBit)
     EXPECT_GT(compared, 20);
 }
 
+// A set file with a not-a-number partner position (the fuzzer's first
+// finding): both evaluations fault, or both give NaN in the same places; a
+// NaN's sign is left open, and clang's optimiser does flip it.
+TEST_P(EveryForceLaw, NotANumberPartnerGivesTheSharedPassTheAxisRoutinesResult)
+{
+    TGravonWorld w = RandomWorld(5, GetParam());
+    PutGravon(w, 1, 2.0L, 1.0L, -std::numeric_limits<long double>::quiet_NaN(), 0.0L, 0.0L);
+    TSlotReals ax, ay, az;
+    const bool shared = PassAccelerations(w, ax, ay, az);
+    for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
+        if (!w.Present[k])
+            continue;
+        TVector checked {};
+        const std::string fault = FaultOf([&] { checked = AccelOf(w, k); });
+        ASSERT_EQ(fault.empty(), shared) << "slot " << k << ": " << fault;
+        if (!shared)
+            continue;
+        const TVector pass { ax[k], ay[k], az[k] };
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_TRUE(std::isnan(checked[axis]) ? std::isnan(pass[axis])
+                                                  : SameBits(checked[axis], pass[axis]))
+                << "slot " << k << " axis " << axis;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Laws, SharedEvaluation,
     testing::Combine(testing::Values(TGravonLaw::EGravons, TGravonLaw::PGravons,
                          TGravonLaw::SEGravons, TGravonLaw::SPGravons, TGravonLaw::AcceleratZero),

@@ -156,6 +156,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseRealRejects,
         RejectCase { "BlankAfterTheSign", "- 1", "." }),
     CaseName);
 
+// A text with a NUL in it once cut the message short at the NUL.
+TEST(ParseRealRejectsANul, KeepsTheWholeMessage)
+{
+    try {
+        ParseReal(std::string_view("\x01\0\0(", 4), ".");
+        FAIL() << "a text with a NUL was accepted";
+    } catch (const TConvertError& e) {
+        EXPECT_STREQ(e.what(), "'\x01\uFFFD\uFFFD(' is not a valid floating point value");
+    }
+}
+
 TEST(NumberRoundTrip, TypedValuesShowAsTyped)
 {
     for (const char* typed : {"0.01", "0.0001", "120", "-3.75", "1E-5", "6.02214076E23", "0.1"}) {
