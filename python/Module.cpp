@@ -90,7 +90,11 @@ py::object ExtendedScalar(long double value)
 
 std::string PathOf(const py::handle& path)
 {
-    return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    std::string name = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    // The system reads a name up to its first NUL, so one inside it would
+    // name another file; refused with os.open's own error.
+    if (name.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+    return name;
 }
 
 // The program's text is the message, so the file name and strerror stay
@@ -349,7 +353,8 @@ PYBIND11_MODULE(_kestrovane, m)
         "Failures raise OSError with the program's text as message, and errno set:\n"
         "FileNotFoundError for \"File not found\" and \"Invalid filename\",\n"
         "PermissionError for \"File access denied\", OSError for \"Read beyond end of\n"
-        "file\", \"Too many open files\", \"Disk full\" and \"I/O error N\".");
+        "file\", \"Too many open files\", \"Disk full\" and \"I/O error N\". A name\n"
+        "with a NUL byte in it raises ValueError, as os.open does.");
     set.def_static("from_bytes", &SetFromBytes, py::arg("data"),
         "GravonSet.from_bytes(data) -> GravonSet\n\n"
         "The set that a gravon file of exactly these 3912 bytes holds.");
