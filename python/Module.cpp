@@ -49,13 +49,21 @@ PyObject* FloatingPointFaultType = nullptr;
 
 TGravonLaw LawOf(const py::handle& law)
 {
-    if (py::isinstance<TGravonLaw>(law)) return law.cast<TGravonLaw>();
+    constexpr const char* Choice = ": choose E, P, SE, SP or zero.";
+    if (py::isinstance<TGravonLaw>(law)) {
+        const TGravonLaw value = law.cast<TGravonLaw>();
+        for (const TLawName& entry : LawNames) {
+            if (value == entry.Law) return value;
+        }
+        // pybind11 makes a Law of any int, and Law(7) is none of the five.
+        throw py::value_error("Unknown law " + std::to_string(static_cast<int>(value)) + Choice);
+    }
     if (py::isinstance<py::str>(law)) {
         const std::string name = law.cast<std::string>();
         for (const TLawName& entry : LawNames) {
             if (name == entry.Name) return entry.Law;
         }
-        throw py::value_error("Unknown law '" + name + "': choose E, P, SE, SP or zero.");
+        throw py::value_error("Unknown law '" + name + "'" + Choice);
     }
     throw py::type_error("law must be a str or a kestrovane.Law, not "
         + std::string(py::str(law.get_type().attr("__name__"))));
