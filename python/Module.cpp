@@ -464,6 +464,16 @@ PYBIND11_MODULE(_kestrovane, m)
         "format_number's format.");
 
     m.def(
+        "_check_run",
+        [](const py::object& law, std::int64_t passes, const py::object& dt) {
+            TPythonSet scratch;
+            StartRun(scratch, law, passes, dt);
+        },
+        py::arg("law"), py::arg("passes"), py::arg("dt") = py::none(),
+        "_check_run(law, passes, dt=None)\n\n"
+        "Raises what run(law, passes, dt) would raise for its arguments, and runs\n"
+        "nothing; sweep() asks before its workers start.");
+    m.def(
         "format_number", [](const py::object& x) { return FormatGeneral(ExtendedOf(x, "x")); },
         py::arg("x"),
         "format_number(x) -> str\n\n"
