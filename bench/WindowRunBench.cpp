@@ -2,7 +2,8 @@
 // view drawn and the listing refreshed after every pass, against the same
 // run without a window (the loop kestrovane-run runs); then the window's
 // run with the time label counting against the same run without it, for
-// a two-gravon and the full set.
+// a two-gravon and the full set; and the window's run with the trails shown
+// against the same run without them.
 //
 // Usage: window_run_bench [seconds] [path of kestrovane-run]
 
@@ -113,27 +114,30 @@ TMeasure HeadlessRun(const TGravonWorld& set, double seconds)
 
 // The real window: Open loads the set, Go starts the run and a timer clicks
 // Go again to stop it.
-TMeasure WindowRun(
-    const QString& setPath, double seconds, QStringList& errors, bool showTime = false)
+TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors,
+    bool showTime = false, bool trails = false)
 {
     TProgramState state;
     TMainForm form(state);
     form.show();
     Dialogs().ChooseOpenFile = [&](QWidget*) { return setPath; };
     Dialogs().ShowError = [&](QWidget*, const QString& text) { errors << text; };
-    form.Open1->trigger();
-    form.ShowList->setChecked(true);
+    // The window's controls, by their design names.
+    auto* go = form.findChild<QPushButton*>(QStringLiteral("Go"));
+    form.findChild<QAction*>(QStringLiteral("Open1"))->trigger();
+    form.findChild<QCheckBox*>(QStringLiteral("ShowList"))->setChecked(true);
     // As a double-click on the label switches it.
     form.ShowTime = showTime;
+    if (trails) form.findChild<QAction*>(QStringLiteral("ShowTrails"))->trigger();
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
 
     TMeasure m;
     QElapsedTimer clock;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), form.Go, [&] { form.Go->click(); });
+    QTimer::singleShot(static_cast<int>(seconds * 1000), go, [&] { go->click(); });
     const std::int32_t start = state.World.TimeCount;
     clock.start();
-    form.Go->click();
+    go->click();
     m.Seconds = clock.nsecsElapsed() / 1e9;
     m.Passes = state.World.TimeCount - start;
     return m;
@@ -225,6 +229,33 @@ int main(int argc, char* argv[])
         PrintTotal("label off", off);
         PrintTotal("label on", on);
         std::printf("ratio label on / off, %s: %.3f (goal at least 0.900)\n", set.Name,
+            off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
+    }
+
+    // The lattice hardly moves in a few seconds, so its trails are short; the
+    // example cloud at its Dt of 0.01 draws long ones across the view.
+    const struct {
+        const char* Name;
+        QString Path;
+    } trailSets[] = { { "48-gravon set", setPath },
+        { "example cloud", QStringLiteral(EXAMPLES_DIR "/Cloud48.ulv") } };
+    for (const auto& set : trailSets) {
+        std::printf("\n%s, E law, Show Listing ticked, trails off and on, %d rounds of %.1f s "
+                    "each\n",
+            set.Name, Rounds, seconds);
+        WindowRun(set.Path, WarmUpSeconds, errors, false, true);
+        TMeasure off, on;
+        for (int round = 1; round <= Rounds; ++round) {
+            const TMeasure o = WindowRun(set.Path, seconds, errors);
+            const TMeasure t = WindowRun(set.Path, seconds, errors, false, true);
+            std::printf("round %d: trails off %8.0f passes/s, on %8.0f passes/s, ratio %.3f\n",
+                round, o.Rate(), t.Rate(), o.Rate() > 0.0 ? t.Rate() / o.Rate() : 0.0);
+            off.Add(o);
+            on.Add(t);
+        }
+        PrintTotal("trails off", off);
+        PrintTotal("trails on", on);
+        std::printf("ratio trails on / off, %s: %.3f (goal at least 0.900)\n", set.Name,
             off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
     }
 

@@ -39,7 +39,23 @@ struct TRunnerParser {
         "(K, 2K, ...; pass 0, the set as read, is not written), with '.' and 21 significant "
         "digits so that the numbers read back as the same values.",
         "FILE" };
-    QCommandLineOption Every { "every", "Trace interval K in passes (default 1).", "K", "1" };
+    QCommandLineOption Every { "every", "Interval K in passes of --trace and --frames (default 1).",
+        "K", "1" };
+    QCommandLineOption Frames { "frames",
+        "Write the view of the run as PNG pictures DIR/frame-000000.png, frame-000001.png, ...: "
+        "pass 0 first, then every K-th pass, drawn as the window draws its view.",
+        "DIR" };
+    QCommandLineOption Size { "size",
+        "Size of the frames in pixels (default 604x203, the window's view area).", "WxH",
+        "604x203" };
+    QCommandLineOption Turn { "turn",
+        "View angles of the frames about the x, y and z axes in radians ('.' as separator; "
+        "default 0,0,0).",
+        "AX,AY,AZ", "0,0,0" };
+    QCommandLineOption Zoom { "zoom", "Zoom of the frames: one unit is Z/2 pixels (default 120).",
+        "Z", "120" };
+    QCommandLineOption Numbers { "numbers",
+        "Write the slot number beside each point of the frames." };
     QCommandLineOption Help { "help", "Show this help." };
     QCommandLineOption Version { "version", "Show the version." };
 
@@ -49,7 +65,8 @@ struct TRunnerParser {
             "Runs a gravon set for a number of passes without a window, with the engine\n"
             "of the desktop program. The run starts at pass 0 with the set's own Dt,\n"
             "annihilation distance and annihilation switch.");
-        Parser.addOptions({ Law, Passes, Dt, Out, List, Trace, Every, Help, Version });
+        Parser.addOptions({ Law, Passes, Dt, Out, List, Trace, Every, Frames, Size, Turn, Zoom,
+            Numbers, Help, Version });
         Parser.addPositionalArgument("SET.ulv", "The gravon file to run.");
     }
 };
@@ -106,6 +123,43 @@ std::int64_t WholeNumber(const QString& text, const char* option, std::int64_t l
     return value;
 }
 
+long double RealOf(const QString& text, const char* option)
+{
+    try {
+        return ParseReal(Bytes(text));
+    } catch (const TConvertError& e) {
+        throw TUsageError(std::string("--") + option + ": " + e.what() + ".");
+    }
+}
+
+// Frames of a sensible size: at least one pixel, and few enough to fit in memory.
+constexpr int MaxFrameSide = 10000;
+
+void ReadFrameSize(const QString& text, TRunOptions& options)
+{
+    const QStringList sides = text.split(QLatin1Char('x'));
+    bool wide = false, high = false;
+    const int width = sides.size() == 2 ? sides[0].toInt(&wide) : 0;
+    const int height = sides.size() == 2 ? sides[1].toInt(&high) : 0;
+    if (!wide || !high || width < 1 || height < 1 || width > MaxFrameSide
+        || height > MaxFrameSide) {
+        throw TUsageError("--size takes WxH, each from 1 to " + std::to_string(MaxFrameSide)
+            + ", not '" + Bytes(text) + "'.");
+    }
+    options.FrameWidth = width;
+    options.FrameHeight = height;
+}
+
+void ReadTurn(const QString& text, TRunOptions& options)
+{
+    const QStringList angles = text.split(QLatin1Char(','));
+    if (angles.size() != 3)
+        throw TUsageError("--turn takes three angles AX,AY,AZ, not '" + Bytes(text) + "'.");
+    options.TurnX = RealOf(angles[0], "turn");
+    options.TurnY = RealOf(angles[1], "turn");
+    options.TurnZ = RealOf(angles[2], "turn");
+}
+
 TGravonLaw LawNamed(const QString& name)
 {
     for (const auto& [text, law] : LawNames) {
@@ -134,15 +188,21 @@ TRunOptions ParseRunOptions(const QStringList& arguments)
     options.Law = LawNamed(p.Parser.value(p.Law));
     options.Passes = WholeNumber(p.Parser.value(p.Passes), "passes", 0);
     options.Every = WholeNumber(p.Parser.value(p.Every), "every", 1);
-    if (p.Parser.isSet(p.Dt)) {
-        try {
-            options.Dt = ParseReal(Bytes(p.Parser.value(p.Dt)));
-        } catch (const TConvertError& e) {
-            throw TUsageError(std::string("--dt: ") + e.what() + ".");
-        }
-    }
+    if (p.Parser.isSet(p.Dt)) options.Dt = RealOf(p.Parser.value(p.Dt), "dt");
     if (p.Parser.isSet(p.Out)) options.OutPath = PathArgument(p.Parser.value(p.Out), "out");
     if (p.Parser.isSet(p.Trace)) options.TracePath = PathArgument(p.Parser.value(p.Trace), "trace");
+    if (p.Parser.isSet(p.Frames)) {
+        options.FramesPath = PathArgument(p.Parser.value(p.Frames), "frames");
+        ReadFrameSize(p.Parser.value(p.Size), options);
+        ReadTurn(p.Parser.value(p.Turn), options);
+        options.Zoom = RealOf(p.Parser.value(p.Zoom), "zoom");
+        options.Numbers = p.Parser.isSet(p.Numbers);
+    } else {
+        for (const QCommandLineOption* o : { &p.Size, &p.Turn, &p.Zoom, &p.Numbers }) {
+            if (p.Parser.isSet(*o))
+                throw TUsageError("--" + Bytes(o->names().constLast()) + " needs --frames.");
+        }
+    }
     if (p.Parser.isSet(p.List)) {
         const QString mode = p.Parser.value(p.List);
         if (mode == "positions")
@@ -192,7 +252,7 @@ std::string RunnerHelpText()
     text += "\nExit status:\n"
             "  0  every pass ran.\n"
             "  1  a floating-point fault stopped the run; --out and --list still give the\n"
-            "     set as the last completed pass left it.\n"
+            "     set as the last completed pass left it, and the frames end with that pass.\n"
             "  2  a bad command line, or a file that cannot be read or written.\n"
             "  130, 143  Ctrl+C (SIGINT) or SIGTERM stopped the run after a whole pass; the\n"
             "     outputs are written as for 1.\n";

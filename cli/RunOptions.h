@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Camera.h"
 #include "Errors.h"
 #include "World.h"
 
@@ -21,6 +22,13 @@ struct TRunOptions {
     std::optional<bool> ListVelocities;
     std::string TracePath;
     std::int64_t Every = 1;
+    // --frames: the folder of the pictures, and how they are drawn.
+    std::string FramesPath;
+    int FrameWidth = DesignedViewWidth;
+    int FrameHeight = DesignedViewHeight;
+    long double TurnX = 0.0L, TurnY = 0.0L, TurnZ = 0.0L;
+    long double Zoom = 120.0L;
+    bool Numbers = false;
 };
 
 // A command line that cannot be run; the text says what is wrong.

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "FileAccess.h"
+#include "Frames.h"
 #include "GravonFile.h"
 #include "Listing.h"
 #include "Progress.h"
@@ -89,6 +90,26 @@ int Run(const TRunOptions& options)
     }
 
     int status = ExitSuccess;
+    std::unique_ptr<QGuiApplication> gui;
+    std::optional<TFrameWriter> frames;
+    // A frame that cannot be written ends the run; the other outputs are
+    // still written, as after a fault.
+    auto writeFrame = [&] {
+        try {
+            frames->Write(w);
+            return true;
+        } catch (const TGravonError& e) {
+            std::fprintf(stderr, "%s: %s\n", e.what(), frames->NextPath().c_str());
+            status = ExitUsageOrFile;
+            return false;
+        }
+    };
+    if (!options.FramesPath.empty()) {
+        gui = StartOffscreenGui();
+        frames.emplace(options);
+        if (!writeFrame()) return status;
+    }
+
     std::int64_t completed = 0;
     TProgressBar progress(options.Passes);
     if (options.Passes > 0 && StopSignal == 0) {
@@ -96,7 +117,9 @@ int Run(const TRunOptions& options)
             w.StopFlag = false;
             RunLoop(w, w.TimeCount, [&] {
                 ++completed;
-                if (trace && completed % options.Every == 0) trace->Write(w, completed);
+                const bool due = completed % options.Every == 0;
+                if (trace && due) trace->Write(w, completed);
+                if (frames && due && !writeFrame()) w.StopFlag = true;
                 progress.Update(completed);
                 if (completed == options.Passes || StopSignal != 0) w.StopFlag = true;
             });

@@ -3,6 +3,7 @@
 #include <QColor>
 
 // The named colours of the forms.
+inline const QColor Black(0, 0, 0);
 inline const QColor Lime(0, 255, 0);
 inline const QColor Green(0, 128, 0);
 inline const QColor Red(255, 0, 0);

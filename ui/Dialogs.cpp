@@ -6,13 +6,15 @@
 namespace {
 
 const QString UlvosFilter = QStringLiteral("Ulvos files (*.ulv)");
+const QString PictureFilter = QStringLiteral("PNG pictures (*.png)");
 
-QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode)
+QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode,
+    const QString& filter = UlvosFilter, const QString& suffix = QStringLiteral("ulv"))
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
-    dialog.setNameFilter(UlvosFilter);
-    dialog.setDefaultSuffix(QStringLiteral("ulv"));
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
     // An open dialog that takes a name which does not exist, and a save
     // dialog that replaces without asking.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -29,6 +31,9 @@ TDialogs StandardDialogs()
     TDialogs d;
     d.ChooseOpenFile = [](QWidget* parent) { return ChooseFile(parent, QFileDialog::AcceptOpen); };
     d.ChooseSaveFile = [](QWidget* parent) { return ChooseFile(parent, QFileDialog::AcceptSave); };
+    d.ChooseSavePicture = [](QWidget* parent) {
+        return ChooseFile(parent, QFileDialog::AcceptSave, PictureFilter, QStringLiteral("png"));
+    };
     d.Confirm = [](QWidget* parent, const QString& question) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
             QMessageBox::Yes | QMessageBox::No, parent);

@@ -13,6 +13,8 @@ struct TDialogs {
     // A file name, or an empty text when the user cancels.
     std::function<QString(QWidget* parent)> ChooseOpenFile;
     std::function<QString(QWidget* parent)> ChooseSaveFile;
+    // The save dialog for a picture: PNG files.
+    std::function<QString(QWidget* parent)> ChooseSavePicture;
     // "Confirm" box with Yes and No; true for Yes.
     std::function<bool(QWidget* parent, const QString& question)> Confirm;
     std::function<void(QWidget* parent, const QString& text)> ShowInformation;

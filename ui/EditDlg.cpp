@@ -1,21 +1,19 @@
 #include "EditDlg.h"
+#include "ui_EditDlg.h"
 
 #include "Colours.h"
+#include "DesignFonts.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "FormSupport.h"
 #include "GravonFile.h"
 #include "LocalPaths.h"
-#include "NumberFormat.h"
-#include "NumericKeyFilter.h"
-#include "TextFiles.h"
-#include "Widgets.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
@@ -25,208 +23,97 @@
 
 namespace {
 
-constexpr int ClientWidth = 787;
-constexpr int ClientHeight = 449;
 constexpr int GridColumnWidth = 60;
 constexpr int GridRowHeight = 18;
-
-std::string Separator()
-{
-    return QLocale::system().decimalPoint().toStdString();
-}
-
-QString Shown(long double value)
-{
-    return QString::fromStdString(FormatGeneral(value, Separator()));
-}
-
-long double Parsed(const QLineEdit* edit)
-{
-    return ParseReal(edit->text().toStdString(), Separator());
-}
-
-QFont PixelFont(const QFont& base, int pixels, bool bold = false)
-{
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void SetColors(QWidget* w, QPalette::ColorRole role, const QColor& text)
-{
-    QPalette palette = w->palette();
-    palette.setColor(role, text);
-    w->setPalette(palette);
-}
 
 } // namespace
 
 TEditDlg::TEditDlg(TProgramState& state, QWidget* parent)
-    : QDialog(parent), State(state), World(state.World), Document(state.Document)
+    : QDialog(parent)
+    , World(state.World)
+    , Document(state.Document)
+    , Form(std::make_unique<Ui::TEditDlg>())
 {
     UseDesignFonts();
-    setWindowTitle(QStringLiteral(" Editing of gravon's values"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
-    setFixedSize(ClientWidth, ClientHeight);
+    setFont(WindowFont());
+    Form->setupUi(this);
+    FitToFonts();
 
-    CreateControls();
+    Listing = new TGravonTableModel(this);
+    Form->DaonsTable->setModel(Listing);
+    SetUpStringGrid(Form->DaonsTable, GridColumnWidth, GridRowHeight);
+    for (QLineEdit* e : { Form->EditA, Form->EditB, Form->EditX, Form->EditY, Form->EditZ,
+             Form->EditV, Form->EditU, Form->EditW, Form->EditDT, Form->EditAnn })
+        AcceptNumbersOnly(e);
+    Form->Submit->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     ConnectHandlers();
 }
+
+TEditDlg::~TEditDlg() = default;
 
 // The designed sizes fit a narrower font than most systems have. Where
 // there is room, a label grows to its caption; the formulas, which have
 // the slot's fields beside them, are condensed to their designed width,
 // or made smaller where the face has no condensed form.
-void TEditDlg::CreateControls()
+void TEditDlg::FitToFonts()
 {
-    auto label = [this](const QString& caption, int left, int top) {
-        auto* l = new QLabel(caption, this);
-        l->move(left, top);
-        l->adjustSize();
-        return l;
-    };
-    auto atLeast = [](QWidget* w, int width, int height) {
-        w->resize(std::max(width, w->sizeHint().width()), height);
-    };
-    auto heading = [&](const QString& caption, int left, int top) {
-        QLabel* l = label(caption, left, top);
-        l->setFont(PixelFont(font(), 13));
-        SetColors(l, QPalette::WindowText, Navy);
-        l->adjustSize();
-        return l;
-    };
+    const QFont large = PixelFont(font(), 13);
+    for (QLabel* heading : { Form->LGlob, Form->GravonHeading, Form->FileNameHeading }) {
+        heading->setFont(large);
+        SetColour(heading, QPalette::WindowText, Navy);
+    }
+    Form->DtLabel->setFont(large);
+    Form->NumberOfUlvo->setFont(PixelFont(font(), 16, true));
+    Form->EditFileName->setFont(PixelFont(font(), 13, true));
+    SetColour(Form->EditFileName, QPalette::Text, Blue);
     // Blue on aqua; the blanks after some captions pad the background.
-    auto aqua = [&](const QString& caption, int left, int top) {
-        QLabel* l = label(caption, left, top);
-        l->setFont(PixelFont(font(), 13));
+    QLabel* const formulas[]
+        = { Form->PotentialVe, Form->PotentialVp, Form->PotentialVse, Form->PotentialVsp };
+    for (QLabel* l : { formulas[0], formulas[1], formulas[2], formulas[3], Form->ParameterC,
+             Form->ParameterD }) {
+        l->setFont(large);
         l->setAutoFillBackground(true);
-        SetColors(l, QPalette::WindowText, Blue);
-        SetColors(l, QPalette::Window, Aqua);
-        return l;
-    };
-    auto formula = [&](const QString& caption, int left, int top, int width) {
-        QLabel* l = aqua(caption, left, top);
+        SetColour(l, QPalette::WindowText, Blue);
+        SetColour(l, QPalette::Window, Aqua);
+    }
+    for (QLabel* l : formulas) {
         QFont f = l->font();
-        const QString text = caption.trimmed();
-        auto fits = [&] { return QFontMetrics(f).horizontalAdvance(text) + 2 <= width; };
+        const QString text = l->text().trimmed();
+        auto fits = [&] { return QFontMetrics(f).horizontalAdvance(text) + 2 <= l->width(); };
         for (int stretch = 95; !fits() && stretch >= 75; stretch -= 5)
             f.setStretch(stretch);
         while (!fits() && f.pixelSize() > 9)
             f.setPixelSize(f.pixelSize() - 1);
         l->setFont(f);
-        l->resize(width, 16);
-        return l;
-    };
-    auto edit = [this](const QString& text, int left, int top) {
-        auto* e = new QLineEdit(text, this);
-        e->setGeometry(left, top, 121, 21);
-        return e;
-    };
-    auto checkBox = [&](const QString& caption, int left, int top, int width) {
-        auto* c = new QCheckBox(caption, this);
-        c->move(left, top);
-        atLeast(c, width, 17);
-        return c;
-    };
-    auto button = [this](const QString& caption, int left, int top, int height) {
-        auto* b = new QPushButton(caption, this);
-        b->setGeometry(left, top, 75, height);
-        return b;
-    };
-
-    LGlob = heading(QStringLiteral("Global parametrs"), 48, 8);
-    atLeast(LGlob, 104, 16);
-    label(QStringLiteral("Differential of time"), 40, 32);
-    QLabel* dtLabel = label(QStringLiteral("dt ="), 16, 53);
-    dtLabel->setFont(PixelFont(font(), 13));
-    dtLabel->adjustSize();
+    }
+    // At least the designed width.
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             Form->LGlob, Form->YesAnn, Form->DaoTrue, Form->ParameterC, Form->ParameterD })
+        w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+    // The other captions take the size of their text.
+    for (QLabel* l : { Form->DtCaption, Form->DtLabel, Form->AnnCaption, Form->GravonHeading,
+             Form->ParametrsHeading, Form->ALabel, Form->BLabel, Form->CoordinatsHeading,
+             Form->XLabel, Form->YLabel, Form->ZLabel, Form->VeloCityHeading, Form->VLabel,
+             Form->ULabel, Form->WLabel, Form->FileNameHeading })
+        l->adjustSize();
     // Its end stays clear of the field it names.
-    dtLabel->move(std::min(16, 38 - dtLabel->width()), 53);
-    EditDT = edit(QStringLiteral("0,01"), 40, 48);
-    label(QStringLiteral("Annigilation"), 40, 80);
-    EditAnn = edit(QStringLiteral("0,01"), 40, 96);
-    YesAnn = checkBox(QStringLiteral("Yes Annigilation"), 40, 128, 113);
-
-    const QString blank(u' ');
-    PotentialVe = formula(QStringLiteral("Ve=A*(1-exp(-B/x))") + blank.repeated(26), 0, 200, 190);
-    PotentialVp = formula(QStringLiteral("Vp=A*(1-x^(B/x))") + blank.repeated(31), 0, 224, 192);
-    PotentialVse = formula(QStringLiteral("Vse=A*(1-exp(-B/(x+C*sin(D*x))))"), 0, 248, 194);
-    PotentialVsp = formula(
-        QStringLiteral("Vsp=A*(1-x^(B/(x+C*sin(D*x))))") + blank.repeated(4), 0, 272, 193);
-    atLeast(aqua(QStringLiteral("Parameter C = 1.924"), 40, 304), 119, 16);
-    atLeast(aqua(QStringLiteral("Parameter D = 2.25"), 40, 328), 113, 16);
-
-    heading(QStringLiteral("Gravon"), 224, 8);
-    NumberOfUlvo = label(QStringLiteral("1"), 272, 5);
-    NumberOfUlvo->setFont(PixelFont(font(), 16, true));
-    NumberOfUlvo->resize(11, 20);
-
-    // A slot value's field, its label 8 pixels lower at the left.
-    auto slotField = [&](const char* caption, int top) {
-        label(QString::fromLatin1(caption), 200, top + 8);
-        return edit(QStringLiteral("0"), 224, top);
-    };
-    label(QStringLiteral("Parametrs"), 224, 32);
-    EditA = slotField("A =", 48);
-    EditB = slotField("B =", 80);
-    label(QStringLiteral("Coordinats"), 224, 112);
-    EditX = slotField("X =", 128);
-    EditY = slotField("Y =", 160);
-    EditZ = slotField("Z =", 192);
-    label(QStringLiteral("VeloCity"), 224, 224);
-    EditV = slotField("V =", 240);
-    EditU = slotField("U =", 272);
-    EditW = slotField("W =", 304);
-    DaoTrue = checkBox(QStringLiteral("There is Gravon"), 224, 344, 97);
-
-    Submit = button(QStringLiteral("&Yes"), 200, 371, 25);
-    Submit->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    Saveas = button(QStringLiteral("Save As"), 280, 371, 25);
-
-    Listing = new TGravonTableModel(this);
-    DaonsTable = new QTableView(this);
-    DaonsTable->setModel(Listing);
-    DaonsTable->setGeometry(386, 2, 397, 399);
-    SetUpStringGrid(DaonsTable, GridColumnWidth, GridRowHeight);
-    DaonsTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    DaonsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DaonsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    DaonsTable->viewport()->installEventFilter(this);
-    DaonsTable->horizontalHeader()->viewport()->installEventFilter(this);
-
-    heading(QStringLiteral("FileName"), 16, 400);
-    EditFileName = new QLineEdit(QStringLiteral("EditFileName"), this);
-    EditFileName->setGeometry(8, 419, 593, 24);
-    EditFileName->setFont(PixelFont(font(), 13, true));
-    SetColors(EditFileName, QPalette::Text, Blue);
-
-    OKBtn = button(QStringLiteral("OK"), 623, 418, 26);
-    OKBtn->setDefault(true);
-    CancelBtn = button(QStringLiteral("Cancel"), 703, 418, 26);
-
-    KeyFilter = new TNumericKeyFilter(this);
-    for (QLineEdit* e : {EditA, EditB, EditX, EditY, EditZ, EditV, EditU, EditW, EditDT, EditAnn})
-        KeyFilter->InstallOn(e);
+    Form->DtLabel->move(std::min(16, 38 - Form->DtLabel->width()), 53);
 }
 
 void TEditDlg::ConnectHandlers()
 {
-    auto guard = [this](void (TEditDlg::*handler)()) {
-        return [this, handler] { Guarded(this, [&] { (this->*handler)(); }); };
-    };
-    connect(Submit, &QPushButton::clicked, this, guard(&TEditDlg::SubmitClick));
-    connect(Saveas, &QPushButton::clicked, this, guard(&TEditDlg::SaveasClick));
+    connect(
+        Form->Submit, &QPushButton::clicked, this, GuardedHandler(this, &TEditDlg::SubmitClick));
+    connect(
+        Form->Saveas, &QPushButton::clicked, this, GuardedHandler(this, &TEditDlg::SaveasClick));
     // OK closes with OK also when its save dialog was cancelled or a step
     // failed; the error box comes first.
-    connect(OKBtn, &QPushButton::clicked, this, [this] {
+    connect(Form->OKBtn, &QPushButton::clicked, this, [this] {
         Guarded(this, [this] { OKBtnClick(); });
         accept();
     });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Form->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     // Clicking a cell, also the one already selected, and moving with the
     // keys select it.
@@ -234,8 +121,9 @@ void TEditDlg::ConnectHandlers()
         if (index.isValid() && index.column() > 0)
             Guarded(this, [&] { DaonsTableSelectCell(index.column(), index.row() + 1); });
     };
-    connect(DaonsTable->selectionModel(), &QItemSelectionModel::currentChanged, this, select);
-    connect(DaonsTable, &QTableView::pressed, this, select);
+    connect(Form->DaonsTable->selectionModel(), &QItemSelectionModel::currentChanged, this, select);
+    connect(Form->DaonsTable, &QTableView::pressed, this, select);
+    OnDoubleClick(Form->DaonsTable, GuardedHandler(this, &TEditDlg::DaonsTableDblClick));
 }
 
 // Everything shown comes from the world when the dialog opens, and never
@@ -243,65 +131,54 @@ void TEditDlg::ConnectHandlers()
 void TEditDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
+    if (event->spontaneous()) return;
     CenterOnScreen(this);
     Guarded(this, [this] { RefreshFromWorld(); });
 }
 
-bool TEditDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick
-        && (watched == DaonsTable->viewport()
-            || watched == DaonsTable->horizontalHeader()->viewport()))
-        Guarded(this, [this] { DaonsTableDblClick(); });
-    return QDialog::eventFilter(watched, event);
-}
-
 void TEditDlg::RefreshFromWorld()
 {
-    EditFileName->setText(Document.CurrentFileName);
+    Form->EditFileName->setText(Document.CurrentFileName);
     ShowSlot(1);
-    ShowFieldText(EditDT, Shown(World.Dt));
-    ShowFieldText(EditAnn, Shown(World.AnnDistance));
-    YesAnn->setChecked(World.AnnEnabled);
+    ShowNumber(Form->EditDT, World.Dt);
+    ShowNumber(Form->EditAnn, World.AnnDistance);
+    Form->YesAnn->setChecked(World.AnnEnabled);
     FillEditGrid();
 }
 
 void TEditDlg::FillEditGrid()
 {
     const bool v = EditListVelocities;
-    const TGravonTableModel::THeaderRow header = {
-        v ? QStringLiteral("Velo") : QStringLiteral("Gravons"),
-        QStringLiteral("A"), QStringLiteral("B"),
-        v ? QStringLiteral("V(x)") : QStringLiteral("X"),
-        v ? QStringLiteral("U(y)") : QStringLiteral("Y"),
-        v ? QStringLiteral("W(z)") : QStringLiteral("Z")};
+    const TGravonTableModel::THeaderRow header
+        = { v ? QStringLiteral("Velo") : QStringLiteral("Gravons"), QStringLiteral("A"),
+              QStringLiteral("B"), v ? QStringLiteral("V(x)") : QStringLiteral("X"),
+              v ? QStringLiteral("U(y)") : QStringLiteral("Y"),
+              v ? QStringLiteral("W(z)") : QStringLiteral("Z") };
     Listing->Fill(header, World, v);
     Listing->Publish();
 }
 
 std::array<TEditDlg::TSlotField, 8> TEditDlg::SlotFields() const
 {
-    return {{{EditA, &TGravonWorld::A}, {EditB, &TGravonWorld::B}, {EditX, &TGravonWorld::X},
-        {EditY, &TGravonWorld::Y}, {EditZ, &TGravonWorld::Z}, {EditV, &TGravonWorld::V},
-        {EditU, &TGravonWorld::U}, {EditW, &TGravonWorld::W}}};
+    return { { { Form->EditA, &TGravonWorld::A }, { Form->EditB, &TGravonWorld::B },
+        { Form->EditX, &TGravonWorld::X }, { Form->EditY, &TGravonWorld::Y },
+        { Form->EditZ, &TGravonWorld::Z }, { Form->EditV, &TGravonWorld::V },
+        { Form->EditU, &TGravonWorld::U }, { Form->EditW, &TGravonWorld::W } } };
 }
 
 void TEditDlg::ShowSlot(int k)
 {
-    NumberOfUlvo->setText(QString::number(k));
+    Form->NumberOfUlvo->setText(QString::number(k));
     // The designed size fits one digit; the label grows with its caption.
-    NumberOfUlvo->resize(std::max(11, NumberOfUlvo->sizeHint().width()), 20);
+    Form->NumberOfUlvo->resize(std::max(11, Form->NumberOfUlvo->sizeHint().width()), 20);
     for (const auto& [edit, values] : SlotFields())
-        ShowFieldText(edit, Shown((World.*values)[static_cast<std::size_t>(k)]));
-    DaoTrue->setChecked(World.Present[static_cast<std::size_t>(k)]);
+        ShowNumber(edit, (World.*values)[static_cast<std::size_t>(k)]);
+    Form->DaoTrue->setChecked(World.Present[static_cast<std::size_t>(k)]);
 }
 
 void TEditDlg::DaonsTableSelectCell(int, int row)
 {
-    if (row >= 1 && row <= MaxGravonCount)
-        ShowSlot(row);
+    if (row >= 1 && row <= MaxGravonCount) ShowSlot(row);
 }
 
 void TEditDlg::DaonsTableDblClick()
@@ -315,21 +192,22 @@ void TEditDlg::DaonsTableDblClick()
 void TEditDlg::SubmitClick()
 {
     bool ok = false;
-    const int n = NumberOfUlvo->text().toInt(&ok);
+    const int n = Form->NumberOfUlvo->text().toInt(&ok);
     if (!ok || n < 1 || n > MaxGravonCount)
-        throw TConvertError("'" + NumberOfUlvo->text().toStdString() + "' is not a valid slot");
+        throw TConvertError(
+            "'" + Form->NumberOfUlvo->text().toStdString() + "' is not a valid slot");
     const auto k = static_cast<std::size_t>(n);
     for (const auto& [edit, values] : SlotFields())
-        (World.*values)[k] = Parsed(edit);
-    World.Present[k] = DaoTrue->isChecked();
+        (World.*values)[k] = FieldNumber(edit);
+    World.Present[k] = Form->DaoTrue->isChecked();
     FillEditGrid();
 }
 
 void TEditDlg::TakeRunParameters()
 {
-    World.Dt = Parsed(EditDT);
-    World.AnnDistance = Parsed(EditAnn);
-    World.AnnEnabled = YesAnn->isChecked();
+    World.Dt = FieldNumber(Form->EditDT);
+    World.AnnDistance = FieldNumber(Form->EditAnn);
+    World.AnnEnabled = Form->YesAnn->isChecked();
 }
 
 void TEditDlg::WriteWorldTo(const QString& fileName)
@@ -341,9 +219,8 @@ void TEditDlg::WriteWorldTo(const QString& fileName)
 void TEditDlg::SaveasClick()
 {
     const QString name = Dialogs().ChooseSaveFile(this);
-    if (name.isEmpty())
-        return;
-    EditFileName->setText(name);
+    if (name.isEmpty()) return;
+    Form->EditFileName->setText(name);
     TakeRunParameters();
     WriteWorldTo(name);
     RefreshFromWorld();
@@ -353,16 +230,13 @@ void TEditDlg::OKBtnClick()
 {
     setResult(QDialog::Accepted);
     const QString name = Dialogs().ChooseSaveFile(this);
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     TakeRunParameters();
     WriteWorldTo(name);
     Document.CurrentFileName = name;
-    Document.StartName = Document.CurrentFileName;
-    WriteStartFile(LocalPath(Document.StartFilePath), LocalPath(Document.StartName));
+    RememberAsStartSet(Document);
     // The run and the view start from the edited slots.
     for (int k = 1; k <= MaxGravonCount; ++k) {
-        if (World.Present[static_cast<std::size_t>(k)])
-            SyncSlotCopies(World, k);
+        if (World.Present[static_cast<std::size_t>(k)]) SyncSlotCopies(World, k);
     }
 }

@@ -6,14 +6,14 @@
 #include <QDialog>
 
 #include <array>
+#include <memory>
 #include <utility>
 
-class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTableView;
-class TNumericKeyFilter;
+
+namespace Ui {
+class TEditDlg;
+}
 
 // The gravon editor: every slot's values and the run parameters, typed
 // straight into the world. Created hidden at program start; File > New
@@ -22,43 +22,17 @@ class TEditDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TEditDlg(TProgramState& state, QWidget* parent = nullptr);
+    ~TEditDlg() override;
 
-    TProgramState& State;
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     TGravonWorld& World;
     TDocumentState& Document;
 
     // The grid shows velocities instead of positions; kept between openings.
     bool EditListVelocities = false;
-
-    // The run parameters.
-    QLabel* LGlob = nullptr;
-    QLineEdit* EditDT = nullptr;
-    QLineEdit* EditAnn = nullptr;
-    QCheckBox* YesAnn = nullptr;
-    // The laws' potentials, display only.
-    QLabel* PotentialVe = nullptr;
-    QLabel* PotentialVp = nullptr;
-    QLabel* PotentialVse = nullptr;
-    QLabel* PotentialVsp = nullptr;
-    // The shown slot: its number and its values.
-    QLabel* NumberOfUlvo = nullptr;
-    QLineEdit* EditA = nullptr;
-    QLineEdit* EditB = nullptr;
-    QLineEdit* EditX = nullptr;
-    QLineEdit* EditY = nullptr;
-    QLineEdit* EditZ = nullptr;
-    QLineEdit* EditV = nullptr;
-    QLineEdit* EditU = nullptr;
-    QLineEdit* EditW = nullptr;
-    QCheckBox* DaoTrue = nullptr;
-    QPushButton* Submit = nullptr;
-    QPushButton* Saveas = nullptr;
-    // The overview of all slots.
-    QTableView* DaonsTable = nullptr;
-    TGravonTableModel* Listing = nullptr;
-    QLineEdit* EditFileName = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
 
     // Shows the world: the file name, slot 1, the run parameters, the grid.
     void RefreshFromWorld();
@@ -71,12 +45,8 @@ public:
     void SaveasClick();
     void OKBtnClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void CreateControls();
+    // The sizes and fonts that the stand-in fonts need beyond the design.
+    void FitToFonts();
     void ConnectHandlers();
     // The eight edits of a slot with the values they show, in storing order.
     using TSlotField = std::pair<QLineEdit*, TSlotReals TGravonWorld::*>;
@@ -87,5 +57,6 @@ private:
     void TakeRunParameters();
     void WriteWorldTo(const QString& fileName);
 
-    TNumericKeyFilter* KeyFilter = nullptr;
+    std::unique_ptr<Ui::TEditDlg> Form;
+    TGravonTableModel* Listing = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "GravonTableModel.h"
 
+#include "FormSupport.h"
 #include "NumberFormat.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QPalette>
 
 TGravonTableModel::TGravonTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -14,7 +14,7 @@ void TGravonTableModel::Fill(const THeaderRow& header, const TGravonWorld& w, bo
         Header = header;
         HeaderStale = true;
     }
-    Separator = QLocale::system().decimalPoint().toStdString();
+    Separator = DecimalSeparator();
     for (int i = 1; i <= MaxGravonCount; ++i) {
         Present[i] = i <= w.GravonCount && w.Present[i];
         auto& row = Values[i];

@@ -16,6 +16,7 @@ public:
     // the screen, or else centred on the owner.
     void ShowBesideOwner();
 
+private:
     QTextBrowser* Browser = nullptr;
 };
 

@@ -8,31 +8,17 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <memory>
 
-class QAction;
-class QCheckBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QSlider;
-class QTabWidget;
-class QTableView;
 class QTimer;
-class QToolButton;
 class TAboutBox;
-class TCaptionButton;
 class TEditDlg;
 class THelpWindow;
-class TNumericKeyFilter;
-class TShape;
-class TTimeLabel;
-class TViewArea;
 struct TGravonFileRecord;
+
+namespace Ui {
+class TMainForm;
+}
 
 // The start file's one fixed place: "Start.048" in the user's configuration
 // folder, which is created when needed.
@@ -64,6 +50,7 @@ public:
     int FigureKind = 0;
     bool ShowNumbers = false;
     bool SpinEnabled = false;
+    bool TrailsEnabled = false;
     bool ListVelocities = false;
     bool ShowTime = false;
 
@@ -71,73 +58,9 @@ public:
     std::int32_t LeftDownX = 0, LeftDownY = 0;
     std::int32_t RightDownX = 0, RightDownY = 0;
 
-    // The view area's picture.
+    // The view area's picture, and the trails drawn on it when shown.
     TViewCanvas Canvas;
-
-    // The menu.
-    QMenu* File0 = nullptr;
-    QAction* New1 = nullptr;
-    QAction* Open1 = nullptr;
-    QAction* Save1 = nullptr;
-    QAction* Saveas1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* View0 = nullptr;
-    QMenu* Images = nullptr;
-    QAction* Daons1 = nullptr;
-    QAction* Spiral1 = nullptr;
-    QAction* ShowSpin = nullptr;
-    QAction* ShowNumbersOfPoints = nullptr;
-    QAction* MoveToCenter = nullptr;
-    QMenu* Manager1 = nullptr;
-    QAction* Left1 = nullptr;
-    QAction* Right1 = nullptr;
-    QAction* Up1 = nullptr;
-    QAction* Down1 = nullptr;
-    QMenu* Help0 = nullptr;
-    QAction* Help1 = nullptr;
-    QAction* RusHelp = nullptr;
-    QAction* PolHelp = nullptr;
-    QAction* About1 = nullptr;
-
-    // The controls.
-    QWidget* Client = nullptr;
-    TViewArea* ViewArea = nullptr;
-    QFrame* Bevel = nullptr;
-    QFrame* Pan = nullptr;
-    QTabWidget* PageControl = nullptr;
-    QWidget* TabSheet1 = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    QTableView* DaonsTable = nullptr;
-    TGravonTableModel* Listing = nullptr;
-    QPlainTextEdit* Comment = nullptr;
-    QLineEdit* FName = nullptr;
-    QFrame* Panel1 = nullptr;
-    QGroupBox* RadioGroup1 = nullptr;
-    QRadioButton* EGravons = nullptr;
-    QRadioButton* PGravons = nullptr;
-    QRadioButton* SEGravons = nullptr;
-    QRadioButton* SPGravons = nullptr;
-    QRadioButton* AcceleratZero = nullptr;
-    QLabel* Label1 = nullptr;
-    TTimeLabel* LTime = nullptr;
-    QCheckBox* ShowList = nullptr;
-    QLabel* DtLabel = nullptr;
-    QLineEdit* EditDT = nullptr;
-    TCaptionButton* Null00 = nullptr;
-    QSlider* TrackBar = nullptr;
-    TShape* ShapeLime = nullptr;
-    TShape* ShapeRed = nullptr;
-    QPushButton* Go = nullptr;
-    QToolButton* DaoBack = nullptr;
-    QToolButton* DaoTeta = nullptr;
-    QToolButton* DaoPsi = nullptr;
-    QToolButton* DaoPhi = nullptr;
-    QToolButton* DaoStop = nullptr;
-    QToolButton* DaoPhi1 = nullptr;
-    QToolButton* DaoForvard = nullptr;
-    QToolButton* DaoTeta1 = nullptr;
-    QToolButton* DaoPsi1 = nullptr;
-    QTimer* Timer = nullptr;
+    TTrails Trails;
 
     TEditDlg* EditDlg = nullptr;
     TAboutBox* AboutBox = nullptr;
@@ -157,7 +80,6 @@ public:
     // Document steps. LoadStartSet tells whether the start file named a
     // set that loaded.
     bool LoadStartSet();
-    void WriteStartFile();
     // The set named on the command line, brought in as Open brings a set,
     // through the standard error box.
     void OpenCommandLineSet(const QString& name);
@@ -195,11 +117,13 @@ public:
     void Open1Click();
     void Save1Click();
     void Saveas1Click();
+    void ExportPictureClick();
     void Exit1Click();
     void Daons1Click();
     void Spiral1Click();
     void ShowSpinClick();
     void ShowNumbersOfPointsClick();
+    void ShowTrailsClick();
     void MoveToCenterClick();
     void Left1Click();
     void Right1Click();
@@ -217,14 +141,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateMenu();
-    void CreateControls();
+    // The window's controls and menu, as MainForm.ui designs them.
+    std::unique_ptr<Ui::TMainForm> Form;
+    // The listing's rows, shown by DaonsTable.
+    TGravonTableModel* Listing = nullptr;
+    QTimer* Timer = nullptr;
+
+    void SetUpControls();
     void ConnectHandlers();
+    void ShowRunLamps(bool running);
     void PlaceClient();
     bool IsMenuShortcut(const QKeyEvent& key) const;
-    // A handler run through the standard error box.
-    template <class Handler>
-    auto Guard(Handler handler);
     // The step of the six rotation buttons: the change goes into the
     // increment, which turns the view once and is cleared.
     void Turn(long double& delta, long double& angle, long double change);
@@ -244,7 +171,6 @@ private:
     int ActiveRuns = 0;
     void CloseIfRequested();
 
-    TNumericKeyFilter* KeyFilter = nullptr;
     // Made at the first F1; the window owns it.
     THelpWindow* HelpWindow = nullptr;
     TButtonKind GoKindNow = TButtonKind::Ok;
@@ -253,4 +179,9 @@ private:
     // Throttles the screen during runs; see ShowCanvas.
     QElapsedTimer ScreenClock;
     QTimer* ScreenTimer = nullptr;
+    // During a run with trails the gravons are drawn when the screen shows
+    // them, not after every pass; set while such a drawing is due.
+    bool DrawingDue = false;
+    // How long the last such drawing took.
+    qint64 TrailsDrawingNs = 0;
 };

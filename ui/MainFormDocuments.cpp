@@ -4,15 +4,16 @@
 #include "EditDlg.h"
 #include "Figures.h"
 #include "FileAccess.h"
+#include "FormSupport.h"
 #include "GravonFile.h"
 #include "LocalPaths.h"
-#include "NumberFormat.h"
+#include "PictureFile.h"
 #include "TextFiles.h"
 #include "Widgets.h"
+#include "ui_MainForm.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -79,21 +80,22 @@ void TMainForm::LoadCommentary()
     if (!text) return;
     // Only a text that differs changes the memo, and so counts as a change.
     const QString memoText = MemoText(*text);
-    if (memoText != Comment->toPlainText()) Comment->setPlainText(memoText);
+    if (memoText != Form->Comment->toPlainText()) Form->Comment->setPlainText(memoText);
 }
 
 void TMainForm::EnterGravonMode()
 {
     World.FigureMode = false;
-    Go->setEnabled(true);
-    Null00->setEnabled(true);
+    Form->Go->setEnabled(true);
+    Form->Null00->setEnabled(true);
 }
 
 // A set that came in from New or Open starts its time anew.
 void TMainForm::ShowLoadedSet()
 {
+    ClearTrails(Trails);
     World.TimeCount = 0;
-    LTime->setText(QStringLiteral("0"));
+    Form->LTime->setText(QStringLiteral("0"));
     DrawGravons();
     ListGravons();
     ShowDt();
@@ -102,16 +104,14 @@ void TMainForm::ShowLoadedSet()
 void TMainForm::SaveSetAs(const QString& name)
 {
     Document.CurrentFileName = name;
-    FName->setText(name);
+    Form->FName->setText(name);
     WriteGravonFile(LocalPath(name), RecordFromWorld(World));
-    Document.StartName = Document.CurrentFileName;
-    WriteStartFile();
+    RememberAsStartSet(Document);
 }
 
 void TMainForm::ShowDt()
 {
-    const std::string separator = QString(QLocale::system().decimalPoint()).toStdString();
-    ShowFieldText(EditDT, QString::fromStdString(FormatGeneral(World.Dt, separator)));
+    ShowNumber(Form->EditDT, World.Dt);
 }
 
 bool TMainForm::LoadStartSet()
@@ -129,20 +129,15 @@ bool TMainForm::LoadStartSet()
         return false;
     }
     World.FigureMode = false;
-    Go->setEnabled(true);
+    Form->Go->setEnabled(true);
     Document.CurrentFileName = Document.StartName;
-    FName->setText(Document.CurrentFileName);
+    Form->FName->setText(Document.CurrentFileName);
     if (!LoadCurrentSet()) {
-        FName->setText(QStringLiteral("The easy square"));
+        Form->FName->setText(QStringLiteral("The easy square"));
         return false;
     }
     LoadCommentary();
     return true;
-}
-
-void TMainForm::WriteStartFile()
-{
-    ::WriteStartFile(LocalPath(Document.StartFilePath), LocalPath(Document.StartName));
 }
 
 void TMainForm::New1Click()
@@ -150,15 +145,14 @@ void TMainForm::New1Click()
     if (!EditDlg) return;
     if (EditDlg->exec() != QDialog::Accepted) return;
     EnterGravonMode();
-    FName->setText(Document.CurrentFileName);
+    Form->FName->setText(Document.CurrentFileName);
     ShowLoadedSet();
 }
 
 // The steps of Open after the file was read.
 void TMainForm::TakeOpenedSet(const TGravonFileRecord& record)
 {
-    Document.StartName = Document.CurrentFileName;
-    WriteStartFile();
+    RememberAsStartSet(Document);
     WorldFromRecord(World, record);
     ShowLoadedSet();
     LoadCommentary();
@@ -170,7 +164,7 @@ void TMainForm::Open1Click()
     if (chosen.isEmpty()) return;
     EnterGravonMode();
     Document.CurrentFileName = chosen;
-    FName->setText(chosen);
+    Form->FName->setText(chosen);
     TakeOpenedSet(ReadGravonFile(LocalPath(chosen)));
 }
 
@@ -187,7 +181,7 @@ void TMainForm::OpenCommandLineSet(const QString& name)
         const TGravonFileRecord record = ReadGravonFile(LocalPath(path));
         EnterGravonMode();
         Document.CurrentFileName = path;
-        FName->setText(path);
+        Form->FName->setText(path);
         TakeOpenedSet(record);
     });
 }
@@ -206,6 +200,13 @@ void TMainForm::Saveas1Click()
     SaveSetAs(chosen);
 }
 
+void TMainForm::ExportPictureClick()
+{
+    const QString chosen = Dialogs().ChooseSavePicture(this);
+    if (chosen.isEmpty()) return;
+    WritePictureFile(LocalPath(chosen), Canvas.Image);
+}
+
 void TMainForm::CommentChange()
 {
     Document.CommentChanged = true;
@@ -216,6 +217,6 @@ void TMainForm::CommentExit()
     if (!Document.CommentChanged) return;
     Document.CommentChanged = false;
     if (!Dialogs().Confirm(this, QStringLiteral("The text was changed. Save now?"))) return;
-    WriteCommentary(
-        CommentaryFileName(LocalPath(Document.CurrentFileName)), FileText(Comment->toPlainText()));
+    WriteCommentary(CommentaryFileName(LocalPath(Document.CurrentFileName)),
+        FileText(Form->Comment->toPlainText()));
 }

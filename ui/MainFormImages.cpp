@@ -4,6 +4,7 @@
 #include "Figures.h"
 #include "LocalPaths.h"
 #include "Widgets.h"
+#include "ui_MainForm.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 void TMainForm::Daons1Click()
 {
     EnterGravonMode();
+    ClearTrails(Trails);
     if (!ReadStartFile()) {
         Dialogs().ShowInformation(this, QStringLiteral("The start File not found."));
         return;
@@ -21,12 +23,12 @@ void TMainForm::Daons1Click()
         BuildFigure(World, FigureKind);
         Document.CurrentFileName = QStringLiteral("This is a stabil structur of ulvos");
         ListGravons();
-        FName->setText(Document.CurrentFileName);
+        Form->FName->setText(Document.CurrentFileName);
         DrawGravons();
         return;
     }
     Document.CurrentFileName = Document.StartName;
-    FName->setText(Document.CurrentFileName);
+    Form->FName->setText(Document.CurrentFileName);
     if (!LoadCurrentSet()) return;
     DrawGravons();
     ListGravons();
@@ -35,8 +37,9 @@ void TMainForm::Daons1Click()
 void TMainForm::Spiral1Click()
 {
     World.FigureMode = true;
+    ClearTrails(Trails);
     BuildFigure(World, FigureKind);
-    Go->setEnabled(false);
-    Null00->setEnabled(false);
+    Form->Go->setEnabled(false);
+    Form->Null00->setEnabled(false);
     DrawFigure();
 }

@@ -2,14 +2,14 @@
 
 #include "Colours.h"
 #include "Dialogs.h"
-#include "NumberFormat.h"
+#include "FormSupport.h"
 #include "RunLoop.h"
 #include "Widgets.h"
+#include "ui_MainForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -18,7 +18,7 @@
 void TMainForm::SetGoKind(TButtonKind kind)
 {
     GoKindNow = kind;
-    Go->setIcon(QApplication::style()->standardIcon(
+    Form->Go->setIcon(QApplication::style()->standardIcon(
         kind == TButtonKind::Ok ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCancelButton));
 }
 
@@ -26,33 +26,33 @@ void TMainForm::GoClick()
 {
     const bool starting = World.StopFlag;
     SetGoKind(starting ? TButtonKind::Cancel : TButtonKind::Ok);
-    Go->setText(starting ? QStringLiteral("Stop") : QStringLiteral("Go"));
-    ShapeRed->SetBrushColor(starting ? Red : Maroon);
-    ShapeLime->SetBrushColor(starting ? Green : Lime);
+    Form->Go->setText(starting ? QStringLiteral("Stop") : QStringLiteral("Go"));
+    Form->ShapeRed->SetBrushColor(starting ? Red : Maroon);
+    Form->ShapeLime->SetBrushColor(starting ? Green : Lime);
     World.StopFlag = !starting;
-    Images->setEnabled(!starting);
-    Null00->setEnabled(!starting);
+    Form->Images->setEnabled(!starting);
+    Form->Null00->setEnabled(!starting);
     if (!starting) {
         // After a fault no run is left to return to; the stop ends here.
         CloseIfRequested();
         return;
     }
-    Null00->setText(QStringLiteral("0"));
-    Null00->SetCaptionColour(Maroon);
+    Form->Null00->setText(QStringLiteral("0"));
+    Form->Null00->SetCaptionColour(Maroon);
 
     // However the run ends, by a stop or a fault, the screen shows its
     // last pass.
     struct TRunScope {
-        TMainForm& Form;
-        explicit TRunScope(TMainForm& form)
-            : Form(form)
+        TMainForm& Window;
+        explicit TRunScope(TMainForm& window)
+            : Window(window)
         {
-            ++Form.ActiveRuns;
+            ++Window.ActiveRuns;
         }
         ~TRunScope()
         {
-            --Form.ActiveRuns;
-            Form.FlushScreen();
+            --Window.ActiveRuns;
+            Window.FlushScreen();
         }
         TRunScope(const TRunScope&) = delete;
         TRunScope& operator=(const TRunScope&) = delete;
@@ -74,16 +74,16 @@ void TMainForm::CloseIfRequested()
 
 void TMainForm::AfterPass()
 {
-    if (ShowTime) LTime->SetCount(World.TimeCount);
+    if (ShowTime) Form->LTime->SetCount(World.TimeCount);
+    if (TrailsEnabled) RecordTrails(Trails, World);
     DrawGravons();
-    if (ShowList->isChecked()) ListGravons();
+    if (Form->ShowList->isChecked()) ListGravons();
     QCoreApplication::processEvents();
 }
 
 void TMainForm::EditDTExit()
 {
-    World.Dt = ParseReal(
-        EditDT->text().toStdString(), QString(QLocale::system().decimalPoint()).toStdString());
+    World.Dt = FieldNumber(Form->EditDT);
 }
 
 void TMainForm::Null00Click()
@@ -97,8 +97,8 @@ void TMainForm::Null00Click()
         World.NewU[i] = 0.0L;
         World.NewW[i] = 0.0L;
     }
-    Null00->setText(QStringLiteral("Yes Null"));
-    Null00->SetCaptionColour(Maroon);
+    Form->Null00->setText(QStringLiteral("Yes Null"));
+    Form->Null00->SetCaptionColour(Maroon);
     ListGravons();
     const QString chosen = Dialogs().ChooseSaveFile(this);
     if (chosen.isEmpty()) return;

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "FloatingPoint.h"
+#include "ui_MainForm.h"
 
 #include <QAction>
 #include <QSlider>
@@ -72,7 +73,7 @@ void TMainForm::FormMouseUp(Qt::MouseButton button, int x, int y)
     }
     // With ShowSpin ticked the drag's increments stay for the timer: the
     // figure keeps turning.
-    if (!ShowSpin->isChecked())
+    if (!Form->ShowSpin->isChecked())
         c.DeltaTeta = c.DeltaPsi = c.DeltaPhi = 0.0L;
 }
 
@@ -151,7 +152,7 @@ void TMainForm::DaoForvardClick()
 
 void TMainForm::TrackBarChange()
 {
-    const int position = TrackBar->value();
+    const int position = Form->TrackBar->value();
     if (position < 0 || position >= static_cast<int>(TrackBarSteps.size()))
         return;
     Camera.AngleStep = TrackBarSteps[static_cast<std::size_t>(position)].AngleStep;
@@ -164,13 +165,22 @@ void TMainForm::TrackBarChange()
 void TMainForm::ShowSpinClick()
 {
     SpinEnabled = !SpinEnabled;
-    ShowSpin->setChecked(SpinEnabled);
+    Form->ShowSpin->setChecked(SpinEnabled);
 }
 
 void TMainForm::ShowNumbersOfPointsClick()
 {
     ShowNumbers = !ShowNumbers;
-    ShowNumbersOfPoints->setChecked(ShowNumbers);
+    Form->ShowNumbersOfPoints->setChecked(ShowNumbers);
+    RedrawView();
+}
+
+void TMainForm::ShowTrailsClick()
+{
+    TrailsEnabled = !TrailsEnabled;
+    Form->ShowTrails->setChecked(TrailsEnabled);
+    // A trail starts where the gravon is when the trails are switched on.
+    ClearTrails(Trails);
     RedrawView();
 }
 

@@ -1,142 +1,41 @@
 #include "Widgets.h"
 
-#include <QHeaderView>
+#include "Colours.h"
+#include "FormSupport.h"
+
 #include <QImage>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
-#include <QTableView>
 #include <QTimer>
-#include <QWindow>
+#include <qdrawutil.h>
 
-namespace {
-
-void PlaceFrameInTheMiddle(QWidget* window)
+void TBevelPanel::paintEvent(QPaintEvent*)
 {
-    const QScreen* screen = window->screen();
-    if (!screen) return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    QPainter painter(this);
+    qDrawShadePanel(&painter, rect(), palette(), true, 1);
+    qDrawShadePanel(&painter, rect().adjusted(1, 1, -1, -1), palette(), false, 1);
 }
 
-// Until the window system has framed a window, its frame is taken to be
-// the window itself. When the window is first exposed its frame is known,
-// and it is placed again, once.
-class TCentreWhenFramed : public QObject {
-public:
-    explicit TCentreWhenFramed(QWidget* window)
-        : QObject(window)
-        , Window(window)
-    {
-        setObjectName(Name);
-        window->installEventFilter(this);
-        // Placed from a show event, the window has its native window already.
-        if (window->windowHandle()) window->windowHandle()->installEventFilter(this);
-    }
-
-    static inline const QString Name = QStringLiteral("CentreWhenFramed");
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == Window && event->type() == QEvent::Show && Window->windowHandle()) {
-            Window->windowHandle()->installEventFilter(this);
-        } else if (watched == Window && event->type() == QEvent::Hide) {
-            deleteLater();
-        } else if (watched == Window->windowHandle() && event->type() == QEvent::Expose
-            && Window->windowHandle()->isExposed()) {
-            Window->removeEventFilter(this);
-            Window->windowHandle()->removeEventFilter(this);
-            deleteLater();
-            PlaceFrameInTheMiddle(Window);
-        }
-        return false;
-    }
-
-private:
-    QWidget* Window;
-};
-
-} // namespace
-
-void CenterOnScreen(QWidget* window)
-{
-    PlaceFrameInTheMiddle(window);
-    const bool frameKnown = window->frameGeometry() != window->geometry();
-    if (!frameKnown
-        && !window->findChild<QObject*>(TCentreWhenFramed::Name, Qt::FindDirectChildrenOnly))
-        new TCentreWhenFramed(window);
-}
-
-void SetUpStringGrid(QTableView* grid, int columnWidth, int rowHeight)
-{
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A table view wraps a long number at its full stop and elides the
-    // rest; a string grid shows its leading characters.
-    grid->setWordWrap(false);
-    grid->setTextElideMode(Qt::ElideNone);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setMinimumSectionSize(1);
-    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
-    QHeaderView* header = grid->horizontalHeader();
-    header->setMinimumSectionSize(1);
-    header->setDefaultSectionSize(columnWidth);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // A click on a header selects no column, and a selection bolds no header.
-    header->setSectionsClickable(false);
-    header->setHighlightSections(false);
-}
-
-void ShowFieldText(QLineEdit* field, const QString& text)
-{
-    field->setText(text);
-    field->setCursorPosition(0);
-}
-
-void UseProgramResources()
-{
-    static const bool loaded = [] {
-        Q_INIT_RESOURCE(kestrovane);
-        return true;
-    }();
-    (void)loaded;
-}
-
-void UseDesignFonts()
-{
-    static const bool installed = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-            {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed")});
-        QFont::insertSubstitutions(QStringLiteral("MS Serif"),
-            {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
-                QStringLiteral("DejaVu Serif Condensed")});
-        QFont::insertSubstitutions(QStringLiteral("Arial"),
-            {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-        QFont::insertSubstitutions(QStringLiteral("Comic Sans MS"),
-            {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans Condensed")});
-        return true;
-    }();
-    (void)installed;
-}
-
-TViewArea::TViewArea(const QImage& picture, QWidget* parent) : QWidget(parent), Picture(picture)
+TViewArea::TViewArea(QWidget* parent) : QWidget(parent)
 {
     // The picture covers the whole area; nothing to erase beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TViewArea::SetPicture(const QImage* picture)
+{
+    Picture = picture;
+    update();
 }
 
 void TViewArea::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.fillRect(rect(), Qt::black);
-    painter.drawImage(0, 0, Picture);
+    painter.fillRect(rect(), Black);
+    if (Picture) painter.drawImage(0, 0, *Picture);
 }
 
 // While one button holds the mouse, presses of the others reach the area
@@ -157,7 +56,7 @@ void TViewArea::mouseReleaseEvent(QMouseEvent* event)
         emit MouseReleased(event->button(), p.x(), p.y());
 }
 
-TShape::TShape(const QColor& brush, QWidget* parent) : QWidget(parent), Brush(brush) {}
+TShape::TShape(QWidget* parent) : QWidget(parent) {}
 
 void TShape::SetBrushColor(const QColor& color)
 {
@@ -171,17 +70,14 @@ void TShape::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::black);
+    painter.setPen(Black);
     painter.setBrush(Brush);
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void TCaptionButton::SetCaptionColour(const QColor& colour)
 {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Active, QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
-    setPalette(palette);
+    SetColour(this, QPalette::ButtonText, colour, {QPalette::Active, QPalette::Inactive});
 }
 
 void TCaptionButton::paintEvent(QPaintEvent*)
@@ -209,9 +105,8 @@ void TCaptionButton::paintEvent(QPaintEvent*)
         &painter, face, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);
 }
 
-TTimeLabel::TTimeLabel(const QString& text, QWidget* parent)
+TTimeLabel::TTimeLabel(QWidget* parent)
     : QWidget(parent)
-    , Text(text)
     , Pending(new QTimer(this))
 {
     Pending->setSingleShot(true);
@@ -241,6 +136,9 @@ void TTimeLabel::SetCount(std::int64_t count)
 
 void TTimeLabel::Changed()
 {
+    // A label not yet shown paints its text when it is; its first text, set
+    // as the window is built, must not hold back the next.
+    if (!isVisible()) return;
     if (!Clock.isValid() || Clock.elapsed() >= ScreenFrameMs) {
         Repaint();
         return;

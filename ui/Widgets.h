@@ -9,32 +9,19 @@
 
 class QImage;
 class QTimer;
-class QLineEdit;
-class QTableView;
 
 // During a run the screen shows at most this often; passes go on between.
 constexpr int ScreenFrameMs = 16;
 
-// Places a window in the middle of its screen, frame included, also when
-// the frame becomes known only after the window is first shown.
-void CenterOnScreen(QWidget* window);
+// A panel with a lowered outer and a raised inner bevel.
+class TBevelPanel : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
 
-// A table view that behaves like a string grid: read-only cells of fixed
-// size whose text starts at the left and is cut at the cell's edge, and a
-// header row and slot-number column that are never selected or bolded.
-void SetUpStringGrid(QTableView* grid, int columnWidth, int rowHeight);
-
-// Shows a value in a field from its first character, as a user reads it;
-// a field scrolled to its end makes 0.333 read like 333.
-void ShowFieldText(QLineEdit* field, const QString& text);
-
-// Makes the program's pictures and help page reachable: they are compiled
-// into this static library, whose users keep them only when asked for.
-void UseProgramResources();
-
-// The design's fonts are Windows fonts; where they are missing, fonts of
-// about their widths stand in, so that captions fit their controls.
-void UseDesignFonts();
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // The view area: shows the picture that the drawing routines made and
 // reports mouse presses over it and releases in its own (the view area's)
@@ -42,7 +29,9 @@ void UseDesignFonts();
 class TViewArea : public QWidget {
     Q_OBJECT
 public:
-    TViewArea(const QImage& picture, QWidget* parent);
+    explicit TViewArea(QWidget* parent = nullptr);
+    // The picture lives with its owner; the area only shows it.
+    void SetPicture(const QImage* picture);
 
 signals:
     void MousePressed(Qt::MouseButton button, int x, int y);
@@ -54,14 +43,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    const QImage& Picture;
+    const QImage* Picture = nullptr;
 };
 
 // A filled circle, the run lamp.
 class TShape : public QWidget {
     Q_OBJECT
 public:
-    TShape(const QColor& brush, QWidget* parent);
+    explicit TShape(QWidget* parent = nullptr);
     QColor BrushColor() const { return Brush; }
     void SetBrushColor(const QColor& color);
 
@@ -69,7 +58,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor Brush;
+    QColor Brush = Qt::white;
 };
 
 // A speed button whose caption is wrapped and drawn smaller where it does
@@ -93,7 +82,7 @@ protected:
 class TTimeLabel : public QWidget {
     Q_OBJECT
 public:
-    TTimeLabel(const QString& text, QWidget* parent);
+    explicit TTimeLabel(QWidget* parent = nullptr);
     QString text() const;
     void setText(const QString& text);
     // The text becomes the count in decimal, written only when shown.

@@ -41,8 +41,11 @@ std::int32_t RoundToPixel(long double value)
     if (value <= -PixelLimit) return -PixelLimit;
     // The program never leaves round-to-nearest, which breaks ties to even.
     // rint rather than nearbyint: the same result, without saving and
-    // restoring the floating-point environment for every point.
-    return static_cast<std::int32_t>(std::rint(value));
+    // restoring the floating-point environment for every point. The whole
+    // number goes through double, which holds it exactly: the conversion of
+    // a double is one instruction, that of an extended real switches the
+    // FPU's rounding mode twice.
+    return static_cast<std::int32_t>(static_cast<double>(std::rint(value)));
 }
 
 TProjectedPoint ProjectPoint(const TCamera& camera, long double x, long double y, long double z)

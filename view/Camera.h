@@ -53,6 +53,11 @@ struct TProjectedPoint {
 // The parallel projection: rotated x becomes the column, rotated z the row.
 TProjectedPoint ProjectPoint(const TCamera& camera, long double x, long double y, long double z);
 
+// The view area of the window in its designed size: the outer width by the
+// bottom panel's top.
+constexpr int DesignedViewWidth = 604;
+constexpr int DesignedViewHeight = 203;
+
 // The centre follows the window: half its outer width (frame included) and
 // half the view area's height (the bottom panel's top).
 void UpdateViewCenter(TCamera& camera, int outerWidth, int panTop);

@@ -8,6 +8,8 @@
 #include <QRect>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace {
 
@@ -56,7 +58,98 @@ bool ClipSegment(long double& x0, long double& y0, long double& x1, long double&
     return true;
 }
 
+// The newest segment of a trail is this bright; the points stay brighter.
+constexpr int TrailGreen = 224;
+// A trail fades in this many shades, each drawn with one call of the painter.
+constexpr int TrailShades = 64;
+
+QRect MarginAround(const QRect& area)
+{
+    return area.adjusted(-ClipMargin, -ClipMargin, ClipMargin, ClipMargin);
+}
+
+// The part of the segment within the margin around the picture.
+std::optional<QLineF> CutToMargin(const QRect& area, QPoint from, QPoint to)
+{
+    const QRect bounds = MarginAround(area);
+    long double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
+    if (!ClipSegment(x0, y0, x1, y1, bounds.left(), bounds.top(), bounds.right(), bounds.bottom()))
+        return std::nullopt;
+    return QLineF(static_cast<qreal>(x0), static_cast<qreal>(y0), static_cast<qreal>(x1),
+        static_cast<qreal>(y1));
+}
+
+// The segments of every trail of one shade, drawn together.
+struct TTrailShade {
+    std::vector<QLine> Lines;
+    std::vector<QLineF> CutLines;
+};
+
+// Sorts the segments of one slot's trail by age into the shades. Segments
+// within one pixel are joined to the next, which saves the painter most of
+// its work where a gravon moves slowly.
+void CollectTrail(std::array<TTrailShade, TrailShades>& shades, const TTrails& trails, int slot,
+    const TCamera& camera, const QRect& area)
+{
+    const QRect bounds = MarginAround(area);
+    const int count = trails.Count[slot];
+    const TTrails::TPoint* ring = &trails.Points[static_cast<std::size_t>(slot) * TrailLength];
+    const int newest = trails.Newest[slot];
+    auto pixelOf = [&](int age) {
+        const TTrails::TPoint& p = ring[(newest - age + TrailLength) % TrailLength];
+        const TProjectedPoint projected = ProjectPoint(camera, p.X, p.Y, p.Z);
+        return QPoint(projected.Column, projected.Row);
+    };
+    QPoint from = pixelOf(count - 1);
+    for (int age = count - 2; age >= 0; --age) {
+        const QPoint to = pixelOf(age);
+        if (to == from) continue;
+        TTrailShade& shade = shades[static_cast<std::size_t>(age * TrailShades / TrailLength)];
+        if (bounds.contains(from) && bounds.contains(to))
+            shade.Lines.emplace_back(from, to);
+        else if (const auto cut = CutToMargin(area, from, to))
+            shade.CutLines.push_back(*cut);
+        from = to;
+    }
+}
+
+// Every trail, the oldest shade first, so that newer segments lie on top.
+void DrawTrails(QPainter& painter, const std::array<TTrailShade, TrailShades>& shades)
+{
+    for (int s = TrailShades - 1; s >= 0; --s) {
+        const TTrailShade& shade = shades[static_cast<std::size_t>(s)];
+        if (shade.Lines.empty() && shade.CutLines.empty()) continue;
+        painter.setPen(QColor(0, TrailGreen * (TrailShades - s) / TrailShades, 0));
+        if (!shade.Lines.empty())
+            painter.drawLines(shade.Lines.data(), static_cast<int>(shade.Lines.size()));
+        if (!shade.CutLines.empty())
+            painter.drawLines(shade.CutLines.data(), static_cast<int>(shade.CutLines.size()));
+    }
+}
+
 } // namespace
+
+void ClearTrails(TTrails& trails)
+{
+    trails.Count.fill(0);
+    trails.Newest.fill(0);
+}
+
+void RecordTrails(TTrails& trails, const TGravonWorld& w)
+{
+    const int count = std::clamp(w.GravonCount, 0, MaxGravonCount);
+    for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
+        if (k > count || !w.Present[k]) {
+            trails.Count[k] = 0;
+            continue;
+        }
+        const int at = (trails.Newest[k] + 1) % TrailLength;
+        trails.Points[static_cast<std::size_t>(k) * TrailLength + at]
+            = { w.FigureX[k], w.FigureY[k], w.FigureZ[k] };
+        trails.Newest[k] = at;
+        trails.Count[k] = std::min(trails.Count[k] + 1, TrailLength);
+    }
+}
 
 void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop)
 {
@@ -91,7 +184,8 @@ void ClearView(TViewCanvas& canvas)
     canvas.OnlyMarks = true;
 }
 
-void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers)
+void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers,
+    const TTrails* trails)
 {
     const int count = std::clamp(w.GravonCount, 0, MaxGravonCount);
     BuildViewRotation(camera);
@@ -103,6 +197,21 @@ void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bo
     }
     ClearView(canvas);
     if (canvas.Image.isNull()) return;
+
+    bool trailsDrawn = false;
+    if (trails) {
+        std::array<TTrailShade, TrailShades> shades;
+        for (int k = FirstMovingSlot; k <= count; ++k) {
+            if (!w.Present[k] || trails->Count[k] < 2) continue;
+            CollectTrail(shades, *trails, k, camera, canvas.Image.rect());
+            trailsDrawn = true;
+        }
+        if (trailsDrawn) {
+            QPainter painter;
+            BeginCanvasPainter(painter, canvas);
+            DrawTrails(painter, shades);
+        }
+    }
 
     const QRect area = canvas.Image.rect();
     for (int i = 1; i <= count; ++i) {
@@ -127,9 +236,9 @@ void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bo
                     -LabelOverhang, -LabelOverhang, LabelOverhang, LabelOverhang));
         }
     }
-    // Only pixels and labels were drawn, and all of them are marked.
+    // Without trails only pixels and labels were drawn, and all of them are marked.
     canvas.Marks.insert(canvas.Marks.end(), labels.begin(), labels.end());
-    canvas.OnlyMarks = true;
+    canvas.OnlyMarks = !trailsDrawn;
 }
 
 void BeginCanvasPainter(QPainter& painter, TViewCanvas& canvas)
@@ -157,14 +266,10 @@ QRect DrawLabel(QPainter& painter, int left, int top, const QString& text)
 void DrawClippedLine(QPainter& painter, QPoint from, QPoint to)
 {
     const QRect area(0, 0, painter.device()->width(), painter.device()->height());
-    const QRect bounds = area.adjusted(-ClipMargin, -ClipMargin, ClipMargin, ClipMargin);
+    const QRect bounds = MarginAround(area);
     if (bounds.contains(from) && bounds.contains(to)) {
         painter.drawLine(from, to);
         return;
     }
-    long double x0 = from.x(), y0 = from.y(), x1 = to.x(), y1 = to.y();
-    if (!ClipSegment(x0, y0, x1, y1, bounds.left(), bounds.top(), bounds.right(), bounds.bottom()))
-        return;
-    painter.drawLine(QLineF(static_cast<qreal>(x0), static_cast<qreal>(y0), static_cast<qreal>(x1),
-        static_cast<qreal>(y1)));
+    if (const auto cut = CutToMargin(area, from, to)) painter.drawLine(*cut);
 }

@@ -10,6 +10,7 @@
 #include <QRgb>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class QPainter;
@@ -32,6 +33,27 @@ constexpr QRgb ViewLime = qRgb(0, 255, 0);
 constexpr QRgb ViewWhite = qRgb(255, 255, 255);
 constexpr QRgb ViewRed = qRgb(255, 0, 0);
 
+// How many positions a trail keeps.
+constexpr int TrailLength = 256;
+
+// The last positions of every moving gravon, kept in world coordinates, so
+// that each drawing projects them with the camera of that moment.
+struct TTrails {
+    struct TPoint {
+        long double X, Y, Z;
+    };
+    // Slot k's ring of TrailLength entries from k * TrailLength on: Count[k]
+    // positions, the newest at index Newest[k] of the ring.
+    std::vector<TPoint> Points = std::vector<TPoint>((MaxGravonCount + 1) * TrailLength);
+    std::array<int, MaxGravonCount + 1> Count {}, Newest {};
+};
+
+void ClearTrails(TTrails& trails);
+
+// Adds the display position of every present moving gravon to its trail; a
+// slot whose gravon is gone loses its trail.
+void RecordTrails(TTrails& trails, const TGravonWorld& w);
+
 // Gives the canvas the view area's size; the picture is black afterwards.
 // A size without area leaves no picture, and the drawing routines then only
 // do their arithmetic.
@@ -42,8 +64,11 @@ void ClearView(TViewCanvas& canvas);
 
 // Projects every present gravon's display copy with the accumulated view
 // angles, then clears the area and draws one lime pixel per gravon, and its
-// slot number 2 pixels lower right when showNumbers is set.
-void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers);
+// slot number 2 pixels lower right when showNumbers is set. With trails, each
+// present moving gravon's trail is drawn first, beneath the pixels: a line
+// through its projected positions that fades from the newest to the oldest.
+void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers,
+    const TTrails* trails = nullptr);
 
 // Opens a painter on the canvas that draws as the window's canvas always
 // did: aliased lines, and aliased text in the canvas font. What it draws is

@@ -1,6 +1,10 @@
+#include "Camera.h"
 #include "GravonFile.h"
 #include "TestSets.h"
+#include "TestSupport.h"
 #include "World.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -199,7 +203,8 @@ TEST_F(RunnerTest, HelpListsEveryOption)
     EXPECT_EQ(r.Err, "");
     for (const char* option : { "Usage: kestrovane-run [options] SET.ulv", "-l, --law <LAW>",
              "-n, --passes <N>", "--dt <VALUE>", "-o, --out <FILE>", "--list <MODE>",
-             "--trace <FILE>", "--every <K>", "--help", "--version", "pass 0", "130, 143" })
+             "--trace <FILE>", "--every <K>", "--frames <DIR>", "--size <WxH>", "--turn <AX,AY,AZ>",
+             "--zoom <Z>", "--numbers", "--help", "--version", "pass 0", "130, 143" })
         EXPECT_NE(r.Out.find(option), std::string::npos) << option;
 
     const TRunResult v = Run({ "--version" });
@@ -440,6 +445,19 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, BadUsageTest,
         TCommandCase { "EmptyOut", { "--out", "", "SET" }, "--out: Invalid filename" },
         TCommandCase { "EmptyTrace", { "--trace=", "SET" }, "--trace: Invalid filename" },
         TCommandCase { "LawNotUtf8", { "-l", "\xe9", "SET" }, "Unknown law '\xe9'" },
+        TCommandCase { "EmptyFrames", { "--frames=", "SET" }, "--frames: Invalid filename" },
+        TCommandCase { "SizeWithoutFrames", { "--size", "10x10", "SET" }, "--size needs --frames" },
+        TCommandCase { "NumbersWithoutFrames", { "--numbers", "SET" }, "--numbers needs --frames" },
+        TCommandCase { "SizeWithoutArea", { "--frames", "{F}", "--size", "0x10", "SET" },
+            "--size takes WxH, each from 1 to 10000, not '0x10'" },
+        TCommandCase {
+            "SizeOfOneSide", { "--frames", "{F}", "--size", "640", "SET" }, "not '640'" },
+        TCommandCase { "TurnOfTwoAngles", { "--frames", "{F}", "--turn", "1,2", "SET" },
+            "--turn takes three angles AX,AY,AZ, not '1,2'" },
+        TCommandCase { "TurnNotANumber", { "--frames", "{F}", "--turn", "1,x,2", "SET" },
+            "--turn: 'x' is not a valid floating point value" },
+        TCommandCase { "ZoomNotANumber", { "--frames", "{F}", "--zoom", "big", "SET" },
+            "--zoom: 'big' is not a valid floating point value" },
         TCommandCase { "NoSet", {}, "No gravon set given" },
         TCommandCase { "TwoSets", { "SET", "SET" }, "Only one gravon set" }),
     CaseName);
@@ -832,5 +850,186 @@ TEST_F(RunnerTest, InterruptAtAnyMomentLeavesNoTemporaryFile)
     // The runner must have caught some of the signals, or nothing was tested.
     EXPECT_GT(outcomes["caught"], 0);
 }
+
+// The pictures of a run: the file names in order, each picture read back.
+struct TFrames {
+    std::vector<std::string> Names;
+    std::vector<QImage> Pictures;
+};
+
+TFrames ReadFrames(const fs::path& folder)
+{
+    TFrames frames;
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    for (const std::string& name : names) {
+        frames.Names.push_back(name);
+        frames.Pictures.emplace_back(QString::fromStdString((folder / name).string()));
+    }
+    return frames;
+}
+
+std::string FrameName(int index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", index);
+    return name;
+}
+
+// Where the runner's default view area shows the points with this turn and zoom.
+std::set<std::pair<int, int>> ProjectedPixels(
+    const std::map<int, std::array<long double, 3>>& points, long double teta, long double phi,
+    long double zoom)
+{
+    TCamera camera;
+    UpdateViewCenter(camera, DesignedViewWidth, DesignedViewHeight);
+    camera.Teta = teta;
+    camera.Phi = phi;
+    camera.Zoom = zoom;
+    BuildViewRotation(camera);
+    std::set<std::pair<int, int>> pixels;
+    for (const auto& [slot, p] : points) {
+        const TProjectedPoint projected = ProjectPoint(camera, p[0], p[1], p[2]);
+        if (projected.Column >= 0 && projected.Column < DesignedViewWidth && projected.Row >= 0
+            && projected.Row < DesignedViewHeight)
+            pixels.insert({ projected.Column, projected.Row });
+    }
+    return pixels;
+}
+
+std::set<std::pair<int, int>> LimePixels(const QImage& picture)
+{
+    std::set<std::pair<int, int>> pixels;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) == qRgb(0, 255, 0)) pixels.insert({ x, y });
+    return pixels;
+}
+
+// Frames of pass 0 and every 10th pass up to 50: each shows exactly the
+// points of its pass, as the trace of the same run and the set give them.
+TEST_F(RunnerTest, FramesShowTheTracedPasses)
+{
+    const std::string set = Examples + "/Cloud48.ulv", trace = PathOf("cloud.csv");
+    const fs::path frames = Folder / "frames";
+    fs::create_directory(frames);
+    const TRunResult r = Run({ "-n", "50", "--every", "10", "--trace", trace, "--frames",
+        frames.string(), "--turn", "0.5,0,0.25", "--zoom", "90", set });
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+
+    std::map<int, std::map<int, std::array<long double, 3>>> passes;
+    const TGravonWorld start = ReadSet(set);
+    for (int k = 1; k <= MaxGravonCount; ++k)
+        if (start.Present[k]) passes[0][k] = { start.X[k], start.Y[k], start.Z[k] };
+    for (const std::string& line : Split(ReadBytes(trace), '\n')) {
+        const auto cells = Split(line, ',');
+        if (cells.at(0) == "pass") continue;
+        passes[std::stoi(cells.at(0))][std::stoi(cells.at(1))]
+            = { std::strtold(cells.at(2).c_str(), nullptr),
+                  std::strtold(cells.at(3).c_str(), nullptr),
+                  std::strtold(cells.at(4).c_str(), nullptr) };
+    }
+    ASSERT_EQ(passes.size(), 6u);
+
+    const TFrames f = ReadFrames(frames);
+    ASSERT_EQ(f.Names.size(), 6u);
+    int index = 0;
+    for (const auto& [pass, points] : passes) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        EXPECT_EQ(f.Names[index], FrameName(index));
+        const QImage& picture = f.Pictures[index];
+        ASSERT_EQ(picture.size(), QSize(DesignedViewWidth, DesignedViewHeight));
+        const auto expected = ProjectedPixels(points, 0.5L, 0.25L, 90.0L);
+        // Most of the cloud is in view, so the frames show something.
+        EXPECT_GT(expected.size(), 30u);
+        EXPECT_EQ(LimePixels(picture), expected);
+        ++index;
+    }
+    // The cloud moves: no two frames alike.
+    EXPECT_NE(f.Pictures[0], f.Pictures[5]);
+}
+
+// Pass 5 of the collision faults: frames 0 to 4 stay, each whole.
+TEST_F(RunnerTest, AFaultEndsTheFramesAtTheLastCompletePass)
+{
+    TGravonWorld w = EmptyWorld(0.5L);
+    PutGravon(w, 1, 0, 1, 0, 0, 0, 0);
+    PutGravon(w, 6, 0, 1, 10, 0, 0, 1);
+    PutGravon(w, 7, 0, 1, -2, 0, 0, 1);
+    const fs::path frames = Folder / "frames";
+    fs::create_directory(frames);
+    const TRunResult r = Run({ "-n", "10", "--frames", frames.string(), WriteSet("in.ulv", w) });
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "pass 5: Floating point division by zero\n");
+    const TFrames f = ReadFrames(frames);
+    ASSERT_EQ(f.Names.size(), 5u);
+    // After pass 4 slot 7 has reached slot 1: one lime pixel at the centre.
+    EXPECT_EQ(f.Names.back(), FrameName(4));
+    EXPECT_EQ(LimePixels(f.Pictures.back()), (std::set<std::pair<int, int>> { { 302, 102 } }));
+}
+
+struct TFramesFailureCase {
+    const char* Name;
+    // How the folder of the frames fails: missing, read-only, full from the
+    // start, or filling up during the run.
+    enum { Missing, ReadOnly, FullAtStart, FillsUp } Fault;
+    const char* Message;
+};
+
+class FramesFailureTest : public RunnerTest,
+                          public testing::WithParamInterface<TFramesFailureCase> { };
+
+// A folder that takes no frames: exit 2, the file named, no half-written
+// file left, and the frames before the failure whole.
+TEST_P(FramesFailureTest, ExitsTwoAndLeavesOnlyWholeFrames)
+{
+    const TFramesFailureCase& c = GetParam();
+    const fs::path frames = Folder / "frames";
+    std::optional<TSmallDisk> disk;
+    if (c.Fault != TFramesFailureCase::Missing) {
+        fs::create_directory(frames);
+        disk.emplace(frames.string());
+        if (!disk->Mounted) GTEST_SKIP() << "cannot mount a tmpfs: " << disk->Error;
+        if (c.Fault == TFramesFailureCase::ReadOnly) disk->RemountReadOnly();
+        if (c.Fault == TFramesFailureCase::FullAtStart) disk->FillDisk();
+    }
+    const std::string out = PathOf("out.ulv");
+    const TRunResult r = Run({ "-n", "1000", "--frames", frames.string(), "--numbers", "-o", out,
+        Examples + "/Cloud48.ulv" });
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err.rfind(c.Message + (": " + frames.string() + "/frame-"), 0), 0u) << r.Err;
+    if (c.Fault == TFramesFailureCase::Missing) {
+        EXPECT_FALSE(fs::exists(frames));
+        return;
+    }
+    const TFrames f = ReadFrames(frames);
+    std::size_t whole = 0;
+    for (std::size_t i = 0; i < f.Names.size(); ++i) {
+        if (f.Names[i] == "filler") continue;
+        EXPECT_EQ(f.Names[i], FrameName(static_cast<int>(whole)));
+        EXPECT_EQ(f.Pictures[i].size(), QSize(DesignedViewWidth, DesignedViewHeight));
+        ++whole;
+    }
+    // The frame that failed is the one after the last whole one.
+    EXPECT_NE(r.Err.find(FrameName(static_cast<int>(whole))), std::string::npos) << r.Err;
+    if (c.Fault == TFramesFailureCase::FillsUp) {
+        EXPECT_GT(whole, 0u);
+        // The run stopped there, and the set is written as it then stood.
+        EXPECT_TRUE(fs::exists(out));
+    } else {
+        EXPECT_EQ(whole, 0u);
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FramesFailureTest,
+    testing::Values(
+        TFramesFailureCase { "Missing", TFramesFailureCase::Missing, "Invalid filename" },
+        TFramesFailureCase { "ReadOnly", TFramesFailureCase::ReadOnly, "File access denied" },
+        TFramesFailureCase { "FullAtStart", TFramesFailureCase::FullAtStart, "Disk full" },
+        TFramesFailureCase { "FillsUp", TFramesFailureCase::FillsUp, "Disk full" }),
+    CaseName);
 
 } // namespace

@@ -66,33 +66,35 @@ inline std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A tiny tmpfs of its own, for a full disk and a read-only file system. It
-// needs the right to mount (root in CI); without it the test is skipped.
-class MountedFolderTest : public testing::Test {
-protected:
-    void SetUp() override
+// A tiny tmpfs mounted on an empty folder, for a full disk and a read-only
+// file system. It needs the right to mount (root in CI); Mounted tells
+// whether that was given.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const std::string& folder)
+        : Folder(folder)
     {
-        if (::mount("tmpfs", Folder.Path.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-        Mounted = true;
+        Mounted = ::mount("tmpfs", Folder.c_str(), "tmpfs", 0, "size=16k,mode=0755") == 0;
+        if (!Mounted) Error = std::strerror(errno);
     }
-
-    void TearDown() override
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+    ~TSmallDisk()
     {
-        if (Mounted) ::umount2(Folder.Path.c_str(), MNT_DETACH);
+        if (Mounted) ::umount2(Folder.c_str(), MNT_DETACH);
     }
 
     void RemountReadOnly()
     {
         const int result
-            = ::mount("tmpfs", Folder.Path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16k");
+            = ::mount("tmpfs", Folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=16k");
         ASSERT_EQ(result, 0) << std::strerror(errno);
     }
 
     // Takes up every free block, so that the next write finds the disk full.
     void FillDisk()
     {
-        const int fd = ::open((Folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open((Folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0) << std::strerror(errno);
         const std::string block(4096, 'f');
         while (::write(fd, block.data(), block.size()) > 0) { }
@@ -101,6 +103,22 @@ protected:
         ASSERT_EQ(error, ENOSPC);
     }
 
-    TTestFolder Folder;
+    std::string Folder;
     bool Mounted = false;
+    std::string Error;
+};
+
+// A test on a tiny tmpfs of its own; without the right to mount it is skipped.
+class MountedFolderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a tmpfs: " << Disk.Error;
+    }
+
+    void RemountReadOnly() { Disk.RemountReadOnly(); }
+    void FillDisk() { Disk.FillDisk(); }
+
+    TTestFolder Folder;
+    TSmallDisk Disk { Folder.Path };
 };

@@ -1,8 +1,8 @@
 #include "AboutBox.h"
-#include "FirstStartFixture.h"
 #include "HelpWindow.h"
 #include "MainForm.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -56,18 +56,45 @@ class AboutHelpTest : public QObject {
 
 private:
     std::unique_ptr<TDialogScript> Script;
-    std::unique_ptr<TFirstStart> Started;
+    std::unique_ptr<TWindow> Started;
     std::unique_ptr<TAboutBox> AboutBox;
     TMainForm* Form = nullptr;
 
     // The windows as main() makes them, the main window shown and active.
     void Start()
     {
-        Started = std::make_unique<TFirstStart>();
-        Form = &Started->Form;
+        Started = std::make_unique<TWindow>(TWindow::FirstStart(TShown::No));
+        Form = Started->Form.get();
         AboutBox = std::make_unique<TAboutBox>(Form);
         Form->AboutBox = AboutBox.get();
-        ShowActive(*Form);
+        Started->Show(TShown::Active);
+    }
+
+    // The main window narrow enough for the help window to fit beside it,
+    // its frame's top left where asked, given the frame's width.
+    void NarrowMainWindowAt(const std::function<QPoint(int frameWidth)>& topLeft)
+    {
+        Form->resize(150, Form->height());
+        Form->move(topLeft(Form->frameGeometry().width()));
+        const QRect screen = Form->screen()->availableGeometry();
+        QTRY_VERIFY(screen.contains(Form->frameGeometry()));
+        QVERIFY(Form->frameGeometry().width() < screen.width() / 2);
+    }
+
+    // Opens the English help; its frame, or an empty one when it did not show.
+    QRect EnglishHelpFrame()
+    {
+        QTest::keyClick(Form, Qt::Key_F1);
+        THelpWindow* help = Form->findChild<THelpWindow*>();
+        if (!help || !QTest::qWaitForWindowExposed(help)) return {};
+        return help->frameGeometry();
+    }
+
+    void ExpectClosed(const QSignalSpy& finished, int result)
+    {
+        QVERIFY(!AboutBox->isVisible());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(AboutBox->result(), result);
     }
 
 private slots:
@@ -81,10 +108,14 @@ private slots:
     }
 
     void aboutBoxLayout();
+    void aboutBoxLabels_data();
+    void aboutBoxLabels();
     void aboutBoxVersionIsTheReleasedOne();
     void aboutBoxPictures();
-    void aboutBoxCloses_data();
-    void aboutBoxCloses();
+    void aboutBoxClosesWithOkByKey_data();
+    void aboutBoxClosesWithOkByKey();
+    void aboutBoxClosesWithOkByItsButton();
+    void aboutBoxClosesByTheCloseBox();
     void aboutBoxEscapeLeavesItOpen();
     void aboutItemShowsTheBoxModally();
     void helpFileLookup_data();
@@ -95,8 +126,9 @@ private slots:
     void missingHelpFileIsReported_data();
     void missingHelpFileIsReported();
     void englishHelpOpensItsWindowOnce();
-    void englishHelpStandsBesideOrOverTheMainWindow_data();
-    void englishHelpStandsBesideOrOverTheMainWindow();
+    void englishHelpStandsOverAWindowWithNoRoomBeside();
+    void englishHelpStandsRightOfANarrowWindowAtTheLeftEdge();
+    void englishHelpStandsLeftOfANarrowWindowAtTheRightEdge();
     void englishHelpSaysWhatARunDisables();
     void englishHelpNamesEveryMenuItemAndShortcut();
     void englishHelpNamesTheControls();
@@ -109,39 +141,51 @@ void AboutHelpTest::aboutBoxLayout()
     QCOMPARE(box.windowTitle(), QStringLiteral("About"));
     QCOMPARE(box.size(), QSize(343, 222));
     QCOMPARE(box.minimumSize(), box.maximumSize());
-    QCOMPARE(box.Panel1->geometry(), QRect(8, 8, 329, 169));
-    QCOMPARE(box.OKButton->geometry(), QRect(135, 188, 75, 25));
-    QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
-    QVERIFY(box.OKButton->isDefault());
+    const QWidget* panel = Named<QWidget>(&box, "Panel1");
+    QCOMPARE(panel->geometry(), QRect(8, 8, 329, 169));
+    const QPushButton* ok = Named<QPushButton>(&box, "OKButton");
+    QCOMPARE(ok->geometry(), QRect(135, 188, 75, 25));
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(ok->isDefault());
 
-    QCOMPARE(box.ProductName->text(), QStringLiteral("The Kestrovane"));
-    QCOMPARE(box.ProductName->pos(), QPoint(91, 16));
-    QCOMPARE(box.ProductName->font().pixelSize(), 24);
-    QCOMPARE(box.ProductName->font().family(), QStringLiteral("MS Serif"));
-    QCOMPARE(box.ProductName->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QCOMPARE(box.Version->pos(), QPoint(136, 48));
+    const QLabel* name = Named<QLabel>(&box, "ProductName");
+    QCOMPARE(name->text(), QStringLiteral("The Kestrovane"));
+    QCOMPARE(name->font().pixelSize(), 24);
+    QCOMPARE(name->font().family(), QStringLiteral("MS Serif"));
+    QCOMPARE(Named<QLabel>(&box, "Purpose")->font().pixelSize(), 13);
+    QVERIFY(Named<QLabel>(&box, "Purpose")->font().bold());
+    QVERIFY(Named<QLabel>(&box, "Precision")->font().bold());
+    QCOMPARE(Named<QLabel>(&box, "Kind")->font().family(), QStringLiteral("Comic Sans MS"));
+    QVERIFY(!Named<QLabel>(&box, "Purpose")->toolTip().isEmpty());
+}
 
-    // The four free labels: place, colour, and something to read.
-    const struct {
-        QLabel* Label;
-        QPoint Place;
-        QColor Colour;
-    } labels[] = { { box.Purpose, { 104, 72 }, QColor(128, 0, 0) },
-        { box.Kind, { 135, 96 }, QColor(0, 0, 128) },
-        { box.Precision, { 96, 120 }, QColor(0, 0, 255) },
-        { box.Display, { 128, 144 }, QColor(0, 0, 0) } };
-    for (const auto& l : labels) {
-        QCOMPARE(l.Label->parentWidget(), box.Panel1);
-        QCOMPARE(l.Label->pos(), l.Place);
-        QCOMPARE(l.Label->palette().color(QPalette::WindowText), l.Colour);
-        QVERIFY(!l.Label->text().isEmpty());
-        // The whole text fits inside the panel.
-        QVERIFY(box.Panel1->rect().contains(l.Label->geometry()));
-    }
-    QVERIFY(box.Purpose->font().bold());
-    QVERIFY(box.Precision->font().bold());
-    QCOMPARE(box.Kind->font().family(), QStringLiteral("Comic Sans MS"));
-    QVERIFY(!box.Purpose->toolTip().isEmpty());
+void AboutHelpTest::aboutBoxLabels_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QColor>("colour");
+    row("ProductName", QByteArray("ProductName"), QPoint(91, 16), QColor(255, 0, 0));
+    row("Version", QByteArray("Version"), QPoint(136, 48), QColor(0, 0, 0));
+    row("Purpose", QByteArray("Purpose"), QPoint(104, 72), QColor(128, 0, 0));
+    row("Kind", QByteArray("Kind"), QPoint(135, 96), QColor(0, 0, 128));
+    row("Precision", QByteArray("Precision"), QPoint(96, 120), QColor(0, 0, 255));
+    row("Display", QByteArray("Display"), QPoint(128, 144), QColor(0, 0, 0));
+}
+
+// Each label in its place and colour, with something to read that fits
+// inside the panel.
+void AboutHelpTest::aboutBoxLabels()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QPoint, place);
+    QFETCH(QColor, colour);
+    TAboutBox box;
+    const QLabel* label = Named<QLabel>(&box, name);
+    QCOMPARE(label->parentWidget(), Named<QWidget>(&box, "Panel1"));
+    QCOMPARE(label->pos(), place);
+    QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+    QVERIFY(!label->text().isEmpty());
+    QVERIFY(label->parentWidget()->rect().contains(label->geometry()));
 }
 
 // The version that software centres show for the installed program.
@@ -158,51 +202,60 @@ void AboutHelpTest::aboutBoxVersionIsTheReleasedOne()
     QCOMPARE(releases.size(), 1);
     QVERIFY(!releases.first().isEmpty());
     TAboutBox box;
-    QCOMPARE(box.Version->text(), QStringLiteral("Version ") + releases.first());
+    QCOMPARE(Named<QLabel>(&box, "Version")->text(), QStringLiteral("Version ") + releases.first());
 }
 
 void AboutHelpTest::aboutBoxPictures()
 {
     TAboutBox box;
-    QCOMPARE(box.Image1->geometry(), QRect(16, 16, 33, 33));
-    QCOMPARE(box.ProgramIcon->geometry(), QRect(280, 16, 33, 33));
-    QVERIFY(box.ProgramIcon->hasScaledContents());
-    QVERIFY(!box.Image1->hasScaledContents());
-    const QImage own = box.Image1->pixmap().toImage();
-    const QImage program = box.ProgramIcon->pixmap().toImage();
+    const QLabel* image = Named<QLabel>(&box, "Image1");
+    const QLabel* icon = Named<QLabel>(&box, "ProgramIcon");
+    QCOMPARE(image->geometry(), QRect(16, 16, 33, 33));
+    QCOMPARE(icon->geometry(), QRect(280, 16, 33, 33));
+    QVERIFY(icon->hasScaledContents());
+    QVERIFY(!image->hasScaledContents());
+    const QImage own = image->pixmap().toImage();
+    const QImage program = icon->pixmap().toImage();
     QCOMPARE(own.size(), QSize(32, 32));
     QCOMPARE(program, QPixmap(QStringLiteral(":/kestrovane/kestrovane.png")).toImage());
     QVERIFY(own != program);
 }
 
-void AboutHelpTest::aboutBoxCloses_data()
+void AboutHelpTest::aboutBoxClosesWithOkByKey_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<int>("result");
-    QTest::newRow("OK button") << QStringLiteral("click") << int(QDialog::Accepted);
-    QTest::newRow("Enter") << QStringLiteral("enter") << int(QDialog::Accepted);
-    QTest::newRow("Return") << QStringLiteral("return") << int(QDialog::Accepted);
-    QTest::newRow("close box") << QStringLiteral("close") << int(QDialog::Rejected);
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifier");
+    row("Enter", int(Qt::Key_Enter), int(Qt::KeypadModifier));
+    row("Return", int(Qt::Key_Return), int(Qt::NoModifier));
 }
 
-void AboutHelpTest::aboutBoxCloses()
+void AboutHelpTest::aboutBoxClosesWithOkByKey()
 {
-    QFETCH(QString, how);
-    QFETCH(int, result);
+    QFETCH(int, key);
+    QFETCH(int, modifier);
     Start();
     ShowActive(*AboutBox);
     QSignalSpy finished(AboutBox.get(), &QDialog::finished);
-    if (how == QStringLiteral("click"))
-        QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
-    else if (how == QStringLiteral("enter"))
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
-    else if (how == QStringLiteral("return"))
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    else
-        AboutBox->close();
-    QVERIFY(!AboutBox->isVisible());
-    QCOMPARE(finished.count(), 1);
-    QCOMPARE(AboutBox->result(), result);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifier));
+    ExpectClosed(finished, QDialog::Accepted);
+}
+
+void AboutHelpTest::aboutBoxClosesWithOkByItsButton()
+{
+    Start();
+    ShowActive(*AboutBox);
+    QSignalSpy finished(AboutBox.get(), &QDialog::finished);
+    QTest::mouseClick(Named<QPushButton>(AboutBox.get(), "OKButton"), Qt::LeftButton);
+    ExpectClosed(finished, QDialog::Accepted);
+}
+
+void AboutHelpTest::aboutBoxClosesByTheCloseBox()
+{
+    Start();
+    ShowActive(*AboutBox);
+    QSignalSpy finished(AboutBox.get(), &QDialog::finished);
+    AboutBox->close();
+    ExpectClosed(finished, QDialog::Rejected);
 }
 
 void AboutHelpTest::aboutBoxEscapeLeavesItOpen()
@@ -230,10 +283,10 @@ void AboutHelpTest::aboutItemShowsTheBoxModally()
         // The frame is placed once the window system has framed the box.
         centred = QTest::qWaitFor([&] { return IsCentredOnScreen(*AboutBox); }, 1000);
         // Ends the modal loop whatever it found, so the test never hangs.
-        AboutBox->OKButton->click();
+        Named<QPushButton>(AboutBox.get(), "OKButton")->click();
         AboutBox->done(QDialog::Accepted);
     });
-    Form->About1->trigger();
+    Named<QAction>(Form, "About1")->trigger();
     QCOMPARE(modal, AboutBox.get());
     // Centred on the screen, not over the main window.
     QVERIFY(centred);
@@ -244,31 +297,29 @@ void AboutHelpTest::aboutItemShowsTheBoxModally()
 
 void AboutHelpTest::helpFileLookup_data()
 {
-    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("looked");
     QTest::addColumn<bool>("found");
-    QTest::newRow("present") << QStringLiteral("Lirvadru.hlp") << QStringLiteral("Lirvadru.hlp")
-                             << true;
-    QTest::newRow("the other one missing")
-        << QStringLiteral("Lirvadru.hlp") << QStringLiteral("Lirvadpl.hlp") << false;
-    QTest::newRow("none there") << QString() << QStringLiteral("Lirvadpl.hlp") << false;
-    QTest::newRow("a folder of that name")
-        << QStringLiteral("Lirvadpl.hlp/") << QStringLiteral("Lirvadpl.hlp") << false;
+    const QString ru = QStringLiteral("Lirvadru.hlp"), pl = QStringLiteral("Lirvadpl.hlp");
+    row("present", ru, QString(), ru, true);
+    row("the other one missing", ru, QString(), pl, false);
+    row("none there", QString(), QString(), pl, false);
+    row("a folder of that name", QString(), pl, pl, false);
 }
 
 void AboutHelpTest::helpFileLookup()
 {
-    QFETCH(QString, made);
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
     QFETCH(QString, looked);
     QFETCH(bool, found);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    if (made.endsWith(u'/'))
-        QVERIFY(QDir(folder.path()).mkdir(made.chopped(1)));
-    else if (!made.isEmpty())
-        MakeFile(folder.filePath(made));
-    const QString path = HelpFileIn(folder.path(), looked);
-    QCOMPARE(path, found ? QFileInfo(folder.filePath(looked)).absoluteFilePath() : QString());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!file.isEmpty()) MakeFile(dir.filePath(file));
+    if (!folder.isEmpty()) QVERIFY(QDir(dir.path()).mkdir(folder));
+    const QString path = HelpFileIn(dir.path(), looked);
+    QCOMPARE(path, found ? QFileInfo(dir.filePath(looked)).absoluteFilePath() : QString());
 }
 
 void AboutHelpTest::helpFolderOfAnInstalledProgram_data()
@@ -277,12 +328,11 @@ void AboutHelpTest::helpFolderOfAnInstalledProgram_data()
     QTest::addColumn<QString>("found");
     const QString program = QStringLiteral("bin");
     const QString installed = QStringLiteral("share/kestrovane/help");
-    QTest::newRow("beside the program, as in the build tree") << QStringList { program } << program;
-    QTest::newRow("in the installed help folder") << QStringList { installed } << installed;
-    QTest::newRow("in both: beside the program wins")
-        << QStringList { installed, program } << program;
+    row("beside the program, as in the build tree", QStringList { program }, program);
+    row("in the installed help folder", QStringList { installed }, installed);
+    row("in both: beside the program wins", QStringList { installed, program }, program);
     // Then the lookup in the program's own folder reports the file missing.
-    QTest::newRow("in neither") << QStringList {} << program;
+    row("in neither", QStringList {}, program);
 }
 
 void AboutHelpTest::helpFolderOfAnInstalledProgram()
@@ -320,8 +370,8 @@ void AboutHelpTest::missingHelpFileIsReported_data()
 {
     QTest::addColumn<int>("modifier");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("Ctrl+F1, Russian") << int(Qt::ControlModifier) << QStringLiteral("Lirvadru.hlp");
-    QTest::newRow("Shift+F1, Polish") << int(Qt::ShiftModifier) << QStringLiteral("Lirvadpl.hlp");
+    row("Ctrl+F1, Russian", int(Qt::ControlModifier), QStringLiteral("Lirvadru.hlp"));
+    row("Shift+F1, Polish", int(Qt::ShiftModifier), QStringLiteral("Lirvadpl.hlp"));
 }
 
 void AboutHelpTest::missingHelpFileIsReported()
@@ -358,70 +408,57 @@ void AboutHelpTest::englishHelpOpensItsWindowOnce()
     QVERIFY(Script->Informations.isEmpty());
 }
 
-void AboutHelpTest::englishHelpStandsBesideOrOverTheMainWindow_data()
+// In the middle of the screen there is no room beside the main window.
+void AboutHelpTest::englishHelpStandsOverAWindowWithNoRoomBeside()
 {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<QString>("side");
-    QTest::addColumn<QString>("where");
-    QTest::newRow("in the middle, no room beside") << 0 << "middle"
-                                                   << "over";
-    QTest::newRow("narrow at the left edge") << 150 << "left"
-                                             << "right of it";
-    QTest::newRow("narrow at the right edge") << 150 << "right"
-                                              << "left of it";
+    Start();
+    const QRect help = EnglishHelpFrame();
+    QVERIFY(Form->screen()->availableGeometry().contains(help));
+    const QPoint off = help.center() - Form->frameGeometry().center();
+    QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+        qPrintable(QStringLiteral("off by %1, %2").arg(off.x()).arg(off.y())));
 }
 
-void AboutHelpTest::englishHelpStandsBesideOrOverTheMainWindow()
+void AboutHelpTest::englishHelpStandsRightOfANarrowWindowAtTheLeftEdge()
 {
-    QFETCH(int, width);
-    QFETCH(QString, side);
-    QFETCH(QString, where);
     Start();
     const QRect screen = Form->screen()->availableGeometry();
-    if (width > 0) Form->resize(width, Form->height());
-    if (side == QStringLiteral("left")) Form->move(screen.topLeft());
-    if (side == QStringLiteral("right"))
-        Form->move(screen.right() + 1 - Form->frameGeometry().width(), screen.top());
-    QTRY_VERIFY(screen.contains(Form->frameGeometry()));
-    QVERIFY(width == 0 || Form->frameGeometry().width() < screen.width() / 2);
+    NarrowMainWindowAt([&](int) { return screen.topLeft(); });
+    const QRect help = EnglishHelpFrame();
+    QVERIFY(screen.contains(help));
+    QCOMPARE(help.top(), Form->frameGeometry().top());
+    QCOMPARE(help.left(), Form->frameGeometry().right() + 1);
+}
 
-    QTest::keyClick(Form, Qt::Key_F1);
-    THelpWindow* help = Form->findChild<THelpWindow*>();
-    QVERIFY(help);
-    QVERIFY(QTest::qWaitForWindowExposed(help));
-    const QRect main = Form->frameGeometry();
-    const QRect frame = help->frameGeometry();
-    QVERIFY(screen.contains(frame));
-    if (where == QStringLiteral("over")) {
-        const QPoint off = frame.center() - main.center();
-        QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
-            qPrintable(QStringLiteral("off by %1, %2").arg(off.x()).arg(off.y())));
-    } else {
-        QCOMPARE(frame.top(), main.top());
-        if (where == QStringLiteral("right of it"))
-            QCOMPARE(frame.left(), main.right() + 1);
-        else
-            QCOMPARE(frame.right(), main.left() - 1);
-    }
+void AboutHelpTest::englishHelpStandsLeftOfANarrowWindowAtTheRightEdge()
+{
+    Start();
+    const QRect screen = Form->screen()->availableGeometry();
+    NarrowMainWindowAt([&](int width) { return QPoint(screen.right() + 1 - width, screen.top()); });
+    const QRect help = EnglishHelpFrame();
+    QVERIFY(screen.contains(help));
+    QCOMPARE(help.top(), Form->frameGeometry().top());
+    QCOMPARE(help.right(), Form->frameGeometry().left() - 1);
 }
 
 // What the page says a run disables is what a run disables.
 void AboutHelpTest::englishHelpSaysWhatARunDisables()
 {
     Start();
-    TGravonWorld& w = Started->State.World;
+    TGravonWorld& w = Started->World();
     w.FigureMode = false;
-    Form->Go->setEnabled(true);
+    Named<QAbstractButton>(Form, "Go")->setEnabled(true);
     QStringList disabled;
     QTimer::singleShot(0, this, [&] {
         for (const QAction* menu : Form->menuBar()->actions())
             for (const QAction* item : ItemsOf(*menu->menu()))
                 if (!item->isEnabled()) disabled << item->text();
-        for (const QAbstractButton* button : Form->Panel1->findChildren<QAbstractButton*>())
+        const QWidget* panel = Named<QWidget>(Form, "Panel1");
+        for (const QAbstractButton* button : panel->findChildren<QAbstractButton*>())
             if (!button->isEnabled()) disabled << button->text() + QStringLiteral(" button");
-        Form->Go->click();
+        Named<QAbstractButton>(Form, "Go")->click();
     });
-    Form->Go->click();
+    Named<QAbstractButton>(Form, "Go")->click();
     QCOMPARE(disabled, QStringList({ QStringLiteral("Show Images"), QStringLiteral("0 button") }));
 
     QFile file(QStringLiteral(":/kestrovane/help/english.html"));
@@ -442,18 +479,18 @@ void AboutHelpTest::englishHelpSaysWhatARunDisables()
 void AboutHelpTest::englishHelpNamesEveryMenuItemAndShortcut()
 {
     Start();
-    Form->Help1->trigger();
+    Named<QAction>(Form, "Help1")->trigger();
     const THelpWindow* help = Form->findChild<THelpWindow*>();
     QVERIFY(help);
-    const QString page = help->Browser->toPlainText();
+    const QString page = help->findChild<QTextBrowser*>()->toPlainText();
     QVERIFY(page.size() > 2000);
 
-    QList<QAction*> items = ItemsOf(*Form->Manager1);
+    QList<QAction*> items = ItemsOf(*Named<QMenu>(Form, "Manager1"));
     for (const QAction* menu : Form->menuBar()->actions()) {
         QVERIFY2(page.contains(menu->text()), qPrintable(menu->text()));
         items << ItemsOf(*menu->menu());
     }
-    QCOMPARE(items.size(), 19);
+    QCOMPARE(items.size(), 21);
     for (const QAction* item : items) {
         QVERIFY2(page.contains(item->text()), qPrintable(item->text()));
         const QString key = item->shortcut().toString(QKeySequence::PortableText);
@@ -464,17 +501,20 @@ void AboutHelpTest::englishHelpNamesEveryMenuItemAndShortcut()
 void AboutHelpTest::englishHelpNamesTheControls()
 {
     Start();
-    Form->Help1->trigger();
-    const QString page = Form->findChild<THelpWindow*>()->Browser->toPlainText();
-    const QStringList captions = { Form->RadioGroup1->title(), Form->EGravons->text(),
-        Form->PGravons->text(), Form->SEGravons->text(), Form->SPGravons->text(),
-        Form->AcceleratZero->text(), Form->Label1->text(), Form->ShowList->text(),
-        Form->DtLabel->text(), Form->Go->text(), QStringLiteral("Stop"), Form->Null00->toolTip(),
-        Form->TrackBar->toolTip(), Form->PageControl->tabText(0), Form->PageControl->tabText(1),
-        Form->FName->text(), QStringLiteral("=A= true"), QStringLiteral("=A= false"),
-        Form->DaoTeta->text(), Form->DaoTeta1->text(), Form->DaoPhi->text(), Form->DaoPhi1->text(),
-        Form->DaoPsi->text(), Form->DaoPsi1->text(), Form->DaoBack->text(),
-        Form->DaoForvard->text() };
+    Named<QAction>(Form, "Help1")->trigger();
+    const THelpWindow* help = Form->findChild<THelpWindow*>();
+    const QString page = help->findChild<QTextBrowser*>()->toPlainText();
+    const QTabWidget* pages = Named<QTabWidget>(Form, "PageControl");
+    QStringList captions = { Named<QGroupBox>(Form, "RadioGroup1")->title(),
+        Named<QLabel>(Form, "Label1")->text(), Named<QLabel>(Form, "DtLabel")->text(),
+        QStringLiteral("Stop"), Named<QAbstractButton>(Form, "Null00")->toolTip(),
+        Named<QSlider>(Form, "TrackBar")->toolTip(), pages->tabText(0), pages->tabText(1),
+        Named<QLineEdit>(Form, "FName")->text(), QStringLiteral("=A= true"),
+        QStringLiteral("=A= false") };
+    for (const char* name : { "EGravons", "PGravons", "SEGravons", "SPGravons", "AcceleratZero",
+             "ShowList", "Go", "DaoTeta", "DaoTeta1", "DaoPhi", "DaoPhi1", "DaoPsi", "DaoPsi1",
+             "DaoBack", "DaoForvard" })
+        captions << Named<QAbstractButton>(Form, name)->text();
     for (const QString& caption : captions)
         QVERIFY2(page.contains(caption), qPrintable(caption));
 }

@@ -33,9 +33,11 @@ struct TSeen {
 
 TSeen Seen(const TWindow& window, const TDialogScript& script)
 {
-    return { RecordBytes(window.World()), window.World().FigureMode, window->Go->isEnabled(),
-        window->Null00->isEnabled(), window->FName->text(), window->EditDT->text(),
-        window->LTime->text(), window->Comment->toPlainText(), window->Listing->Cell(1, 6),
+    return { RecordBytes(window.World()), window.World().FigureMode,
+        window.Button("Go")->isEnabled(), window.Button("Null00")->isEnabled(),
+        window.Field("FName")->text(), window.Field("EditDT")->text(),
+        window.Find<TTimeLabel>("LTime")->text(),
+        window.Find<QPlainTextEdit>("Comment")->toPlainText(), window.Listing().Cell(1, 6),
         FileBytes(DefaultStartFilePath()), script.Errors };
 }
 
@@ -93,10 +95,10 @@ void CommandLineSetTest::opensAsOpenDoes_data()
 {
     QTest::addColumn<bool>("startSetNamed");
     QTest::addColumn<bool>("relative");
-    QTest::newRow("over the start file's set, full path") << true << false;
-    QTest::newRow("over the spiral, full path") << false << false;
+    row("over the start file's set, full path", true, false);
+    row("over the spiral, full path", false, false);
     // A shell passes the name as typed; the start file still gets it whole.
-    QTest::newRow("name relative to the current folder") << true << true;
+    row("name relative to the current folder", true, true);
 }
 
 // Everything the user sees and every file are as after File > Open of the
@@ -116,7 +118,7 @@ void CommandLineSetTest::opensAsOpenDoes()
     TDialogScript byOpen;
     TWindow opened;
     byOpen.OpenAnswers << named;
-    opened->Open1->trigger();
+    opened.Action("Open1")->trigger();
     const TSeen expected = Seen(opened, byOpen);
     QCOMPARE(expected.Slot6A, QStringLiteral("5"));
     QCOMPARE(expected.StartFile, std::optional<QByteArray>(QFile::encodeName(named)));
@@ -136,10 +138,10 @@ void CommandLineSetTest::unreadableFileKeepsTheStartSet_data()
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QByteArray>("content");
     const QByteArray none = "(none)";
-    QTest::newRow("missing, over the start file's set") << true << "gone.ulv" << none;
-    QTest::newRow("missing, over the spiral") << false << "gone.ulv" << none;
-    QTest::newRow("too short") << true << "short.ulv" << QByteArray(100, '\0');
-    QTest::newRow("a folder") << true << "folder.ulv/" << none;
+    row("missing, over the start file's set", true, "gone.ulv", none);
+    row("missing, over the spiral", false, "gone.ulv", none);
+    row("too short", true, "short.ulv", QByteArray(100, '\0'));
+    row("a folder", true, "folder.ulv/", none);
 }
 
 // The same error box as Open gives for that file; then the window goes on
@@ -160,7 +162,7 @@ void CommandLineSetTest::unreadableFileKeepsTheStartSet()
     TDialogScript byOpen;
     TWindow opened;
     byOpen.OpenAnswers << path;
-    opened->Open1->trigger();
+    opened.Action("Open1")->trigger();
     QCOMPARE(byOpen.Errors.size(), 1);
 
     PutStartFile(startFile);
@@ -177,8 +179,8 @@ void CommandLineSetTest::unreadableFileKeepsTheStartSet()
 void CommandLineSetTest::nameThatIsNotUtf8KeepsItsBytes_data()
 {
     QTest::addColumn<bool>("relative");
-    QTest::newRow("full path") << false;
-    QTest::newRow("relative to the current folder") << true;
+    row("full path", false);
+    row("relative to the current folder", true);
 }
 
 // main() decodes the arguments as the window holds names; the start file
@@ -201,7 +203,7 @@ void CommandLineSetTest::nameThatIsNotUtf8KeepsItsBytes()
     TWindow window;
     window->OpenCommandLineSet(DisplayName(relative ? name : set));
     QVERIFY(script.Errors.isEmpty());
-    QCOMPARE(window->Listing->Cell(1, 6), QStringLiteral("7"));
+    QCOMPARE(window.Listing().Cell(1, 6), QStringLiteral("7"));
     QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional(QByteArray::fromStdString(set)));
 }
 

@@ -75,9 +75,9 @@ std::set<std::string> NamesIn(const QString& folder)
 // Moves the focus into the memo and out again, as a user's clicks do.
 void EnterAndLeaveMemo(TWindow& window, const QString& typed = {})
 {
-    window->Comment->setFocus(Qt::MouseFocusReason);
-    if (!typed.isEmpty()) QTest::keyClicks(window->Comment, typed);
-    window->EditDT->setFocus(Qt::MouseFocusReason);
+    window.Find<QPlainTextEdit>("Comment")->setFocus(Qt::MouseFocusReason);
+    if (!typed.isEmpty()) QTest::keyClicks(window.Find<QPlainTextEdit>("Comment"), typed);
+    window.Field("EditDT")->setFocus(Qt::MouseFocusReason);
 }
 
 } // namespace
@@ -103,27 +103,27 @@ void DocumentCommandsTest::startUp_data()
     // defaults stand for everything else, and the dt field shows the Dt a run
     // would use. The listing of the easy square
     // fills slots 1 to 4 only.
-    const auto row = [](const char* name, const QByteArray& startFile, bool figureMode,
-                         const QString& current, const QString& fName, bool loaded,
-                         const QString& error = {}) {
-        QTest::newRow(name) << startFile << figureMode << current << fName
-                            << (loaded ? QStringLiteral("0.01") : QStringLiteral("0.0001"))
-                            << (loaded ? QStringLiteral("3") : QString())
-                            << (loaded ? 0.01L : 0.0001L) << (loaded ? 0.05L : 0.01L) << error;
-    };
+    const auto start
+        = [](const char* name, const QByteArray& startFile, bool figureMode, const QString& current,
+              const QString& fName, bool loaded, const QString& error = {}) {
+              row(name, startFile, figureMode, current, fName,
+                  loaded ? QStringLiteral("0.01") : QStringLiteral("0.0001"),
+                  loaded ? QStringLiteral("3") : QString(), loaded ? 0.01L : 0.0001L,
+                  loaded ? 0.05L : 0.01L, error);
+          };
     const QString figure = QStringLiteral("ThetraSpiral");
     const QString noName = QStringLiteral("File Name");
     const QString square = QStringLiteral("The easy square");
-    row("no start file", NoStartFile, true, figure, noName, false);
-    row("empty start file", QByteArray(), true, figure, noName, false);
-    row("readable set", setBytes, false, set, set, true);
-    row("name, CR LF and more", setBytes + "\r\nrest", false, set, set, true);
-    row("name and end-of-file mark", setBytes + "\x1A", false, set, set, true);
-    row("missing set", missingBytes, false, missing, square, false);
+    start("no start file", NoStartFile, true, figure, noName, false);
+    start("empty start file", QByteArray(), true, figure, noName, false);
+    start("readable set", setBytes, false, set, set, true);
+    start("name, CR LF and more", setBytes + "\r\nrest", false, set, set, true);
+    start("name and end-of-file mark", setBytes + "\x1A", false, set, set, true);
+    start("missing set", missingBytes, false, missing, square, false);
     // A line feed ends nothing: it is part of the name, which names no file.
-    row("name and line feed", setBytes + "\n", false, set + "\n", square, false);
+    start("name and line feed", setBytes + "\n", false, set + "\n", square, false);
     // Start-up breaks off at the failing read, the set not loaded.
-    row("short set file", QFile::encodeName(cut), false, cut, cut, false,
+    start("short set file", QFile::encodeName(cut), false, cut, cut, false,
         QStringLiteral("Read beyond end of file."));
 }
 
@@ -141,17 +141,17 @@ void DocumentCommandsTest::startUp()
     QFETCH(bool, figureMode);
     QFETCH(QString, error);
     QCOMPARE(window.World().FigureMode, figureMode);
-    QCOMPARE(window->Go->isEnabled(), !figureMode);
+    QCOMPARE(window.Button("Go")->isEnabled(), !figureMode);
     QTEST(window.Document().CurrentFileName, "currentFileName");
-    QTEST(window->FName->text(), "fName");
-    QTEST(window->EditDT->text(), "editDt");
-    QTEST(window->Listing->Cell(1, 6), "slot6A");
+    QTEST(window.Field("FName")->text(), "fName");
+    QTEST(window.Field("EditDT")->text(), "editDt");
+    QTEST(window.Listing().Cell(1, 6), "slot6A");
     QTEST(window.World().Dt, "dt");
     QTEST(window.World().AnnDistance, "annDistance");
     QCOMPARE(window.World().StopFlag, error.isEmpty());
-    if (!figureMode && window->FName->text() == QStringLiteral("The easy square")) {
-        QCOMPARE(window->Listing->Cell(1, 4), QStringLiteral("5"));
-        QCOMPARE(window->Listing->Cell(2, 4), QStringLiteral("1.5"));
+    if (!figureMode && window.Field("FName")->text() == QStringLiteral("The easy square")) {
+        QCOMPARE(window.Listing().Cell(1, 4), QStringLiteral("5"));
+        QCOMPARE(window.Listing().Cell(2, 4), QStringLiteral("1.5"));
     }
     // Start-up writes nothing, except that it creates a missing start file.
     const QByteArray expected = startFile == NoStartFile ? QByteArray() : startFile;
@@ -172,7 +172,7 @@ void DocumentCommandsTest::saveAfterStartUpKeepsTheSetsRunParameters()
     const std::optional<QByteArray> before = FileBytes(path);
     TDialogScript script;
     TWindow window;
-    window->Save1->trigger();
+    window.Action("Save1")->trigger();
     QCOMPARE(FileBytes(path), before);
     QVERIFY(script.Errors.isEmpty());
 }
@@ -183,8 +183,8 @@ void DocumentCommandsTest::commentaryLoadsAtStartUp_data()
     QTest::addColumn<QString>("memo");
     QTest::addColumn<int>("questions");
     // Loading a text that differs counts as a change: leaving the memo asks.
-    QTest::newRow("other text") << QByteArray("first\r\nsecond") << "first\nsecond" << 1;
-    QTest::newRow("the memo's own text") << QByteArray("No Comment") << "No Comment" << 0;
+    row("other text", QByteArray("first\r\nsecond"), "first\nsecond", 1);
+    row("the memo's own text", QByteArray("No Comment"), "No Comment", 0);
 }
 
 void DocumentCommandsTest::commentaryLoadsAtStartUp()
@@ -197,7 +197,7 @@ void DocumentCommandsTest::commentaryLoadsAtStartUp()
     PutStartFile(QFile::encodeName(set));
 
     TWindow window;
-    QTEST(window->Comment->toPlainText(), "memo");
+    QTEST(window.Find<QPlainTextEdit>("Comment")->toPlainText(), "memo");
     EnterAndLeaveMemo(window);
     QTEST(int(script.Questions.size()), "questions");
 }
@@ -205,12 +205,11 @@ void DocumentCommandsTest::commentaryLoadsAtStartUp()
 void DocumentCommandsTest::figureModeSavesNothing()
 {
     TDialogScript script;
-    PutStartFile(std::nullopt);
-    TWindow window;
+    TWindow window = TWindow::FirstStart(TShown::Exposed);
     const QString target = Path(QStringLiteral("figure.ulv"));
     script.SaveAnswers << target;
-    window->Save1->trigger();
-    window->Saveas1->trigger();
+    window.Action("Save1")->trigger();
+    window.Action("Saveas1")->trigger();
     QCOMPARE(script.SaveAnswers, QStringList { target });
     QVERIFY(!QFile::exists(target));
     QVERIFY(!QFile::exists(QStringLiteral("ThetraSpiral")));
@@ -220,54 +219,53 @@ void DocumentCommandsTest::figureModeSavesNothing()
 void DocumentCommandsTest::openSaveSaveAsAndRestart()
 {
     TDialogScript script;
-    PutStartFile(std::nullopt);
     const QString first = Path(QStringLiteral("first.ulv"));
     const QString second = Path(QStringLiteral("second.ulv"));
     WriteSetFile(first, PairSet(2.0L));
-    TWindow window;
+    TWindow window = TWindow::FirstStart(TShown::Exposed);
 
     script.OpenAnswers << first;
-    window->Open1->trigger();
+    window.Action("Open1")->trigger();
     QVERIFY(!window.World().FigureMode);
-    QVERIFY(window->Go->isEnabled());
-    QCOMPARE(window->FName->text(), first);
-    QCOMPARE(window->LTime->text(), QStringLiteral("0"));
-    QCOMPARE(window->EditDT->text(), QStringLiteral("0.01"));
-    QCOMPARE(window->Listing->Cell(1, 7), QStringLiteral("2"));
-    QCOMPARE(window->Listing->Cell(3, 7), QStringLiteral("-1"));
+    QVERIFY(window.Button("Go")->isEnabled());
+    QCOMPARE(window.Field("FName")->text(), first);
+    QCOMPARE(window.Find<TTimeLabel>("LTime")->text(), QStringLiteral("0"));
+    QCOMPARE(window.Field("EditDT")->text(), QStringLiteral("0.01"));
+    QCOMPARE(window.Listing().Cell(1, 7), QStringLiteral("2"));
+    QCOMPARE(window.Listing().Cell(3, 7), QStringLiteral("-1"));
     QCOMPARE(
         FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(first)));
 
     // A Dt typed and left goes into the world, and Save writes it out.
     const QString sep = QLocale::system().decimalPoint();
-    window->EditDT->setFocus(Qt::MouseFocusReason);
-    window->EditDT->setText(QStringLiteral("0") + sep + QStringLiteral("5"));
-    window->Comment->setFocus(Qt::MouseFocusReason);
+    window.Field("EditDT")->setFocus(Qt::MouseFocusReason);
+    window.Field("EditDT")->setText(QStringLiteral("0") + sep + QStringLiteral("5"));
+    window.Find<QPlainTextEdit>("Comment")->setFocus(Qt::MouseFocusReason);
     QCOMPARE(window.World().Dt, 0.5L);
-    window->Save1->trigger();
+    window.Action("Save1")->trigger();
     QCOMPARE(FileBytes(first), std::optional<QByteArray>(RecordBytes(window.World())));
     QCOMPARE(
         FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(first)));
 
     script.SaveAnswers << second;
-    window->Saveas1->trigger();
-    QCOMPARE(window->FName->text(), second);
+    window.Action("Saveas1")->trigger();
+    QCOMPARE(window.Field("FName")->text(), second);
     QCOMPARE(window.Document().CurrentFileName, second);
     QCOMPARE(FileBytes(second), std::optional<QByteArray>(RecordBytes(window.World())));
     QCOMPARE(
         FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(second)));
 
     window.Restart();
-    QCOMPARE(window->FName->text(), second);
-    QCOMPARE(window->EditDT->text(), QStringLiteral("0.5"));
+    QCOMPARE(window.Field("FName")->text(), second);
+    QCOMPARE(window.Field("EditDT")->text(), QStringLiteral("0.5"));
 
     // Save never writes the start file: after Open and Save of the first
     // set, a restart still brings the first one.
     script.OpenAnswers << first;
-    window->Open1->trigger();
-    window->Save1->trigger();
+    window.Action("Open1")->trigger();
+    window.Action("Save1")->trigger();
     window.Restart();
-    QCOMPARE(window->FName->text(), first);
+    QCOMPARE(window.Field("FName")->text(), first);
     QVERIFY(script.Errors.isEmpty());
 }
 
@@ -284,40 +282,38 @@ void DocumentCommandsTest::openOfShortFileChangesNothing()
     const QByteArray before = RecordBytes(window.World());
 
     script.OpenAnswers << shortFile;
-    window->Open1->trigger();
+    window.Action("Open1")->trigger();
     QCOMPARE(script.Errors, QStringList { QStringLiteral("Read beyond end of file.") });
     QCOMPARE(RecordBytes(window.World()), before);
     QCOMPARE(window.Document().StartName, set);
     QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional<QByteArray>(QFile::encodeName(set)));
-    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("kept"));
-    QCOMPARE(window->FName->text(), shortFile);
+    QCOMPARE(window.Find<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(window.Field("FName")->text(), shortFile);
     QVERIFY(!window.World().FigureMode);
 }
 
 void DocumentCommandsTest::openWithoutCommentaryKeepsTheMemo()
 {
     TDialogScript script;
-    PutStartFile(std::nullopt);
     const QString noted = Path(QStringLiteral("a.ulv"));
     const QString bare = Path(QStringLiteral("bare.ulv"));
     WriteSetFile(noted, PairSet(1.0L));
     WriteSetFile(bare, PairSet(6.0L));
     PutFile(Path(QStringLiteral("a.txt")), "of a");
-    TWindow window;
+    TWindow window = TWindow::FirstStart(TShown::Exposed);
 
     script.OpenAnswers << noted << bare;
-    window->Open1->trigger();
-    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("of a"));
-    window->Open1->trigger();
-    QCOMPARE(window->Listing->Cell(1, 6), QStringLiteral("6"));
-    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("of a"));
+    window.Action("Open1")->trigger();
+    QCOMPARE(window.Find<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("of a"));
+    window.Action("Open1")->trigger();
+    QCOMPARE(window.Listing().Cell(1, 6), QStringLiteral("6"));
+    QCOMPARE(window.Find<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("of a"));
 }
 
 void DocumentCommandsTest::commentaryAsksOnlyAfterAChange()
 {
     TDialogScript script;
-    PutStartFile(std::nullopt);
-    TWindow window;
+    TWindow window = TWindow::FirstStart(TShown::Exposed);
     const QStringList once { QStringLiteral("The text was changed. Save now?") };
 
     EnterAndLeaveMemo(window);
@@ -327,7 +323,7 @@ void DocumentCommandsTest::commentaryAsksOnlyAfterAChange()
     // After No the text stays and leaving again asks nothing.
     EnterAndLeaveMemo(window);
     QCOMPARE(script.Questions, once);
-    QVERIFY(window->Comment->toPlainText().contains(u'x'));
+    QVERIFY(window.Find<QPlainTextEdit>("Comment")->toPlainText().contains(u'x'));
     EnterAndLeaveMemo(window, QStringLiteral("y"));
     QCOMPARE(script.Questions.size(), 2);
     QVERIFY(!QFile::exists(QStringLiteral("ThetraSp.txt")));
@@ -337,10 +333,10 @@ void DocumentCommandsTest::commentaryYesWritesCrLfBesideTheSet_data()
 {
     QTest::addColumn<bool>("setNamed");
     QTest::addColumn<QString>("commentary");
-    QTest::newRow("set") << true << "lines.txt";
+    row("set", true, "lines.txt");
     // The figure's name loses its last 4 characters too; the file goes to
     // the current folder.
-    QTest::newRow("figure") << false << "ThetraSp.txt";
+    row("figure", false, "ThetraSp.txt");
 }
 
 void DocumentCommandsTest::commentaryYesWritesCrLfBesideTheSet()
@@ -356,12 +352,12 @@ void DocumentCommandsTest::commentaryYesWritesCrLfBesideTheSet()
     QVERIFY(QDir::setCurrent(Folder.path()));
     TWindow window;
 
-    window->Comment->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(window->Comment, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(window->Comment, QStringLiteral("one"));
-    QTest::keyClick(window->Comment, Qt::Key_Return);
-    QTest::keyClicks(window->Comment, QStringLiteral("two"));
-    window->EditDT->setFocus(Qt::MouseFocusReason);
+    window.Find<QPlainTextEdit>("Comment")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window.Find<QPlainTextEdit>("Comment"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(window.Find<QPlainTextEdit>("Comment"), QStringLiteral("one"));
+    QTest::keyClick(window.Find<QPlainTextEdit>("Comment"), Qt::Key_Return);
+    QTest::keyClicks(window.Find<QPlainTextEdit>("Comment"), QStringLiteral("two"));
+    window.Field("EditDT")->setFocus(Qt::MouseFocusReason);
     QVERIFY(QDir::setCurrent(folder));
     QCOMPARE(script.Questions.size(), 1);
     QCOMPARE(FileBytes(Path(commentary)), std::optional<QByteArray>(QByteArray("one\r\ntwo")));
@@ -378,7 +374,7 @@ void DocumentCommandsTest::commentaryWriteFailureAsksNoMore()
     TWindow window;
     EnterAndLeaveMemo(window, QStringLiteral("z"));
     QCOMPARE(script.Errors, QStringList { QStringLiteral("Invalid filename.") });
-    QVERIFY(window->Comment->toPlainText().contains(u'z'));
+    QVERIFY(window.Find<QPlainTextEdit>("Comment")->toPlainText().contains(u'z'));
     EnterAndLeaveMemo(window);
     QCOMPARE(script.Questions.size(), 1);
 }
@@ -386,16 +382,15 @@ void DocumentCommandsTest::commentaryWriteFailureAsksNoMore()
 void DocumentCommandsTest::newShowsTheEditedSet_data()
 {
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("OK") << true;
-    QTest::newRow("Cancel") << false;
+    row("OK", true);
+    row("Cancel", false);
 }
 
 void DocumentCommandsTest::newShowsTheEditedSet()
 {
     QFETCH(bool, accepted);
     TDialogScript script;
-    PutStartFile(std::nullopt);
-    TWindow window;
+    TWindow window = TWindow::FirstStart(TShown::Exposed);
     TEditDlg editor(*window.State, window.Form.get());
     window->SetDialogs(&editor, nullptr);
     window.World() = PairSet(7.0L);
@@ -405,15 +400,15 @@ void DocumentCommandsTest::newShowsTheEditedSet()
     window.Document().CurrentFileName = Path(QStringLiteral("edited.ulv"));
 
     QTimer::singleShot(0, &editor, accepted ? &QDialog::accept : &QDialog::reject);
-    window->New1->trigger();
+    window.Action("New1")->trigger();
     QCOMPARE(window.World().FigureMode, !accepted);
-    QCOMPARE(window->Go->isEnabled(), accepted);
-    QCOMPARE(window->FName->text(),
+    QCOMPARE(window.Button("Go")->isEnabled(), accepted);
+    QCOMPARE(window.Field("FName")->text(),
         accepted ? window.Document().CurrentFileName : QStringLiteral("File Name"));
     QCOMPARE(window.World().TimeCount, accepted ? 0 : 12);
-    QCOMPARE(
-        window->EditDT->text(), accepted ? QStringLiteral("0.01") : QStringLiteral("0.0001"));
-    QCOMPARE(window->Listing->Cell(1, 6), accepted ? QStringLiteral("7") : QString());
+    QCOMPARE(window.Field("EditDT")->text(),
+        accepted ? QStringLiteral("0.01") : QStringLiteral("0.0001"));
+    QCOMPARE(window.Listing().Cell(1, 6), accepted ? QStringLiteral("7") : QString());
     window->SetDialogs(nullptr, nullptr);
 }
 
@@ -424,14 +419,14 @@ void DocumentCommandsTest::pathBytesSurviveTheWindowsText_data()
     QByteArray everyByte;
     for (int b = 1; b <= 255; ++b)
         everyByte += static_cast<char>(b);
-    QTest::newRow("every byte") << everyByte << false;
-    QTest::newRow("Latin-1 e acute") << QByteArray("/tmp/caf\xe9.ulv") << false;
-    QTest::newRow("UTF-8 e acute") << QByteArray("/tmp/caf\xc3\xa9.ulv") << true;
-    QTest::newRow("UTF-8 beyond the BMP") << QByteArray("/tmp/\xf0\x9f\x98\x80.ulv") << true;
-    QTest::newRow("cut UTF-8 character") << QByteArray("/tmp/caf\xc3") << false;
-    QTest::newRow("overlong slash") << QByteArray("/tmp/\xc0\xaf.ulv") << false;
-    QTest::newRow("encoded surrogate") << QByteArray("/tmp/\xed\xa0\x80.ulv") << false;
-    QTest::newRow("beyond U+10FFFF") << QByteArray("/tmp/\xf4\x90\x80\x80") << false;
+    row("every byte", everyByte, false);
+    row("Latin-1 e acute", QByteArray("/tmp/caf\xe9.ulv"), false);
+    row("UTF-8 e acute", QByteArray("/tmp/caf\xc3\xa9.ulv"), true);
+    row("UTF-8 beyond the BMP", QByteArray("/tmp/\xf0\x9f\x98\x80.ulv"), true);
+    row("cut UTF-8 character", QByteArray("/tmp/caf\xc3"), false);
+    row("overlong slash", QByteArray("/tmp/\xc0\xaf.ulv"), false);
+    row("encoded surrogate", QByteArray("/tmp/\xed\xa0\x80.ulv"), false);
+    row("beyond U+10FFFF", QByteArray("/tmp/\xf4\x90\x80\x80"), false);
 }
 
 // A name goes from the files into the window's text and back byte for byte;
@@ -448,9 +443,9 @@ void DocumentCommandsTest::pathBytesSurviveTheWindowsText()
 void DocumentCommandsTest::namesThatAreNotUtf8ArePassedThrough_data()
 {
     QTest::addColumn<QByteArray>("name");
-    QTest::newRow("Latin-1 e acute") << QByteArray("caf\xe9.ulv");
-    QTest::newRow("stray byte FF") << QByteArray("set\xff.ulv");
-    QTest::newRow("cut UTF-8 character") << QByteArray("caf\xc3.ulv");
+    row("Latin-1 e acute", QByteArray("caf\xe9.ulv"));
+    row("stray byte FF", QByteArray("set\xff.ulv"));
+    row("cut UTF-8 character", QByteArray("caf\xc3.ulv"));
 }
 
 // The start file, the set it names, the commentary beside it, Save and Save
@@ -471,16 +466,16 @@ void DocumentCommandsTest::namesThatAreNotUtf8ArePassedThrough()
     PutStartFile(QByteArray::fromStdString(set));
 
     TWindow window;
-    QCOMPARE(window->Listing->Cell(1, 6), QStringLiteral("3"));
-    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("beside"));
+    QCOMPARE(window.Listing().Cell(1, 6), QStringLiteral("3"));
+    QCOMPARE(window.Find<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("beside"));
     QCOMPARE(LocalPath(window.Document().CurrentFileName), set);
 
     window.World().A[6] = 9.0L;
-    window->Save1->trigger();
+    window.Action("Save1")->trigger();
     QCOMPARE(ReadFileBytes(set), RecordBytes(window.World()));
 
     script.SaveAnswers << DisplayName(again);
-    window->Saveas1->trigger();
+    window.Action("Saveas1")->trigger();
     QCOMPARE(ReadFileBytes(again), RecordBytes(window.World()));
     QCOMPARE(FileBytes(DefaultStartFilePath()), std::optional(QByteArray::fromStdString(again)));
     const std::string commentary = CommentaryFileName(set).substr(folder.size());

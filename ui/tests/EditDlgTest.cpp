@@ -19,12 +19,6 @@
 
 namespace {
 
-// A number as the editor shows it, with the system's separator.
-QString Sep(const char* text)
-{
-    return QString::fromLatin1(text).replace(u'.', QLocale::system().decimalPoint());
-}
-
 QString Shown(long double value)
 {
     return QString::fromStdString(
@@ -38,13 +32,7 @@ TGravonWorld ReadBack(const QString& path)
     return w;
 }
 
-using TEditMember = QLineEdit* TEditDlg::*;
-using TLabelMember = QLabel* TEditDlg::*;
-
 } // namespace
-
-Q_DECLARE_METATYPE(TEditMember)
-Q_DECLARE_METATYPE(TLabelMember)
 
 class EditDlgTest : public QObject {
     Q_OBJECT
@@ -64,32 +52,42 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(Dlg.get()));
     }
 
+    // The editor's controls by their design names.
+    QLineEdit* Edit(const char* name) const { return Named<QLineEdit>(Dlg.get(), name); }
+    QLabel* Label(const char* name) const { return Named<QLabel>(Dlg.get(), name); }
+    QCheckBox* Box(const char* name) const { return Named<QCheckBox>(Dlg.get(), name); }
+    QPushButton* Button(const char* name) const { return Named<QPushButton>(Dlg.get(), name); }
+    QTableView* Grid() const { return Named<QTableView>(Dlg.get(), "DaonsTable"); }
+    const TGravonTableModel& Listing() const
+    {
+        return *qobject_cast<const TGravonTableModel*>(Grid()->model());
+    }
+
     QPoint CellCenter(int row, int column)
     {
-        const QModelIndex index = Dlg->Listing->index(row - 1, column);
-        Dlg->DaonsTable->scrollTo(index);
-        return Dlg->DaonsTable->visualRect(index).center();
+        const QModelIndex index = Listing().index(row - 1, column);
+        Grid()->scrollTo(index);
+        return Grid()->visualRect(index).center();
     }
 
     void ClickCell(int row, int column)
     {
-        QTest::mouseClick(
-            Dlg->DaonsTable->viewport(), Qt::LeftButton, {}, CellCenter(row, column));
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCenter(row, column));
     }
 
     void DoubleClickCell(int row, int column)
     {
         const QPoint p = CellCenter(row, column);
-        QTest::mouseClick(Dlg->DaonsTable->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(Dlg->DaonsTable->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, p);
     }
 
     // Slot values that each show a different text.
     static void SetSlot(TGravonWorld& w, int k, long double first, bool present)
     {
         TSlotReals TGravonWorld::*values[]
-            = {&TGravonWorld::A, &TGravonWorld::B, &TGravonWorld::X, &TGravonWorld::Y,
-                &TGravonWorld::Z, &TGravonWorld::V, &TGravonWorld::U, &TGravonWorld::W};
+            = { &TGravonWorld::A, &TGravonWorld::B, &TGravonWorld::X, &TGravonWorld::Y,
+                  &TGravonWorld::Z, &TGravonWorld::V, &TGravonWorld::U, &TGravonWorld::W };
         long double v = first;
         for (auto member : values) {
             (w.*member)[k] = v;
@@ -101,16 +99,16 @@ private:
     void ExpectSlotShown(int k)
     {
         const TGravonWorld& w = World();
-        QCOMPARE(Dlg->NumberOfUlvo->text(), QString::number(k));
-        QCOMPARE(Dlg->EditA->text(), Shown(w.A[k]));
-        QCOMPARE(Dlg->EditB->text(), Shown(w.B[k]));
-        QCOMPARE(Dlg->EditX->text(), Shown(w.X[k]));
-        QCOMPARE(Dlg->EditY->text(), Shown(w.Y[k]));
-        QCOMPARE(Dlg->EditZ->text(), Shown(w.Z[k]));
-        QCOMPARE(Dlg->EditV->text(), Shown(w.V[k]));
-        QCOMPARE(Dlg->EditU->text(), Shown(w.U[k]));
-        QCOMPARE(Dlg->EditW->text(), Shown(w.W[k]));
-        QCOMPARE(Dlg->DaoTrue->isChecked(), w.Present[k]);
+        QCOMPARE(Label("NumberOfUlvo")->text(), QString::number(k));
+        QCOMPARE(Edit("EditA")->text(), Shown(w.A[k]));
+        QCOMPARE(Edit("EditB")->text(), Shown(w.B[k]));
+        QCOMPARE(Edit("EditX")->text(), Shown(w.X[k]));
+        QCOMPARE(Edit("EditY")->text(), Shown(w.Y[k]));
+        QCOMPARE(Edit("EditZ")->text(), Shown(w.Z[k]));
+        QCOMPARE(Edit("EditV")->text(), Shown(w.V[k]));
+        QCOMPARE(Edit("EditU")->text(), Shown(w.U[k]));
+        QCOMPARE(Edit("EditW")->text(), Shown(w.W[k]));
+        QCOMPARE(Box("DaoTrue")->isChecked(), w.Present[k]);
     }
 
 private slots:
@@ -154,16 +152,16 @@ private slots:
         Open();
         QVERIFY(IsCentredOnScreen(*Dlg));
         ExpectSlotShown(1);
-        QCOMPARE(Dlg->EditDT->text(), Sep("0.01"));
-        QCOMPARE(Dlg->EditAnn->text(), Sep("0.02"));
-        QVERIFY(!Dlg->YesAnn->isChecked());
-        QCOMPARE(Dlg->EditFileName->text(), State->Document.CurrentFileName);
-        QCOMPARE(Dlg->Listing->Cell(0, 0), QStringLiteral("Gravons"));
-        QCOMPARE(Dlg->Listing->Cell(3, 17), QStringLiteral("1E-5"));
+        QCOMPARE(Edit("EditDT")->text(), LocalNumber("0.01"));
+        QCOMPARE(Edit("EditAnn")->text(), LocalNumber("0.02"));
+        QVERIFY(!Box("YesAnn")->isChecked());
+        QCOMPARE(Edit("EditFileName")->text(), State->Document.CurrentFileName);
+        QCOMPARE(Listing().Cell(0, 0), QStringLiteral("Gravons"));
+        QCOMPARE(Listing().Cell(3, 17), QStringLiteral("1E-5"));
 
         ClickCell(17, 2);
-        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("17"));
-        QTest::mouseClick(Dlg->CancelBtn, Qt::LeftButton);
+        QCOMPARE(Label("NumberOfUlvo")->text(), QStringLiteral("17"));
+        QTest::mouseClick(Button("CancelBtn"), Qt::LeftButton);
         QVERIFY(!Dlg->isVisible());
         QCOMPARE(Dlg->result(), int(QDialog::Rejected));
 
@@ -171,17 +169,43 @@ private slots:
         World().Dt = 0.5L;
         Open();
         ExpectSlotShown(1);
-        QCOMPARE(Dlg->EditA->text(), QStringLiteral("99"));
-        QCOMPARE(Dlg->EditDT->text(), Sep("0.5"));
+        QCOMPARE(Edit("EditA")->text(), QStringLiteral("99"));
+        QCOMPARE(Edit("EditDT")->text(), LocalNumber("0.5"));
+    }
+
+    void controlsStandWhereDesigned_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QRect>("place");
+        const QSize edit(121, 21), button(75, 25), okCancel(75, 26);
+        row("EditDT", QByteArray("EditDT"), QRect(QPoint(40, 48), edit));
+        row("EditAnn", QByteArray("EditAnn"), QRect(QPoint(40, 96), edit));
+        row("EditA", QByteArray("EditA"), QRect(QPoint(224, 48), edit));
+        row("EditW", QByteArray("EditW"), QRect(QPoint(224, 304), edit));
+        row("Submit", QByteArray("Submit"), QRect(QPoint(200, 371), button));
+        row("Saveas", QByteArray("Saveas"), QRect(QPoint(280, 371), button));
+        row("DaonsTable", QByteArray("DaonsTable"), QRect(386, 2, 397, 399));
+        row("EditFileName", QByteArray("EditFileName"), QRect(8, 419, 593, 24));
+        row("OKBtn", QByteArray("OKBtn"), QRect(QPoint(623, 418), okCancel));
+        row("CancelBtn", QByteArray("CancelBtn"), QRect(QPoint(703, 418), okCancel));
+    }
+
+    void controlsStandWhereDesigned()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QRect, place);
+        QCOMPARE(Dlg->size(), QSize(787, 449));
+        QCOMPARE(Dlg->minimumSize(), Dlg->maximumSize());
+        QCOMPARE(Named<QWidget>(Dlg.get(), name)->geometry(), place);
     }
 
     void selectingACellShowsItsSlot_data()
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
-        QTest::newRow("row 17") << 17 << 2;
-        QTest::newRow("absent slot 3 shows its values") << 3 << 5;
-        QTest::newRow("last row") << 48 << 1;
+        row("row 17", 17, 2);
+        row("absent slot 3 shows its values", 3, 5);
+        row("last row", 48, 1);
     }
 
     void selectingACellShowsItsSlot()
@@ -197,7 +221,7 @@ private slots:
     {
         Open();
         ClickCell(17, 2);
-        Dlg->EditX->setText(QStringLiteral("123"));
+        Edit("EditX")->setText(QStringLiteral("123"));
         ClickCell(17, 2);
         ExpectSlotShown(17);
     }
@@ -206,7 +230,7 @@ private slots:
     {
         Open();
         ClickCell(17, 2);
-        QTest::keyClick(Dlg->DaonsTable, Qt::Key_Down);
+        QTest::keyClick(Grid(), Qt::Key_Down);
         ExpectSlotShown(18);
     }
 
@@ -215,7 +239,7 @@ private slots:
     {
         Open();
         ClickCell(17, 2);
-        Dlg->EditX->setText(QStringLiteral("123"));
+        Edit("EditX")->setText(QStringLiteral("123"));
         QWidget cover;
         cover.setGeometry(Dlg->geometry());
         cover.show();
@@ -223,8 +247,8 @@ private slots:
         cover.hide();
         Dlg->repaint();
         QCoreApplication::processEvents();
-        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("17"));
-        QCOMPARE(Dlg->EditX->text(), QStringLiteral("123"));
+        QCOMPARE(Label("NumberOfUlvo")->text(), QStringLiteral("17"));
+        QCOMPARE(Edit("EditX")->text(), QStringLiteral("123"));
     }
 
     // Each value is stored as it is read: A before the bad B stays.
@@ -233,36 +257,36 @@ private slots:
         Open();
         ClickCell(17, 2);
         const TGravonWorld before = World();
-        Dlg->EditA->setText(Sep("2.5"));
-        Dlg->EditB->setText(QStringLiteral("1-2"));
-        Dlg->EditX->setText(QStringLiteral("9"));
-        Dlg->DaoTrue->setChecked(false);
-        QTest::mouseClick(Dlg->Submit, Qt::LeftButton);
+        Edit("EditA")->setText(LocalNumber("2.5"));
+        Edit("EditB")->setText(QStringLiteral("1-2"));
+        Edit("EditX")->setText(QStringLiteral("9"));
+        Box("DaoTrue")->setChecked(false);
+        QTest::mouseClick(Button("Submit"), Qt::LeftButton);
         QCOMPARE(Script->Errors,
-            QStringList{QStringLiteral("'1-2' is not a valid floating point value.")});
+            QStringList { QStringLiteral("'1-2' is not a valid floating point value.") });
         QCOMPARE(World().A[17], 2.5L);
         QCOMPARE(World().B[17], before.B[17]);
         QCOMPARE(World().X[17], before.X[17]);
         QCOMPARE(World().W[17], before.W[17]);
         QVERIFY(World().Present[17]);
-        QCOMPARE(Dlg->Listing->Cell(1, 17), Shown(before.A[17]));
+        QCOMPARE(Listing().Cell(1, 17), Shown(before.A[17]));
     }
 
     void yesWithoutGravonEmptiesTheRowAndKeepsTheValues()
     {
         Open();
         ClickCell(17, 2);
-        Dlg->EditX->setText(QStringLiteral("6"));
-        QTest::mouseClick(Dlg->DaoTrue, Qt::LeftButton);
-        QVERIFY(!Dlg->DaoTrue->isChecked());
-        QTest::mouseClick(Dlg->Submit, Qt::LeftButton);
+        Edit("EditX")->setText(QStringLiteral("6"));
+        QTest::mouseClick(Box("DaoTrue"), Qt::LeftButton);
+        QVERIFY(!Box("DaoTrue")->isChecked());
+        QTest::mouseClick(Button("Submit"), Qt::LeftButton);
         QVERIFY(Script->Errors.isEmpty());
         QVERIFY(!World().Present[17]);
         QCOMPARE(World().X[17], 6.0L);
         QCOMPARE(World().A[17], 7.0L);
-        QCOMPARE(Dlg->Listing->Cell(0, 17), QStringLiteral("17"));
+        QCOMPARE(Listing().Cell(0, 17), QStringLiteral("17"));
         for (int column = 1; column <= 5; ++column)
-            QCOMPARE(Dlg->Listing->Cell(column, 17), QString());
+            QCOMPARE(Listing().Cell(column, 17), QString());
         // Yes leaves the working and display copies to OK.
         QCOMPARE(World().NewX[17], 0.00001L);
         QCOMPARE(World().FigureX[17], 0.00001L);
@@ -272,21 +296,20 @@ private slots:
     {
         Open();
         DoubleClickCell(5, 2);
-        QCOMPARE(Dlg->Listing->Cell(0, 0), QStringLiteral("Velo"));
-        QCOMPARE(Dlg->Listing->Cell(3, 0), QStringLiteral("V(x)"));
-        QCOMPARE(Dlg->Listing->Cell(5, 0), QStringLiteral("W(z)"));
-        QCOMPARE(Dlg->Listing->Cell(3, 1), Shown(World().V[1]));
-        QCOMPARE(Dlg->DaonsTable->model()->headerData(4, Qt::Horizontal).toString(),
-            QStringLiteral("U(y)"));
+        QCOMPARE(Listing().Cell(0, 0), QStringLiteral("Velo"));
+        QCOMPARE(Listing().Cell(3, 0), QStringLiteral("V(x)"));
+        QCOMPARE(Listing().Cell(5, 0), QStringLiteral("W(z)"));
+        QCOMPARE(Listing().Cell(3, 1), Shown(World().V[1]));
+        QCOMPARE(Grid()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("U(y)"));
         QTest::keyClick(Dlg.get(), Qt::Key_Escape);
         QVERIFY(!Dlg->isVisible());
 
         Open();
-        QCOMPARE(Dlg->Listing->Cell(0, 0), QStringLiteral("Velo"));
-        QCOMPARE(Dlg->Listing->Cell(3, 48), Shown(World().V[48]));
+        QCOMPARE(Listing().Cell(0, 0), QStringLiteral("Velo"));
+        QCOMPARE(Listing().Cell(3, 48), Shown(World().V[48]));
         DoubleClickCell(5, 2);
-        QCOMPARE(Dlg->Listing->Cell(0, 0), QStringLiteral("Gravons"));
-        QCOMPARE(Dlg->Listing->Cell(3, 48), Shown(World().X[48]));
+        QCOMPARE(Listing().Cell(0, 0), QStringLiteral("Gravons"));
+        QCOMPARE(Listing().Cell(3, 48), Shown(World().X[48]));
     }
 
     // A long number starts at its cell's left and is cut at its right edge.
@@ -294,9 +317,9 @@ private slots:
     {
         World().X[1] = 1.0L / 3.0L;
         Open();
-        const auto [first, last] = InkColumns(*Dlg->DaonsTable, 3, 0);
+        const auto [first, last] = InkColumns(*Grid(), 3, 0);
         QVERIFY2(first >= 0 && first <= 4, qPrintable(QString::number(first)));
-        QVERIFY2(last >= Dlg->DaonsTable->columnWidth(3) - 6, qPrintable(QString::number(last)));
+        QVERIFY2(last >= Grid()->columnWidth(3) - 6, qPrintable(QString::number(last)));
     }
 
     // The slot numbers and the header row are headers: clicks on a slot
@@ -304,30 +327,28 @@ private slots:
     void slotNumbersAndHeadersStayAsTheyAre()
     {
         Open();
-        const QImage before = HeaderCellsPicture(*Dlg->DaonsTable);
+        const QImage before = HeaderCellsPicture(*Grid());
         ClickCell(2, 0);
-        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("1"));
+        QCOMPARE(Label("NumberOfUlvo")->text(), QStringLiteral("1"));
         ClickCell(3, 2);
-        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("3"));
-        QVERIFY(HeaderCellsPicture(*Dlg->DaonsTable) == before);
+        QCOMPARE(Label("NumberOfUlvo")->text(), QStringLiteral("3"));
+        QVERIFY(HeaderCellsPicture(*Grid()) == before);
     }
 
     void formulasShowWhole_data()
     {
-        QTest::addColumn<TLabelMember>("formula");
-        QTest::newRow("Ve") << &TEditDlg::PotentialVe;
-        QTest::newRow("Vp") << &TEditDlg::PotentialVp;
-        QTest::newRow("Vse") << &TEditDlg::PotentialVse;
-        QTest::newRow("Vsp") << &TEditDlg::PotentialVsp;
+        QTest::addColumn<QByteArray>("formula");
+        for (const char* name : { "PotentialVe", "PotentialVp", "PotentialVse", "PotentialVsp" })
+            row(name, QByteArray(name));
     }
 
     // Each formula shows in its designed place as the same text drawn
     // without a width limit does: nothing is cut off.
     void formulasShowWhole()
     {
-        QFETCH(TLabelMember, formula);
+        QFETCH(QByteArray, formula);
         Open();
-        QLabel& label = *(Dlg.get()->*formula);
+        QLabel& label = *Label(formula);
         QCOMPARE(label.size(), QSize(label.width(), 16));
         QVERIFY(label.width() >= 190 && label.width() <= 194);
         QLabel whole(label.text());
@@ -342,24 +363,17 @@ private slots:
 
     void onlyNumberCharactersCanBeTyped_data()
     {
-        QTest::addColumn<TEditMember>("edit");
-        QTest::newRow("EditA") << &TEditDlg::EditA;
-        QTest::newRow("EditB") << &TEditDlg::EditB;
-        QTest::newRow("EditX") << &TEditDlg::EditX;
-        QTest::newRow("EditY") << &TEditDlg::EditY;
-        QTest::newRow("EditZ") << &TEditDlg::EditZ;
-        QTest::newRow("EditV") << &TEditDlg::EditV;
-        QTest::newRow("EditU") << &TEditDlg::EditU;
-        QTest::newRow("EditW") << &TEditDlg::EditW;
-        QTest::newRow("EditDT") << &TEditDlg::EditDT;
-        QTest::newRow("EditAnn") << &TEditDlg::EditAnn;
+        QTest::addColumn<QByteArray>("edit");
+        for (const char* name : { "EditA", "EditB", "EditX", "EditY", "EditZ", "EditV", "EditU",
+                 "EditW", "EditDT", "EditAnn" })
+            row(name, QByteArray(name));
     }
 
     void onlyNumberCharactersCanBeTyped()
     {
-        QFETCH(TEditMember, edit);
+        QFETCH(QByteArray, edit);
         Open();
-        QLineEdit* e = Dlg.get()->*edit;
+        QLineEdit* e = Edit(edit);
         e->setFocus();
         e->setText(QStringLiteral("5"));
         QTest::keyClicks(e, QStringLiteral("a E+"));
@@ -373,8 +387,8 @@ private slots:
     void okWithTheSaveDialogCancelledKeepsDt()
     {
         Open();
-        Dlg->EditDT->setText(Sep("0.5"));
-        QTest::mouseClick(Dlg->OKBtn, Qt::LeftButton);
+        Edit("EditDT")->setText(LocalNumber("0.5"));
+        QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
         QVERIFY(!Dlg->isVisible());
         QCOMPARE(Dlg->result(), int(QDialog::Accepted));
         QCOMPARE(World().Dt, 0.01L);
@@ -387,14 +401,14 @@ private slots:
         Open();
         World().NewX[3] = 42.0L;
         ClickCell(17, 2);
-        Dlg->EditX->setText(QStringLiteral("6"));
-        QTest::mouseClick(Dlg->Submit, Qt::LeftButton);
-        Dlg->EditDT->setText(Sep("0.5"));
-        Dlg->EditAnn->setText(Sep("0.03"));
-        Dlg->YesAnn->setChecked(true);
+        Edit("EditX")->setText(QStringLiteral("6"));
+        QTest::mouseClick(Button("Submit"), Qt::LeftButton);
+        Edit("EditDT")->setText(LocalNumber("0.5"));
+        Edit("EditAnn")->setText(LocalNumber("0.03"));
+        Box("YesAnn")->setChecked(true);
         const QString path = InFolder("new.ulv");
         Script->SaveAnswers << path;
-        QTest::mouseClick(Dlg->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
         QVERIFY(Script->Errors.isEmpty());
         QVERIFY(!Dlg->isVisible());
         QCOMPARE(Dlg->result(), int(QDialog::Accepted));
@@ -417,13 +431,13 @@ private slots:
     void okWithABadDistanceStillClosesWithOk()
     {
         Open();
-        Dlg->EditDT->setText(Sep("0.5"));
-        Dlg->EditAnn->setText(QStringLiteral(","));
+        Edit("EditDT")->setText(LocalNumber("0.5"));
+        Edit("EditAnn")->setText(QStringLiteral(","));
         const QString path = InFolder("new.ulv");
         Script->SaveAnswers << path;
-        QTest::mouseClick(Dlg->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(Button("OKBtn"), Qt::LeftButton);
         const QString error = QStringLiteral("',' is not a valid floating point value.");
-        QCOMPARE(Script->Errors, QStringList{error});
+        QCOMPARE(Script->Errors, QStringList { error });
         QVERIFY(!Dlg->isVisible());
         QCOMPARE(Dlg->result(), int(QDialog::Accepted));
         QCOMPARE(World().Dt, 0.5L);
@@ -436,8 +450,8 @@ private slots:
     {
         QTest::addColumn<bool>("before");
         QTest::addColumn<bool>("ticked");
-        QTest::newRow("ticked, was off") << false << true;
-        QTest::newRow("unticked, was on") << true << false;
+        row("ticked, was off", false, true);
+        row("unticked, was on", true, false);
     }
 
     void saveAsStoresTheAnnihilationBox()
@@ -446,20 +460,20 @@ private slots:
         QFETCH(bool, ticked);
         World().AnnEnabled = before;
         Open();
-        QCOMPARE(Dlg->YesAnn->isChecked(), before);
-        QTest::mouseClick(Dlg->YesAnn, Qt::LeftButton);
-        QCOMPARE(Dlg->YesAnn->isChecked(), ticked);
+        QCOMPARE(Box("YesAnn")->isChecked(), before);
+        QTest::mouseClick(Box("YesAnn"), Qt::LeftButton);
+        QCOMPARE(Box("YesAnn")->isChecked(), ticked);
         ClickCell(17, 2);
         const QString path = InFolder("copy.ulv");
         Script->SaveAnswers << path;
-        QTest::mouseClick(Dlg->Saveas, Qt::LeftButton);
+        QTest::mouseClick(Button("Saveas"), Qt::LeftButton);
         QVERIFY(Script->Errors.isEmpty());
         QCOMPARE(ReadBack(path).AnnEnabled, ticked);
         QCOMPARE(World().AnnEnabled, ticked);
         // The dialog stays, shows the name in use again and slot 1; the
         // names and the start file are left alone.
         QVERIFY(Dlg->isVisible());
-        QCOMPARE(Dlg->EditFileName->text(), InFolder("pair.ulv"));
+        QCOMPARE(Edit("EditFileName")->text(), InFolder("pair.ulv"));
         ExpectSlotShown(1);
         QCOMPARE(State->Document.CurrentFileName, InFolder("pair.ulv"));
         QVERIFY(!QFile::exists(State->Document.StartFilePath));
@@ -469,16 +483,16 @@ private slots:
     {
         Open();
         ClickCell(17, 2);
-        Dlg->EditX->setText(QStringLiteral("123"));
-        QTest::mouseClick(Dlg->Saveas, Qt::LeftButton);
-        QCOMPARE(Dlg->NumberOfUlvo->text(), QStringLiteral("17"));
-        QCOMPARE(Dlg->EditX->text(), QStringLiteral("123"));
+        Edit("EditX")->setText(QStringLiteral("123"));
+        QTest::mouseClick(Button("Saveas"), Qt::LeftButton);
+        QCOMPARE(Label("NumberOfUlvo")->text(), QStringLiteral("17"));
+        QCOMPARE(Edit("EditX")->text(), QStringLiteral("123"));
         QVERIFY(Dlg->isVisible());
     }
 
     void keysPressTheRightButton_data()
     {
-        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QByteArray>("focus");
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("open");
         QTest::addColumn<int>("result");
@@ -487,40 +501,29 @@ private slots:
         const int enter = Qt::Key_Return, escape = Qt::Key_Escape;
         const int ok = QDialog::Accepted, cancel = QDialog::Rejected;
         // OK and Save As both take the save dialog's answer.
-        QTest::newRow("Enter in an edit") << "EditA" << enter << false << ok << false << true;
-        QTest::newRow("Enter on a check box") << "YesAnn" << enter << false << ok << false << true;
-        QTest::newRow("Enter in the grid") << "DaonsTable" << enter << false << ok << false << true;
-        QTest::newRow("Enter on Yes") << "Submit" << enter << true << cancel << true << false;
-        QTest::newRow("Enter on Save As") << "Saveas" << enter << true << cancel << false << true;
-        QTest::newRow("Enter on Cancel") << "CancelBtn" << enter << false << cancel << false
-                                         << false;
-        QTest::newRow("Escape in an edit") << "EditA" << escape << false << cancel << false
-                                           << false;
-        QTest::newRow("Escape in the grid") << "DaonsTable" << escape << false << cancel << false
-                                            << false;
+        row("Enter in an edit", QByteArray("EditA"), enter, false, ok, false, true);
+        row("Enter on a check box", QByteArray("YesAnn"), enter, false, ok, false, true);
+        row("Enter in the grid", QByteArray("DaonsTable"), enter, false, ok, false, true);
+        row("Enter on Yes", QByteArray("Submit"), enter, true, cancel, true, false);
+        row("Enter on Save As", QByteArray("Saveas"), enter, true, cancel, false, true);
+        row("Enter on Cancel", QByteArray("CancelBtn"), enter, false, cancel, false, false);
+        row("Escape in an edit", QByteArray("EditA"), escape, false, cancel, false, false);
+        row("Escape in the grid", QByteArray("DaonsTable"), escape, false, cancel, false, false);
     }
 
     void keysPressTheRightButton()
     {
-        QFETCH(QString, focus);
+        QFETCH(QByteArray, focus);
         QFETCH(int, key);
         QFETCH(bool, open);
         QFETCH(int, result);
         QFETCH(bool, stored);
         QFETCH(bool, saved);
-        const std::pair<const char*, QWidget*> controls[] = {{"EditA", Dlg->EditA},
-            {"YesAnn", Dlg->YesAnn}, {"DaonsTable", Dlg->DaonsTable}, {"Submit", Dlg->Submit},
-            {"Saveas", Dlg->Saveas}, {"CancelBtn", Dlg->CancelBtn}};
-        QWidget* target = nullptr;
-        for (const auto& [name, control] : controls) {
-            if (focus == QLatin1String(name))
-                target = control;
-        }
-        QVERIFY(target);
+        QWidget* target = Named<QWidget>(Dlg.get(), focus);
         Open();
         Dlg->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Dlg.get()));
-        Dlg->EditA->setText(QStringLiteral("8"));
+        Edit("EditA")->setText(QStringLiteral("8"));
         const QString path = InFolder("enter.ulv");
         Script->SaveAnswers << path;
         target->setFocus();
@@ -528,8 +531,7 @@ private slots:
         QTest::keyClick(target, Qt::Key(key));
         QVERIFY(Script->Errors.isEmpty());
         QCOMPARE(Dlg->isVisible(), open);
-        if (!open)
-            QCOMPARE(Dlg->result(), result);
+        if (!open) QCOMPARE(Dlg->result(), result);
         QCOMPARE(World().A[1] == 8.0L, stored);
         QCOMPARE(QFile::exists(path), saved);
     }
@@ -538,8 +540,8 @@ private slots:
     {
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("result");
-        QTest::newRow("OK") << true << int(QDialog::Accepted);
-        QTest::newRow("Cancel") << false << int(QDialog::Rejected);
+        row("OK", true, int(QDialog::Accepted));
+        row("Cancel", false, int(QDialog::Rejected));
     }
 
     // As File > New shows it; the values stored with Yes stay either way.
@@ -548,9 +550,9 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(int, result);
         QTimer::singleShot(0, Dlg.get(), [this, ok] {
-            Dlg->EditA->setText(QStringLiteral("8"));
-            QTest::mouseClick(Dlg->Submit, Qt::LeftButton);
-            QTest::mouseClick(ok ? Dlg->OKBtn : Dlg->CancelBtn, Qt::LeftButton);
+            Edit("EditA")->setText(QStringLiteral("8"));
+            QTest::mouseClick(Button("Submit"), Qt::LeftButton);
+            QTest::mouseClick(Button(ok ? "OKBtn" : "CancelBtn"), Qt::LeftButton);
         });
         QCOMPARE(Dlg->exec(), result);
         QCOMPARE(World().A[1], 8.0L);

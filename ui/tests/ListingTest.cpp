@@ -1,6 +1,6 @@
-#include "FirstStartFixture.h"
 #include "MainForm.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -11,12 +11,6 @@
 #include <memory>
 
 namespace {
-
-// Written with a full stop; the listing uses the system's separator.
-QString Local(const char* text)
-{
-    return QString::fromLatin1(text).replace(u'.', QLocale::system().decimalPoint());
-}
 
 // Where a user double-clicks: a data cell, or a header cell.
 QPoint CellCentre(const QTableView& table, int column, int row)
@@ -40,15 +34,13 @@ class ListingTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TFirstStart> Started;
-    TMainForm* Form = nullptr;
-    TProgramState* State = nullptr;
+    std::unique_ptr<TWindow> Window;
 
     QStringList Row(int row) const
     {
         QStringList cells;
         for (int column = 0; column < 6; ++column)
-            cells << Form->Listing->Cell(column, row);
+            cells << Window->Listing().Cell(column, row);
         return cells;
     }
 
@@ -77,10 +69,8 @@ void ListingTest::initTestCase()
 
 void ListingTest::init()
 {
-    Started = std::make_unique<TFirstStart>();
-    Form = &Started->Form;
-    State = &Started->State;
-    TGravonWorld& w = State->World;
+    Window = std::make_unique<TWindow>(TWindow::FirstStart(TShown::No));
+    TGravonWorld& w = Window->World();
     w.Present[7] = true;
     w.A[7] = 0.0001L;
     w.B[7] = 120.0L;
@@ -96,12 +86,12 @@ void ListingTest::init()
     w.V[8] = 6.0L;
     w.Present[9] = true;
     w.AnnEnabled = true;
-    Form->ListGravons();
+    Window->Form->ListGravons();
 }
 
 void ListingTest::cleanup()
 {
-    Started.reset();
+    Window.reset();
 }
 
 void ListingTest::theSystemSeparatorIsTheOneExpected()
@@ -116,27 +106,24 @@ void ListingTest::positionsListing_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("cells");
-    QTest::newRow("header") << 0
-                            << QStringList({ QStringLiteral("=A= true"), QStringLiteral("A"),
-                                   QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("Y"),
-                                   QStringLiteral("Z") });
-    QTest::newRow("general format")
-        << 7
-        << QStringList({ QStringLiteral("7"), Local("0.0001"), QStringLiteral("120"),
-               QStringLiteral("1E-5"), Local("0.333333333333333"), Local("-2.5") });
-    QTest::newRow("absent slot") << 8
-                                 << QStringList({ QStringLiteral("8"), QString(), QString(),
-                                        QString(), QString(), QString() });
-    QTest::newRow("present zeros")
-        << 9
-        << QStringList({ QStringLiteral("9"), QStringLiteral("0"), QStringLiteral("0"),
-               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0") });
-    QTest::newRow("first slot") << 1
-                                << QStringList({ QStringLiteral("1"), QString(), QString(),
-                                       QString(), QString(), QString() });
-    QTest::newRow("last slot") << 48
-                               << QStringList({ QStringLiteral("48"), QString(), QString(),
-                                      QString(), QString(), QString() });
+    row("header", 0,
+        QStringList({ QStringLiteral("=A= true"), QStringLiteral("A"), QStringLiteral("B"),
+            QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z") }));
+    row("general format", 7,
+        QStringList({ QStringLiteral("7"), LocalNumber("0.0001"), QStringLiteral("120"),
+            QStringLiteral("1E-5"), LocalNumber("0.333333333333333"), LocalNumber("-2.5") }));
+    row("absent slot", 8,
+        QStringList(
+            { QStringLiteral("8"), QString(), QString(), QString(), QString(), QString() }));
+    row("present zeros", 9,
+        QStringList({ QStringLiteral("9"), QStringLiteral("0"), QStringLiteral("0"),
+            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0") }));
+    row("first slot", 1,
+        QStringList(
+            { QStringLiteral("1"), QString(), QString(), QString(), QString(), QString() }));
+    row("last slot", 48,
+        QStringList(
+            { QStringLiteral("48"), QString(), QString(), QString(), QString(), QString() }));
 }
 
 void ListingTest::positionsListing()
@@ -148,14 +135,14 @@ void ListingTest::positionsListing()
 
 void ListingTest::velocitiesListing()
 {
-    Form->ListVelocities = true;
-    Form->ListGravons();
+    Window->Form->ListVelocities = true;
+    Window->Form->ListGravons();
     QCOMPARE(Row(0),
         QStringList({ QStringLiteral("=A= true"), QStringLiteral("A"), QStringLiteral("B"),
             QStringLiteral("u(x)"), QStringLiteral("u(y)"), QStringLiteral("u(z)") }));
     QCOMPARE(Row(7),
-        QStringList({ QStringLiteral("7"), Local("0.0001"), QStringLiteral("120"), Local("1.5"),
-            QStringLiteral("-1E-5"), QStringLiteral("1E15") }));
+        QStringList({ QStringLiteral("7"), LocalNumber("0.0001"), QStringLiteral("120"),
+            LocalNumber("1.5"), QStringLiteral("-1E-5"), QStringLiteral("1E15") }));
     QCOMPARE(Row(8),
         QStringList(
             { QStringLiteral("8"), QString(), QString(), QString(), QString(), QString() }));
@@ -166,10 +153,10 @@ void ListingTest::doubleClickTogglesTheListing_data()
     QTest::addColumn<bool>("onHeader");
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("row");
-    QTest::newRow("a data cell") << false << 3 << 6;
-    QTest::newRow("a slot number") << false << 0 << 0;
-    QTest::newRow("the corner") << true << 0 << 0;
-    QTest::newRow("a column header") << true << 4 << 0;
+    row("a data cell", false, 3, 6);
+    row("a slot number", false, 0, 0);
+    row("the corner", true, 0, 0);
+    row("a column header", true, 4, 0);
 }
 
 void ListingTest::doubleClickTogglesTheListing()
@@ -177,34 +164,33 @@ void ListingTest::doubleClickTogglesTheListing()
     QFETCH(bool, onHeader);
     QFETCH(int, column);
     QFETCH(int, row);
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form));
-    QTableView& table = *Form->DaonsTable;
+    Window->Show(TShown::Exposed);
+    QTableView& table = *Window->Find<QTableView>("DaonsTable");
     QWidget* target = onHeader ? table.horizontalHeader()->viewport() : table.viewport();
     const QPoint at = onHeader ? HeaderCentre(table, column) : CellCentre(table, column, row);
 
     QTest::mouseDClick(target, Qt::LeftButton, {}, at);
-    QVERIFY(Form->ListVelocities);
-    QCOMPARE(Form->Listing->Cell(3, 0), QStringLiteral("u(x)"));
-    QCOMPARE(Form->Listing->Cell(3, 7), Local("1.5"));
-    QCOMPARE(Form->Listing->Cell(0, 0), QStringLiteral("=A= true"));
+    QVERIFY(Window->Form->ListVelocities);
+    QCOMPARE(Window->Listing().Cell(3, 0), QStringLiteral("u(x)"));
+    QCOMPARE(Window->Listing().Cell(3, 7), LocalNumber("1.5"));
+    QCOMPARE(Window->Listing().Cell(0, 0), QStringLiteral("=A= true"));
 
     QTest::mouseDClick(target, Qt::LeftButton, {}, at);
-    QVERIFY(!Form->ListVelocities);
+    QVERIFY(!Window->Form->ListVelocities);
     QCOMPARE(Row(0),
         QStringList({ QStringLiteral("=A= true"), QStringLiteral("A"), QStringLiteral("B"),
             QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z") }));
-    QCOMPARE(Form->Listing->Cell(3, 7), QStringLiteral("1E-5"));
+    QCOMPARE(Window->Listing().Cell(3, 7), QStringLiteral("1E-5"));
 }
 
 void ListingTest::aCallRewritesEveryCell()
 {
-    TGravonWorld& w = State->World;
+    TGravonWorld& w = Window->World();
     w.Present[7] = false;
     w.Present[8] = true;
     w.AnnEnabled = false;
-    Form->ListGravons();
-    QCOMPARE(Form->Listing->Cell(0, 0), QStringLiteral("=A= false"));
+    Window->Form->ListGravons();
+    QCOMPARE(Window->Listing().Cell(0, 0), QStringLiteral("=A= false"));
     QCOMPARE(Row(7),
         QStringList(
             { QStringLiteral("7"), QString(), QString(), QString(), QString(), QString() }));
@@ -215,22 +201,23 @@ void ListingTest::aCallRewritesEveryCell()
 
 void ListingTest::theViewShowsWhatWasListed()
 {
-    const QAbstractItemModel& model = *Form->DaonsTable->model();
+    const QAbstractItemModel& model = *Window->Find<QTableView>("DaonsTable")->model();
     QCOMPARE(model.columnCount(), 6);
     QCOMPARE(model.rowCount(), MaxGravonCount);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("=A= true"));
     QCOMPARE(model.data(model.index(6, 2)).toString(), QStringLiteral("120"));
     QCOMPARE(model.data(model.index(6, 0)).toString(), QStringLiteral("7"));
-    QCOMPARE(Form->DaonsTable->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(
+        Window->Find<QTableView>("DaonsTable")->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
 void ListingTest::cellsShowTheLeadingCharacters_data()
 {
     QTest::addColumn<long double>("value");
-    QTest::newRow("one third") << 1.0L / 3.0L;
-    QTest::newRow("large, in scientific notation") << 1.23456789012346E17L;
-    QTest::newRow("fifteen digits") << 2.09656971547649L;
-    QTest::newRow("negative") << -0.390572390572391L;
+    row("one third", 1.0L / 3.0L);
+    row("large, in scientific notation", 1.23456789012346E17L);
+    row("fifteen digits", 2.09656971547649L);
+    row("negative", -0.390572390572391L);
 }
 
 // Every value here is wider than a designed cell: its text starts at the
@@ -239,12 +226,11 @@ void ListingTest::cellsShowTheLeadingCharacters_data()
 void ListingTest::cellsShowTheLeadingCharacters()
 {
     QFETCH(long double, value);
-    State->World.X[7] = value;
-    Form->ListGravons();
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form));
-    Form->FlushScreen();
-    QTableView& grid = *Form->DaonsTable;
+    Window->World().X[7] = value;
+    Window->Form->ListGravons();
+    Window->Show(TShown::Exposed);
+    Window->Form->FlushScreen();
+    QTableView& grid = *Window->Find<QTableView>("DaonsTable");
     const int width = grid.columnWidth(3);
     QCOMPARE(width, 52);
     const auto [first, last] = InkColumns(grid, 3, 6);
@@ -256,9 +242,9 @@ void ListingTest::slotNumbersAndCornerAreHeaders_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("row");
-    QTest::newRow("a slot number") << 0 << 4;
-    QTest::newRow("the first slot number") << 0 << 0;
-    QTest::newRow("a data cell") << 3 << 4;
+    row("a slot number", 0, 4);
+    row("the first slot number", 0, 0);
+    row("a data cell", 3, 4);
 }
 
 // Clicks on a cell and on the corner select no slot number and change
@@ -267,9 +253,8 @@ void ListingTest::slotNumbersAndCornerAreHeaders()
 {
     QFETCH(int, column);
     QFETCH(int, row);
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form));
-    QTableView& grid = *Form->DaonsTable;
+    Window->Show(TShown::Exposed);
+    QTableView& grid = *Window->Find<QTableView>("DaonsTable");
     const QImage before = HeaderCellsPicture(grid);
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(grid, column, row));
     QTest::mouseClick(

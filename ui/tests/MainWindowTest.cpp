@@ -1,11 +1,11 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Errors.h"
-#include "FirstStartFixture.h"
 #include "MainForm.h"
 #include "PixelCount.h"
 #include "TestSupport.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QExposeEvent>
@@ -71,15 +71,14 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TFirstStart> Started;
+    std::unique_ptr<TWindow> Started;
     std::unique_ptr<TDialogScript> Script;
 
     // A first start, the window shown and active.
     TMainForm& ShowFirstStart()
     {
-        Started = std::make_unique<TFirstStart>();
-        ShowActive(Started->Form);
-        return Started->Form;
+        Started = std::make_unique<TWindow>(TWindow::FirstStart(TShown::Active));
+        return **Started;
     }
 
 private slots:
@@ -116,87 +115,91 @@ private slots:
 
 void MainWindowTest::firstStartShowsTheFigureAndAnEmptyListing()
 {
-    TFirstStart f;
-    QCOMPARE(f.Form.windowTitle(), QStringLiteral(" << The Kestrovane Kv48-5F5>>"));
-    QCOMPARE(f.Form.windowIcon().pixmap(32, 32).toImage(),
+    TWindow f = TWindow::FirstStart(TShown::No);
+    QCOMPARE(f->windowTitle(), QStringLiteral(" << The Kestrovane Kv48-5F5>>"));
+    QCOMPARE(f->windowIcon().pixmap(32, 32).toImage(),
         QPixmap(QStringLiteral(":/kestrovane/kestrovane.png")).toImage());
-    QVERIFY(f.State.World.FigureMode);
-    QVERIFY(!f.Form.Go->isEnabled());
-    QCOMPARE(f.Form.Go->text(), QStringLiteral("Go"));
+    QVERIFY(f.State->World.FigureMode);
+    QVERIFY(!f.Button("Go")->isEnabled());
+    QCOMPARE(f.Button("Go")->text(), QStringLiteral("Go"));
     // The field shows the default time step that a run would use.
-    QCOMPARE(f.Form.EditDT->text(), QStringLiteral("0.0001"));
-    QCOMPARE(f.Form.FName->text(), QStringLiteral("File Name"));
-    QCOMPARE(f.Form.Comment->toPlainText(), QStringLiteral("No Comment"));
-    QCOMPARE(f.Form.PageControl->currentWidget(), f.Form.TabSheet1);
-    QCOMPARE(f.Form.PageControl->tabText(0), QStringLiteral("Listing"));
-    QCOMPARE(f.Form.PageControl->tabText(1), QStringLiteral("Commentary"));
-    QCOMPARE(f.Form.TrackBar->value(), 5);
-    QVERIFY(f.Form.ShowList->isChecked());
-    QVERIFY(f.Form.EGravons->isChecked());
-    QVERIFY(f.Form.Timer->isActive());
+    QCOMPARE(f.Field("EditDT")->text(), QStringLiteral("0.0001"));
+    QCOMPARE(f.Field("FName")->text(), QStringLiteral("File Name"));
+    QCOMPARE(f.Find<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("No Comment"));
+    const QTabWidget* pages = f.Find<QTabWidget>("PageControl");
+    QCOMPARE(pages->currentWidget(), f.Find("TabSheet1"));
+    QCOMPARE(pages->tabText(0), QStringLiteral("Listing"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("Commentary"));
+    QCOMPARE(f.Find<QSlider>("TrackBar")->value(), 5);
+    QVERIFY(f.Button("ShowList")->isChecked());
+    QVERIFY(f.Button("EGravons")->isChecked());
+    QVERIFY(f.Find<QTimer>("Timer")->isActive());
 
     const QStringList header = { QStringLiteral("=A= false"), QStringLiteral("A"),
         QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z") };
     for (int column = 0; column < 6; ++column)
-        QCOMPARE(f.Form.Listing->Cell(column, 0), header[column]);
+        QCOMPARE(f.Listing().Cell(column, 0), header[column]);
     for (int row = 1; row <= MaxGravonCount; ++row) {
-        QCOMPARE(f.Form.Listing->Cell(0, row), QString::number(row));
+        QCOMPARE(f.Listing().Cell(0, row), QString::number(row));
         for (int column = 1; column < 6; ++column)
-            QVERIFY(f.Form.Listing->Cell(column, row).isEmpty());
+            QVERIFY(f.Listing().Cell(column, row).isEmpty());
     }
 
     // The closing defaults of start-up; the dt field showed the value before.
-    QVERIFY(f.State.World.StopFlag);
-    QCOMPARE(f.State.World.Dt, 0.0001L);
-    QCOMPARE(f.State.World.AnnDistance, 0.01L);
-    QCOMPARE(f.State.Camera.Zoom, 120.0L);
-    QCOMPARE(f.State.Camera.AngleStep, 0.01L);
-    QCOMPARE(f.State.Camera.ZoomStep, 3.0L);
-    QCOMPARE(f.State.Camera.PanStep, 5.0L);
+    QVERIFY(f.State->World.StopFlag);
+    QCOMPARE(f.State->World.Dt, 0.0001L);
+    QCOMPARE(f.State->World.AnnDistance, 0.01L);
+    QCOMPARE(f.State->Camera.Zoom, 120.0L);
+    QCOMPARE(f.State->Camera.AngleStep, 0.01L);
+    QCOMPARE(f.State->Camera.ZoomStep, 3.0L);
+    QCOMPARE(f.State->Camera.PanStep, 5.0L);
 }
 
 void MainWindowTest::startUpDrawsNothingAndTheFirstShowDrawsTheSpiral()
 {
-    TFirstStart f;
-    const QImage& picture = f.Form.Canvas.Image;
+    TWindow f = TWindow::FirstStart(TShown::No);
+    const QImage& picture = f->Canvas.Image;
     QVERIFY(!picture.isNull());
     QCOMPARE(CountPixels(picture, ViewBlack), picture.width() * picture.height());
 
-    f.Form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.Form));
-    QVERIFY(CountPixels(f.Form.Canvas.Image, ViewWhite) > 20);
-    QVERIFY(CountPixels(f.Form.Canvas.Image, ViewRed) > 100);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.Form.get()));
+    QVERIFY(CountPixels(f->Canvas.Image, ViewWhite) > 20);
+    QVERIFY(CountPixels(f->Canvas.Image, ViewRed) > 100);
     // What the view area shows on the screen is the picture.
-    const QImage shown = f.Form.ViewArea->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = f.Find("ViewArea")->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(CountPixels(shown, ViewRed) > 100);
 }
 
 void MainWindowTest::designedSizeGivesTheDesignGeometry()
 {
     TMainForm& form = ShowFirstStart();
-    QCOMPARE(form.Client->size(), QSize(596, 385));
+    QCOMPARE(Named<QWidget>(&form, "Client")->size(), QSize(596, 385));
     QVERIFY(IsCentredOnScreen(form));
-    QCOMPARE(form.Pan->geometry(), QRect(0, 203, 596, 182));
-    QCOMPARE(form.Panel1->geometry(), QRect(352, 1, 243, 180));
-    QCOMPARE(form.PageControl->geometry(), QRect(2, 0, 347, 152));
-    QCOMPARE(form.FName->geometry(), QRect(0, 153, 350, 21));
-    QCOMPARE(form.DaonsTable->width(), 345);
-    QCOMPARE(form.DaonsTable->horizontalHeader()->defaultSectionSize(), 52);
-    QCOMPARE(form.DaonsTable->verticalHeader()->defaultSectionSize(), 18);
-    QCOMPARE(form.Comment->size(), QSize(350, 123));
-    QCOMPARE(form.Go->geometry(), QRect(131, 140, 86, 29));
-    QCOMPARE(form.EditDT->geometry(), QRect(144, 56, 49, 21));
-    QCOMPARE(form.TrackBar->geometry(), QRect(114, 81, 119, 33));
-    QCOMPARE(form.DaoStop->geometry(), QRect(60, 131, 23, 22));
+    QCOMPARE(Named<QWidget>(&form, "Pan")->geometry(), QRect(0, 203, 596, 182));
+    QCOMPARE(Named<QWidget>(&form, "Panel1")->geometry(), QRect(352, 1, 243, 180));
+    QCOMPARE(Named<QTabWidget>(&form, "PageControl")->geometry(), QRect(2, 0, 347, 152));
+    QCOMPARE(Named<QLineEdit>(&form, "FName")->geometry(), QRect(0, 153, 350, 21));
+    const QTableView* grid = Named<QTableView>(&form, "DaonsTable");
+    QCOMPARE(grid->width(), 345);
+    QCOMPARE(grid->horizontalHeader()->defaultSectionSize(), 52);
+    QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 18);
+    QCOMPARE(Named<QPlainTextEdit>(&form, "Comment")->size(), QSize(350, 123));
+    QCOMPARE(Named<QAbstractButton>(&form, "Go")->geometry(), QRect(131, 140, 86, 29));
+    QCOMPARE(Named<QLineEdit>(&form, "EditDT")->geometry(), QRect(144, 56, 49, 21));
+    QCOMPARE(Named<QSlider>(&form, "TrackBar")->geometry(), QRect(114, 81, 119, 33));
+    QCOMPARE(Named<QAbstractButton>(&form, "DaoStop")->geometry(), QRect(60, 131, 23, 22));
 }
 
 void MainWindowTest::viewAreaLiesBetweenMenuAndPanel()
 {
     TMainForm& form = ShowFirstStart();
-    QCOMPARE(form.ViewArea->mapTo(&form, QPoint(0, 0)), QPoint(0, form.menuBar()->height()));
-    QCOMPARE(form.ViewArea->size(), QSize(form.Client->width(), form.Pan->y()));
-    QCOMPARE(form.Bevel->geometry(), QRect(0, 0, 4, 4));
-    QVERIFY(form.Bevel->isHidden());
+    const QWidget* view = Named<QWidget>(&form, "ViewArea");
+    QCOMPARE(view->mapTo(&form, QPoint(0, 0)), QPoint(0, form.menuBar()->height()));
+    QCOMPARE(view->size(),
+        QSize(Named<QWidget>(&form, "Client")->width(), Named<QWidget>(&form, "Pan")->y()));
+    QCOMPARE(Named<QWidget>(&form, "Bevel")->geometry(), QRect(0, 0, 4, 4));
+    QVERIFY(Named<QWidget>(&form, "Bevel")->isHidden());
     // The picture spans the outer width, frame included.
     const int outerWidth = form.frameGeometry().width();
     QCOMPARE(form.Canvas.Image.size(), QSize(outerWidth, 203));
@@ -211,9 +214,9 @@ void MainWindowTest::resizeFollowsTheLayoutRules_data()
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("columnWidth");
     // L = 352 + change; the column width is (L - 35) / 6, truncated.
-    QTest::newRow("wider by 60") << 60 << 412 << 62;
-    QTest::newRow("narrower by 40") << -40 << 312 << 46;
-    QTest::newRow("wider by 5 keeps the column") << 5 << 357 << 53;
+    row("wider by 60", 60, 412, 62);
+    row("narrower by 40", -40, 312, 46);
+    row("wider by 5 keeps the column", 5, 357, 53);
 }
 
 void MainWindowTest::resizeFollowsTheLayoutRules()
@@ -224,15 +227,16 @@ void MainWindowTest::resizeFollowsTheLayoutRules()
     TMainForm& form = ShowFirstStart();
     const int outerBefore = form.frameGeometry().width();
     form.resize(form.width() + change, form.height());
-    QTRY_COMPARE(form.Client->width(), 596 + change);
+    QTRY_COMPARE(Named<QWidget>(&form, "Client")->width(), 596 + change);
 
-    QCOMPARE(form.Panel1->geometry(), QRect(left, 1, 243, 180));
-    QCOMPARE(form.Pan->geometry(), QRect(0, 203, 596 + change, 182));
-    QCOMPARE(form.FName->width(), left - 2);
-    QCOMPARE(form.Comment->size(), QSize(left - 2, 123));
-    QCOMPARE(form.PageControl->size(), QSize(left - 5, 152));
-    QCOMPARE(form.DaonsTable->width(), left - 7);
-    QCOMPARE(form.DaonsTable->horizontalHeader()->defaultSectionSize(), columnWidth);
+    QCOMPARE(Named<QWidget>(&form, "Panel1")->geometry(), QRect(left, 1, 243, 180));
+    QCOMPARE(Named<QWidget>(&form, "Pan")->geometry(), QRect(0, 203, 596 + change, 182));
+    QCOMPARE(Named<QLineEdit>(&form, "FName")->width(), left - 2);
+    QCOMPARE(Named<QPlainTextEdit>(&form, "Comment")->size(), QSize(left - 2, 123));
+    QCOMPARE(Named<QTabWidget>(&form, "PageControl")->size(), QSize(left - 5, 152));
+    const QTableView* grid = Named<QTableView>(&form, "DaonsTable");
+    QCOMPARE(grid->width(), left - 7);
+    QCOMPARE(grid->horizontalHeader()->defaultSectionSize(), columnWidth);
     QCOMPARE(form.Canvas.Image.width(), outerBefore + change);
     QCOMPARE(form.State.Camera.ViewCenterX, RoundToPixel(form.frameGeometry().width() / 2.0L));
 }
@@ -247,7 +251,7 @@ void MainWindowTest::resizeTurnsThePendingFigureOnce()
     form.windowHandle()->installEventFilter(&exposes);
 
     form.resize(form.width() + 60, form.height());
-    QTRY_COMPARE(form.Client->width(), 656);
+    QTRY_COMPARE(Named<QWidget>(&form, "Client")->width(), 656);
     QTest::qWait(50);
     // One turn by the resize itself and one by every paint the window
     // system asked for.
@@ -283,7 +287,8 @@ void MainWindowTest::everyResizeLeavesOnlyTheDrawing()
         QVERIFY2(QTest::qWaitFor([&] { return form.size() != before; }), step.Name);
         QCoreApplication::processEvents();
         const QImage& picture = form.Canvas.Image;
-        QCOMPARE(picture.size(), QSize(form.frameGeometry().width(), form.Pan->y()));
+        QCOMPARE(
+            picture.size(), QSize(form.frameGeometry().width(), Named<QWidget>(&form, "Pan")->y()));
         QVERIFY2(CountPixels(picture, ViewLime) == 3, step.Name);
         QVERIFY2(
             CountPixels(picture, ViewBlack) == picture.width() * picture.height() - 3, step.Name);
@@ -297,9 +302,9 @@ void MainWindowTest::ownRepaintsDoNotRunFormPaintButExposesDo()
     form.State.Camera.DeltaPhi = TurnStep;
     const long double start = AngleOfPoint2(w);
 
-    form.ViewArea->update();
+    Named<QWidget>(&form, "ViewArea")->update();
     QCoreApplication::processEvents();
-    form.ViewArea->repaint();
+    Named<QWidget>(&form, "ViewArea")->repaint();
     form.update();
     form.FlushScreen();
     QCoreApplication::processEvents();
@@ -324,14 +329,14 @@ void MainWindowTest::exposeInGravonModeResetsTheNameAndRefillsTheListing()
     s.Document.StartName = QStringLiteral("start.ulv");
     s.Document.CurrentFileName = QStringLiteral("other.ulv");
 
-    form.ViewArea->repaint();
+    Named<QWidget>(&form, "ViewArea")->repaint();
     QCoreApplication::processEvents();
     QCOMPARE(s.Document.CurrentFileName, QStringLiteral("other.ulv"));
-    QVERIFY(form.Listing->Cell(1, 7).isEmpty());
+    QVERIFY(Listing(form).Cell(1, 7).isEmpty());
 
     SendExpose(form);
     QCOMPARE(s.Document.CurrentFileName, QStringLiteral("start.ulv"));
-    QCOMPARE(form.Listing->Cell(1, 7), QStringLiteral("2"));
+    QCOMPARE(Listing(form).Cell(1, 7), QStringLiteral("2"));
     // The gravon at the origin is the one lime pixel, at the view's centre.
     QCOMPARE(CountPixels(form.Canvas.Image, ViewLime), 1);
     QCOMPARE(form.Canvas.Image.pixel(s.Camera.ViewCenterX, s.Camera.ViewCenterY), ViewLime);
@@ -339,23 +344,27 @@ void MainWindowTest::exposeInGravonModeResetsTheNameAndRefillsTheListing()
 
 void MainWindowTest::menuBarShowsFileViewHelpOnly()
 {
-    TFirstStart f;
+    TWindow f = TWindow::FirstStart(TShown::No);
     QStringList captions;
-    for (const QAction* action : f.Form.menuBar()->actions())
+    for (const QAction* action : f->menuBar()->actions())
         captions << action->text();
     QCOMPARE(captions,
         QStringList({ QStringLiteral("File"), QStringLiteral("View"), QStringLiteral("Help") }));
-    QCOMPARE(f.Form.Manager1->title(), QStringLiteral("Manager"));
-    QVERIFY(!f.Form.menuBar()->actions().contains(f.Form.Manager1->menuAction()));
+    QCOMPARE(f.Find<QMenu>("Manager1")->title(), QStringLiteral("Manager"));
+    QVERIFY(!f->menuBar()->actions().contains(f.Find<QMenu>("Manager1")->menuAction()));
 
-    const QList<QAction*> file = f.Form.File0->actions();
-    QCOMPARE(file.size(), 6);
-    QVERIFY(file[4]->isSeparator());
-    QCOMPARE(f.Form.View0->actions().first(), f.Form.Images->menuAction());
-    QCOMPARE(f.Form.Images->title(), QStringLiteral("Show Images"));
-    QCOMPARE(f.Form.Images->actions(), QList<QAction*>({ f.Form.Daons1, f.Form.Spiral1 }));
-    QCOMPARE(f.Form.Help0->actions(),
-        QList<QAction*>({ f.Form.Help1, f.Form.RusHelp, f.Form.PolHelp, f.Form.About1 }));
+    const QList<QAction*> file = f.Find<QMenu>("File0")->actions();
+    QCOMPARE(file.size(), 7);
+    QCOMPARE(file[3], f.Action("Saveas1"));
+    QCOMPARE(file[4], f.Action("ExportPicture"));
+    QVERIFY(file[5]->isSeparator());
+    QCOMPARE(f.Find<QMenu>("View0")->actions().first(), f.Find<QMenu>("Images")->menuAction());
+    QCOMPARE(f.Find<QMenu>("Images")->title(), QStringLiteral("Show Images"));
+    QCOMPARE(f.Find<QMenu>("Images")->actions(),
+        QList<QAction*>({ f.Action("Daons1"), f.Action("Spiral1") }));
+    QCOMPARE(f.Find<QMenu>("Help0")->actions(),
+        QList<QAction*>(
+            { f.Action("Help1"), f.Action("RusHelp"), f.Action("PolHelp"), f.Action("About1") }));
 }
 
 void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts_data()
@@ -364,28 +373,29 @@ void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::addColumn<bool>("checkable");
-    const auto row = [](const char* name, const char* caption, QKeySequence key, bool check) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption) << key
-                            << check;
+    const auto item = [](const char* name, const char* caption, QKeySequence key, bool check) {
+        row(name, name, caption, key, check);
     };
-    row("New1", "New", QKeySequence(Qt::Key_F2), false);
-    row("Open1", "Open", QKeySequence(Qt::Key_F3), false);
-    row("Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), false);
-    row("Saveas1", "Save As ...", QKeySequence(), false);
-    row("Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_X), false);
-    row("Daons1", "Ulvos", QKeySequence(Qt::Key_F5), false);
-    row("Spiral1", "Spiral", QKeySequence(), false);
-    row("ShowSpin", "ShowSpin", QKeySequence(Qt::Key_F6), true);
-    row("ShowNumbersOfPoints", "Show Numbers of Points", QKeySequence(Qt::Key_F7), true);
-    row("MoveToCenter", "Move to center", QKeySequence(Qt::Key_F8), false);
-    row("Left1", "Left", QKeySequence(Qt::CTRL | Qt::Key_Left), false);
-    row("Right1", "Right", QKeySequence(Qt::CTRL | Qt::Key_Right), false);
-    row("Up1", "Up", QKeySequence(Qt::CTRL | Qt::Key_Up), false);
-    row("Down1", "Down", QKeySequence(Qt::CTRL | Qt::Key_Down), false);
-    row("Help1", "English Help", QKeySequence(Qt::Key_F1), false);
-    row("RusHelp", "Russian Help", QKeySequence(Qt::CTRL | Qt::Key_F1), false);
-    row("PolHelp", "Poland Help", QKeySequence(Qt::SHIFT | Qt::Key_F1), false);
-    row("About1", "About", QKeySequence(), false);
+    item("New1", "New", QKeySequence(Qt::Key_F2), false);
+    item("Open1", "Open", QKeySequence(Qt::Key_F3), false);
+    item("Save1", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), false);
+    item("Saveas1", "Save As ...", QKeySequence(), false);
+    item("ExportPicture", "Export Picture", QKeySequence(), false);
+    item("Exit1", "Exit", QKeySequence(Qt::ALT | Qt::Key_X), false);
+    item("Daons1", "Ulvos", QKeySequence(Qt::Key_F5), false);
+    item("Spiral1", "Spiral", QKeySequence(), false);
+    item("ShowSpin", "ShowSpin", QKeySequence(Qt::Key_F6), true);
+    item("ShowNumbersOfPoints", "Show Numbers of Points", QKeySequence(Qt::Key_F7), true);
+    item("ShowTrails", "Show Trails", QKeySequence(), true);
+    item("MoveToCenter", "Move to center", QKeySequence(Qt::Key_F8), false);
+    item("Left1", "Left", QKeySequence(Qt::CTRL | Qt::Key_Left), false);
+    item("Right1", "Right", QKeySequence(Qt::CTRL | Qt::Key_Right), false);
+    item("Up1", "Up", QKeySequence(Qt::CTRL | Qt::Key_Up), false);
+    item("Down1", "Down", QKeySequence(Qt::CTRL | Qt::Key_Down), false);
+    item("Help1", "English Help", QKeySequence(Qt::Key_F1), false);
+    item("RusHelp", "Russian Help", QKeySequence(Qt::CTRL | Qt::Key_F1), false);
+    item("PolHelp", "Poland Help", QKeySequence(Qt::SHIFT | Qt::Key_F1), false);
+    item("About1", "About", QKeySequence(), false);
 }
 
 void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts()
@@ -394,20 +404,8 @@ void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts()
     QFETCH(QString, caption);
     QFETCH(QKeySequence, shortcut);
     QFETCH(bool, checkable);
-    TFirstStart f;
-    const std::map<QString, QAction*> items = { { QStringLiteral("New1"), f.Form.New1 },
-        { QStringLiteral("Open1"), f.Form.Open1 }, { QStringLiteral("Save1"), f.Form.Save1 },
-        { QStringLiteral("Saveas1"), f.Form.Saveas1 }, { QStringLiteral("Exit1"), f.Form.Exit1 },
-        { QStringLiteral("Daons1"), f.Form.Daons1 }, { QStringLiteral("Spiral1"), f.Form.Spiral1 },
-        { QStringLiteral("ShowSpin"), f.Form.ShowSpin },
-        { QStringLiteral("ShowNumbersOfPoints"), f.Form.ShowNumbersOfPoints },
-        { QStringLiteral("MoveToCenter"), f.Form.MoveToCenter },
-        { QStringLiteral("Left1"), f.Form.Left1 }, { QStringLiteral("Right1"), f.Form.Right1 },
-        { QStringLiteral("Up1"), f.Form.Up1 }, { QStringLiteral("Down1"), f.Form.Down1 },
-        { QStringLiteral("Help1"), f.Form.Help1 }, { QStringLiteral("RusHelp"), f.Form.RusHelp },
-        { QStringLiteral("PolHelp"), f.Form.PolHelp },
-        { QStringLiteral("About1"), f.Form.About1 } };
-    const QAction* action = items.at(name);
+    TWindow f = TWindow::FirstStart(TShown::No);
+    const QAction* action = f.Action(qPrintable(name));
     QCOMPARE(action->text(), caption);
     QCOMPARE(action->shortcut(), shortcut);
     QCOMPARE(action->isCheckable(), checkable);
@@ -418,60 +416,65 @@ void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts()
 void MainWindowTest::shiftShortcutsFireWithoutAVisibleMenu_data()
 {
     QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("page");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("Ctrl+Left on the grid") << int(Qt::Key_Left) << QStringLiteral("grid");
-    QTest::newRow("Ctrl+Right on the grid") << int(Qt::Key_Right) << QStringLiteral("grid");
-    QTest::newRow("Ctrl+Up on the grid") << int(Qt::Key_Up) << QStringLiteral("grid");
-    QTest::newRow("Ctrl+Down on the grid") << int(Qt::Key_Down) << QStringLiteral("grid");
+    row("Ctrl+Left on the grid", int(Qt::Key_Left), QStringLiteral("Left1"), 0,
+        QStringLiteral("DaonsTable"));
+    row("Ctrl+Right on the grid", int(Qt::Key_Right), QStringLiteral("Right1"), 0,
+        QStringLiteral("DaonsTable"));
+    row("Ctrl+Up on the grid", int(Qt::Key_Up), QStringLiteral("Up1"), 0,
+        QStringLiteral("DaonsTable"));
+    row("Ctrl+Down on the grid", int(Qt::Key_Down), QStringLiteral("Down1"), 0,
+        QStringLiteral("DaonsTable"));
     // Text fields move their cursor by words with Ctrl+arrows; the menu's
     // shortcuts come first.
-    QTest::newRow("Ctrl+Left in the dt field") << int(Qt::Key_Left) << QStringLiteral("dt");
-    QTest::newRow("Ctrl+Right in the dt field") << int(Qt::Key_Right) << QStringLiteral("dt");
-    QTest::newRow("Ctrl+Right in the file name") << int(Qt::Key_Right) << QStringLiteral("name");
-    QTest::newRow("Ctrl+Up in the commentary") << int(Qt::Key_Up) << QStringLiteral("memo");
-    QTest::newRow("Ctrl+Left in the commentary") << int(Qt::Key_Left) << QStringLiteral("memo");
+    row("Ctrl+Left in the dt field", int(Qt::Key_Left), QStringLiteral("Left1"), 0,
+        QStringLiteral("EditDT"));
+    row("Ctrl+Right in the dt field", int(Qt::Key_Right), QStringLiteral("Right1"), 0,
+        QStringLiteral("EditDT"));
+    row("Ctrl+Right in the file name", int(Qt::Key_Right), QStringLiteral("Right1"), 0,
+        QStringLiteral("FName"));
+    row("Ctrl+Up in the commentary", int(Qt::Key_Up), QStringLiteral("Up1"), 1,
+        QStringLiteral("Comment"));
+    row("Ctrl+Left in the commentary", int(Qt::Key_Left), QStringLiteral("Left1"), 1,
+        QStringLiteral("Comment"));
 }
 
 void MainWindowTest::shiftShortcutsFireWithoutAVisibleMenu()
 {
     QFETCH(int, key);
+    QFETCH(QString, command);
+    QFETCH(int, page);
     QFETCH(QString, focus);
     TMainForm& form = ShowFirstStart();
-    QWidget* target = form.DaonsTable;
-    if (focus == QStringLiteral("dt"))
-        target = form.EditDT;
-    else if (focus == QStringLiteral("name"))
-        target = form.FName;
-    else if (focus == QStringLiteral("memo")) {
-        form.PageControl->setCurrentWidget(form.TabSheet2);
-        target = form.Comment;
-    }
+    Named<QTabWidget>(&form, "PageControl")->setCurrentIndex(page);
+    QWidget* target = Named<QWidget>(&form, qPrintable(focus));
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
 
-    const std::map<int, QAction*> actions = { { Qt::Key_Left, form.Left1 },
-        { Qt::Key_Right, form.Right1 }, { Qt::Key_Up, form.Up1 }, { Qt::Key_Down, form.Down1 } };
-    std::map<QAction*, std::unique_ptr<QSignalSpy>> spies;
-    for (const auto& [k, action] : actions)
-        spies[action] = std::make_unique<QSignalSpy>(action, &QAction::triggered);
+    std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+    for (const char* name : { "Left1", "Right1", "Up1", "Down1" })
+        spies[QString::fromLatin1(name)]
+            = std::make_unique<QSignalSpy>(Named<QAction>(&form, name), &QAction::triggered);
 
     QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::ControlModifier);
-    for (const auto& [k, action] : actions)
-        QCOMPARE(spies[action]->count(), k == key ? 1 : 0);
+    for (const auto& [name, spy] : spies)
+        QVERIFY2(spy->count() == (name == command ? 1 : 0), qPrintable(name));
 }
 
 void MainWindowTest::timerTicksEvery300Milliseconds()
 {
-    TFirstStart f;
-    QVERIFY(f.Form.Timer->isActive());
-    QCOMPARE(f.Form.Timer->interval(), 300);
-    QVERIFY(!f.Form.Timer->isSingleShot());
+    TWindow f = TWindow::FirstStart(TShown::No);
+    QVERIFY(f.Find<QTimer>("Timer")->isActive());
+    QCOMPARE(f.Find<QTimer>("Timer")->interval(), 300);
+    QVERIFY(!f.Find<QTimer>("Timer")->isSingleShot());
 }
 
 void MainWindowTest::exitClosesTheWindow()
 {
     TMainForm& form = ShowFirstStart();
-    form.Exit1->trigger();
+    Named<QAction>(&form, "Exit1")->trigger();
     QVERIFY(!form.isVisible());
 }
 
@@ -479,9 +482,7 @@ void MainWindowTest::errorBoxText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("text");
-    const auto row = [](const char* name, const char* message, const char* text) {
-        QTest::newRow(name) << QString::fromLatin1(message) << QString::fromLatin1(text);
-    };
+    // Literal texts go into the QString columns as UTF-8.
     row("a letter gets a full stop", "File not found", "File not found.");
     row("a quote gets a full stop", "'1-2' is not a valid floating point value",
         "'1-2' is not a valid floating point value.");
@@ -504,9 +505,9 @@ void MainWindowTest::errorBoxText()
 
 void MainWindowTest::failingHandlerStopsAtTheFailureAndShowsOneBox()
 {
-    TFirstStart f;
+    TWindow f = TWindow::FirstStart(TShown::No);
     QStringList steps;
-    Guarded(&f.Form, [&] {
+    Guarded(f.Form.get(), [&] {
         steps << QStringLiteral("before");
         throw TConvertError("'x' is not a valid floating point value");
         steps << QStringLiteral("after");

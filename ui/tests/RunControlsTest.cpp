@@ -35,7 +35,7 @@ void Schedule(QList<TStep> steps)
 
 void ClickGo(TWindow& window)
 {
-    QTest::mouseClick(window->Go, Qt::LeftButton);
+    QTest::mouseClick(window.Button("Go"), Qt::LeftButton);
 }
 
 // What the run controls show.
@@ -48,8 +48,10 @@ struct TLook {
 
     static TLook Of(TWindow& w)
     {
-        return { w->Go->text(), w->ShapeRed->BrushColor(), w->ShapeLime->BrushColor(), w->GoKind(),
-            w->Images->isEnabled(), w->Null00->isEnabled(), w.World().StopFlag, w->Null00->text() };
+        return { w.Button("Go")->text(), w.Find<TShape>("ShapeRed")->BrushColor(),
+            w.Find<TShape>("ShapeLime")->BrushColor(), w->GoKind(),
+            w.Find<QMenu>("Images")->isEnabled(), w.Button("Null00")->isEnabled(),
+            w.World().StopFlag, w.Button("Null00")->text() };
     }
 };
 
@@ -158,8 +160,8 @@ void RunControlsTest::goAndStop()
 {
     TDialogScript script;
     TWindow window;
-    window->Null00->click();
-    QCOMPARE(window->Null00->text(), QStringLiteral("Yes Null"));
+    window.Button("Null00")->click();
+    QCOMPARE(window.Button("Null00")->text(), QStringLiteral("Yes Null"));
     TLook running {};
     std::int32_t countAtStop = 0;
     Schedule({ [&] {
@@ -176,8 +178,8 @@ void RunControlsTest::goAndStop()
     QCOMPARE(window.World().TimeCount, countAtStop);
     // The pair moved towards each other, and the listing shows it.
     QVERIFY(window.World().X[6] < 1.0L);
-    QVERIFY(window->Listing->Cell(3, 6) != QStringLiteral("1"));
-    QVERIFY(!window->Listing->Cell(3, 6).isEmpty());
+    QVERIFY(window.Listing().Cell(3, 6) != QStringLiteral("1"));
+    QVERIFY(!window.Listing().Cell(3, 6).isEmpty());
     QVERIFY(script.Errors.isEmpty());
 }
 
@@ -187,9 +189,10 @@ void RunControlsTest::enterStartsWithThePreviousDtEscapeStops()
 {
     TDialogScript script;
     TWindow window;
-    window->EditDT->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(window->EditDT, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(window->EditDT, QStringLiteral("0") + Separator() + QStringLiteral("5"));
+    window.Field("EditDT")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window.Field("EditDT"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(
+        window.Field("EditDT"), QStringLiteral("0") + Separator() + QStringLiteral("5"));
     long double dtInRun = 0.0L;
     QWidget* focus = nullptr;
     bool running = false;
@@ -199,11 +202,11 @@ void RunControlsTest::enterStartsWithThePreviousDtEscapeStops()
         running = !window.World().StopFlag;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     } });
-    QTest::keyClick(window->EditDT, Qt::Key_Return);
+    QTest::keyClick(window.Field("EditDT"), Qt::Key_Return);
     QVERIFY(running);
     // The set's own.
     QCOMPARE(dtInRun, 0.01L);
-    QCOMPARE(focus, window->EditDT);
+    QCOMPARE(focus, window.Field("EditDT"));
     CompareLook(TLook::Of(window), false);
 
     Schedule({ [&] {
@@ -223,14 +226,12 @@ void RunControlsTest::editDtExit_data()
     const QString sep = Separator();
     const QString other = sep == QStringLiteral(".") ? QStringLiteral(",") : QStringLiteral(".");
     // A bad text leaves the set's own Dt.
-    QTest::newRow("locale separator") << "-0" + sep + "25" << QString() << -0.25L;
-    QTest::newRow("two separators")
-        << "1" + sep + "2" + sep + "3"
-        << "'1" + sep + "2" + sep + "3" + "' is not a valid floating point value." << 0.01L;
-    QTest::newRow("other separator")
-        << "0" + other + "5"
-        << "'0" + other + "5' is not a valid floating point value." << 0.01L;
-    QTest::newRow("empty") << QString() << "'' is not a valid floating point value." << 0.01L;
+    row("locale separator", "-0" + sep + "25", QString(), -0.25L);
+    row("two separators", "1" + sep + "2" + sep + "3",
+        "'1" + sep + "2" + sep + "3" + "' is not a valid floating point value.", 0.01L);
+    row("other separator", "0" + other + "5",
+        "'0" + other + "5' is not a valid floating point value.", 0.01L);
+    row("empty", QString(), "'' is not a valid floating point value.", 0.01L);
 }
 
 void RunControlsTest::editDtExit()
@@ -239,11 +240,11 @@ void RunControlsTest::editDtExit()
     QFETCH(QString, error);
     TDialogScript script;
     TWindow window;
-    window->EditDT->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(window->EditDT, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window->EditDT, Qt::Key_Delete);
-    QTest::keyClicks(window->EditDT, typed);
-    window->Comment->setFocus(Qt::MouseFocusReason);
+    window.Field("EditDT")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window.Field("EditDT"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window.Field("EditDT"), Qt::Key_Delete);
+    QTest::keyClicks(window.Field("EditDT"), typed);
+    window.Find<QPlainTextEdit>("Comment")->setFocus(Qt::MouseFocusReason);
     QCOMPARE(script.Errors, error.isEmpty() ? QStringList() : QStringList { error });
     QTEST(window.World().Dt, "dt");
 }
@@ -251,8 +252,8 @@ void RunControlsTest::editDtExit()
 void RunControlsTest::dtFieldShowsALongValueFromItsStart_data()
 {
     QTest::addColumn<bool>("opened");
-    QTest::newRow("at start-up") << false;
-    QTest::newRow("after Open") << true;
+    row("at start-up", false);
+    row("after Open", true);
 }
 
 // One third does not fit the field: it must read "0.33…", not "…3333".
@@ -265,8 +266,8 @@ void RunControlsTest::dtFieldShowsALongValueFromItsStart()
     TDialogScript script;
     script.OpenAnswers << Path(QStringLiteral("third.ulv"));
     TWindow window;
-    if (opened) window->Open1->trigger();
-    QLineEdit& field = *window->EditDT;
+    if (opened) window.Action("Open1")->trigger();
+    QLineEdit& field = *window.Field("EditDT");
     QCOMPARE(field.text(), QStringLiteral("0") + Separator() + QStringLiteral("333333333333333"));
     QVERIFY(field.fontMetrics().horizontalAdvance(field.text()) > field.width());
 
@@ -274,7 +275,7 @@ void RunControlsTest::dtFieldShowsALongValueFromItsStart()
     const QString lead = QStringLiteral("0") + Separator() + QStringLiteral("33");
     QLineEdit probe(lead, field.parentWidget());
     probe.setGeometry(field.geometry());
-    window->Go->setFocus();
+    window.Button("Go")->setFocus();
     const QImage shown = field.grab().toImage();
     const QImage expected = probe.grab().toImage();
     const int leadEnd = field.fontMetrics().horizontalAdvance(lead) + 2;
@@ -305,18 +306,22 @@ void RunControlsTest::faultLeavesTheRunLook()
 
 void RunControlsTest::null00_data()
 {
-    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("figureMode");
+    QTest::addColumn<bool>("duringRun");
     QTest::addColumn<bool>("zeroed");
-    QTest::newRow("dialog cancelled") << "cancel" << true;
-    QTest::newRow("saved") << "save" << true;
-    QTest::newRow("figure mode") << "figure" << false;
+    row("dialog cancelled", false, false, false, true);
+    row("saved", true, false, false, true);
+    row("figure mode", false, true, false, false);
     // Open enables the button during a run; it still refuses.
-    QTest::newRow("during a run") << "run" << false;
+    row("during a run", false, false, true, false);
 }
 
 void RunControlsTest::null00()
 {
-    QFETCH(QString, situation);
+    QFETCH(bool, save);
+    QFETCH(bool, figureMode);
+    QFETCH(bool, duringRun);
     QFETCH(bool, zeroed);
     TGravonWorld set = PairSet(1.0L);
     set.V[6] = 0.5L;
@@ -327,39 +332,39 @@ void RunControlsTest::null00()
     const QString target = Path(QStringLiteral("still.ulv"));
     QFile::remove(target);
     TDialogScript script;
-    if (situation == QStringLiteral("save")) script.SaveAnswers << target;
-    if (situation == QStringLiteral("figure")) PutStartFile(QByteArray());
+    if (save) script.SaveAnswers << target;
+    if (figureMode) PutStartFile(QByteArray());
     TWindow window;
-    if (situation == QStringLiteral("figure")) window.World() = set;
-    QTest::mouseDClick(window->DaonsTable->viewport(), Qt::LeftButton);
-    QCOMPARE(window->Listing->Cell(3, 0), QStringLiteral("u(x)"));
+    if (figureMode) window.World() = set;
+    QTest::mouseDClick(window.Find<QTableView>("DaonsTable")->viewport(), Qt::LeftButton);
+    QCOMPARE(window.Listing().Cell(3, 0), QStringLiteral("u(x)"));
 
-    if (situation == QStringLiteral("run")) {
+    if (duringRun) {
         script.OpenAnswers << SetPath;
         Schedule({ [&] {
-                      window->Open1->trigger();
-                      window->Null00->click();
+                      window.Action("Open1")->trigger();
+                      window.Button("Null00")->click();
                   },
             [&] { ClickGo(window); } });
         ClickGo(window);
     } else {
-        window->Null00->click();
+        window.Button("Null00")->click();
     }
 
     QCOMPARE(window.World().V[6] == 0.0L, zeroed);
     QCOMPARE(window.World().NewW[7] == 0.0L, zeroed);
     if (zeroed) {
-        QCOMPARE(window->Listing->Cell(3, 6), QStringLiteral("0"));
-        QCOMPARE(window->Listing->Cell(5, 7), QStringLiteral("0"));
+        QCOMPARE(window.Listing().Cell(3, 6), QStringLiteral("0"));
+        QCOMPARE(window.Listing().Cell(5, 7), QStringLiteral("0"));
     }
-    QCOMPARE(window->Null00->text(), zeroed ? QStringLiteral("Yes Null") : QStringLiteral("0"));
-    const bool saved = situation == QStringLiteral("save");
-    QCOMPARE(QFile::exists(target), saved);
-    if (saved) {
+    QCOMPARE(
+        window.Button("Null00")->text(), zeroed ? QStringLiteral("Yes Null") : QStringLiteral("0"));
+    QCOMPARE(QFile::exists(target), save);
+    if (save) {
         QCOMPARE(FileBytes(target), std::optional<QByteArray>(RecordBytes(window.World())));
         QCOMPARE(FileBytes(DefaultStartFilePath()),
             std::optional<QByteArray>(QFile::encodeName(target)));
-        QCOMPARE(window->FName->text(), target);
+        QCOMPARE(window.Field("FName")->text(), target);
     }
     QVERIFY(script.Errors.isEmpty());
 }
@@ -373,15 +378,15 @@ void RunControlsTest::null00ShowsWhenItIsDisabled()
     bool disabled = false;
     QRect inkInRun;
     Schedule({ [&] {
-        disabled = !window->Null00->isEnabled();
-        inkInRun = RedInk(*window->Null00);
+        disabled = !window.Button("Null00")->isEnabled();
+        inkInRun = RedInk(*window.Button("Null00"));
         ClickGo(window);
     } });
     ClickGo(window);
     QVERIFY(disabled);
     QVERIFY(inkInRun.isEmpty());
-    QVERIFY(window->Null00->isEnabled());
-    QVERIFY(!RedInk(*window->Null00).isEmpty());
+    QVERIFY(window.Button("Null00")->isEnabled());
+    QVERIFY(!RedInk(*window.Button("Null00")).isEmpty());
 }
 
 // "Yes Null" shows whole inside the 25-pixel button, not cut at its edges.
@@ -389,12 +394,12 @@ void RunControlsTest::null00CaptionFitsItsButton()
 {
     TDialogScript script;
     TWindow window;
-    window->Null00->click();
-    QCOMPARE(window->Null00->text(), QStringLiteral("Yes Null"));
-    QCOMPARE(window->Null00->size(), QSize(25, 25));
-    const QRect ink = RedInk(*window->Null00);
+    window.Button("Null00")->click();
+    QCOMPARE(window.Button("Null00")->text(), QStringLiteral("Yes Null"));
+    QCOMPARE(window.Button("Null00")->size(), QSize(25, 25));
+    const QRect ink = RedInk(*window.Button("Null00"));
     QVERIFY(!ink.isEmpty());
-    QVERIFY2(window->Null00->rect().adjusted(2, 2, -2, -2).contains(ink),
+    QVERIFY2(window.Button("Null00")->rect().adjusted(2, 2, -2, -2).contains(ink),
         qPrintable(QStringLiteral("%1, %2 to %3, %4")
                        .arg(ink.left())
                        .arg(ink.top())
@@ -409,21 +414,21 @@ void RunControlsTest::timeLabelAfterDoubleClick()
     QString before, after;
     std::int32_t count = 0;
     Schedule({ [&] {
-                  before = window->LTime->text();
-                  QTest::mouseDClick(window->LTime, Qt::LeftButton);
+                  before = window.Find<TTimeLabel>("LTime")->text();
+                  QTest::mouseDClick(window.Find<TTimeLabel>("LTime"), Qt::LeftButton);
                   // Not at once: the next pass writes it.
-                  after = window->LTime->text();
+                  after = window.Find<TTimeLabel>("LTime")->text();
               },
         [&] {
             count = window.World().TimeCount;
-            QCOMPARE(window->LTime->text(), QString::number(count));
+            QCOMPARE(window.Find<TTimeLabel>("LTime")->text(), QString::number(count));
             ClickGo(window);
         } });
     ClickGo(window);
     QCOMPARE(before, QStringLiteral("0"));
     QCOMPARE(after, QStringLiteral("0"));
     QVERIFY(count >= 2);
-    QCOMPARE(window->LTime->text(), QString::number(count));
+    QCOMPARE(window.Find<TTimeLabel>("LTime")->text(), QString::number(count));
 }
 
 // The start click runs a new loop inside the old one's pumping; once that
@@ -434,21 +439,21 @@ void RunControlsTest::timeLabelCostsNoLayoutAndRepaintsAtTheScreensPace()
 {
     TDialogScript script;
     TWindow window;
-    QTest::mouseDClick(window->LTime, Qt::LeftButton);
+    QTest::mouseDClick(window.Find<TTimeLabel>("LTime"), Qt::LeftButton);
     QVERIFY(window->ShowTime);
     TEventCounter paints(QEvent::Paint);
     TEventCounter layouts(QEvent::LayoutRequest);
-    window->LTime->installEventFilter(&paints);
-    window->LTime->parentWidget()->installEventFilter(&layouts);
-    window->ShowList->setChecked(false);
+    window.Find<TTimeLabel>("LTime")->installEventFilter(&paints);
+    window.Find<TTimeLabel>("LTime")->parentWidget()->installEventFilter(&layouts);
+    window.Button("ShowList")->setChecked(false);
 
     QElapsedTimer clock;
-    QTimer::singleShot(300, window->Go, [&] { ClickGo(window); });
+    QTimer::singleShot(300, window.Button("Go"), [&] { ClickGo(window); });
     clock.start();
     ClickGo(window);
     const qint64 elapsed = clock.elapsed();
     const std::int32_t passes = window.World().TimeCount;
-    QCOMPARE(window->LTime->text(), QString::number(passes));
+    QCOMPARE(window.Find<TTimeLabel>("LTime")->text(), QString::number(passes));
     QVERIFY2(passes > 200, qPrintable(QString::number(passes)));
     // Only Go's two captions, "Stop" and "Go", ask for one.
     QVERIFY2(layouts.Count <= 2, qPrintable(QString::number(layouts.Count)));
@@ -483,8 +488,8 @@ void RunControlsTest::stopAndStartInOnePumping()
 void RunControlsTest::closeWaitsForTheStop_data()
 {
     QTest::addColumn<bool>("viaExit");
-    QTest::newRow("Exit") << true;
-    QTest::newRow("window closed") << false;
+    row("Exit", true);
+    row("window closed", false);
 }
 
 void RunControlsTest::closeWaitsForTheStop()
@@ -497,7 +502,7 @@ void RunControlsTest::closeWaitsForTheStop()
     Schedule({ [&] {
                   countAtClose = window.World().TimeCount;
                   if (viaExit)
-                      window->Exit1->trigger();
+                      window.Action("Exit1")->trigger();
                   else
                       window->close();
               },
@@ -519,8 +524,8 @@ void RunControlsTest::closeWaitsForTheStop()
 void RunControlsTest::closeWithoutARun_data()
 {
     QTest::addColumn<bool>("fault");
-    QTest::newRow("after a fault") << true;
-    QTest::newRow("after a failed start-up") << false;
+    row("after a fault", true);
+    row("after a failed start-up", false);
 }
 
 void RunControlsTest::closeWithoutARun()
@@ -533,7 +538,7 @@ void RunControlsTest::closeWithoutARun()
     if (fault) ClickGo(window);
     QCOMPARE(script.Errors.size(), 1);
     QVERIFY(!window.World().StopFlag);
-    window->Exit1->trigger();
+    window.Action("Exit1")->trigger();
     QVERIFY(!window->isVisible());
 }
 
@@ -549,7 +554,7 @@ void RunControlsTest::openDuringARun()
     std::int32_t countBeforeOpen = 0, countAfterOpen = -1, countNextPass = 0;
     Schedule({ [&] {
                   countBeforeOpen = window.World().TimeCount;
-                  window->Open1->trigger();
+                  window.Action("Open1")->trigger();
                   countAfterOpen = window.World().TimeCount;
               },
         [&] {
@@ -559,7 +564,7 @@ void RunControlsTest::openDuringARun()
     ClickGo(window);
     QCOMPARE(countAfterOpen, 0);
     QCOMPARE(countNextPass, countBeforeOpen + 1);
-    QCOMPARE(window->FName->text(), other);
+    QCOMPARE(window.Field("FName")->text(), other);
     QCOMPARE(window.World().A[6], 9.0L);
     QVERIFY(window.World().X[6] < 1.0L);
     QVERIFY(script.Errors.isEmpty());

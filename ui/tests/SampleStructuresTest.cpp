@@ -45,18 +45,14 @@ void SampleStructuresTest::ulvos_data()
     const QString other = Path(QStringLiteral("other.ulv"));
     const QString missing = Path(QStringLiteral("missing.ulv"));
     const QString shortFile = Path(QStringLiteral("short.ulv"));
-    QTest::newRow("start file missing") << NoStartFile << "The start File not found."
-                                        << "" << shown << 0.0L << 3.0L << 0.5L;
+    row("start file missing", NoStartFile, "The start File not found.", "", shown, 0.0L, 3.0L,
+        0.5L);
     // The easy square in slots 1 to 4; slots 6 and 7 keep what they held.
-    QTest::newRow("empty start file") << QByteArray() << ""
-                                      << "" << StabilName << 5.0L << 3.0L << 0.5L;
-    QTest::newRow("named set") << QFile::encodeName(other) << ""
-                               << "" << other << 0.0L << 8.0L << 0.01L;
-    QTest::newRow("named set missing") << QFile::encodeName(missing) << ""
-                                       << "" << missing << 5.0L << 3.0L << 0.5L;
-    QTest::newRow("named set short")
-        << QFile::encodeName(shortFile) << ""
-        << "Read beyond end of file." << shortFile << 0.0L << 3.0L << 0.5L;
+    row("empty start file", QByteArray(), "", "", StabilName, 5.0L, 3.0L, 0.5L);
+    row("named set", QFile::encodeName(other), "", "", other, 0.0L, 8.0L, 0.01L);
+    row("named set missing", QFile::encodeName(missing), "", "", missing, 5.0L, 3.0L, 0.5L);
+    row("named set short", QFile::encodeName(shortFile), "", "Read beyond end of file.", shortFile,
+        0.0L, 3.0L, 0.5L);
 }
 
 // "Ulvos" after "Spiral", on a set that has run a while with a Dt typed in:
@@ -75,14 +71,15 @@ void SampleStructuresTest::ulvos()
     TDialogScript script;
     TWindow window;
 
-    window->EditDT->setFocus(Qt::MouseFocusReason);
-    window->EditDT->setText(QStringLiteral("0") + QLocale::system().decimalPoint() + u'5');
-    QTimer::singleShot(0, window->Go, [&] { QTest::mouseClick(window->Go, Qt::LeftButton); });
-    QTest::mouseClick(window->Go, Qt::LeftButton);
+    window.Field("EditDT")->setFocus(Qt::MouseFocusReason);
+    window.Field("EditDT")->setText(QStringLiteral("0") + QLocale::system().decimalPoint() + u'5');
+    QTimer::singleShot(
+        0, window.Button("Go"), [&] { QTest::mouseClick(window.Button("Go"), Qt::LeftButton); });
+    QTest::mouseClick(window.Button("Go"), Qt::LeftButton);
     const std::int32_t count = window.World().TimeCount;
     QVERIFY(count >= 1);
-    window->Spiral1->trigger();
-    QVERIFY(!window->Go->isEnabled());
+    window.Action("Spiral1")->trigger();
+    QVERIFY(!window.Button("Go")->isEnabled());
 
     PutStartFile(startFile == NoStartFile ? std::nullopt : std::optional<QByteArray>(startFile));
     const QByteArray before = RecordBytes(window.World());
@@ -93,27 +90,27 @@ void SampleStructuresTest::ulvos()
     QCOMPARE(
         script.Informations, information.isEmpty() ? QStringList() : QStringList { information });
     QCOMPARE(script.Errors, error.isEmpty() ? QStringList() : QStringList { error });
-    QTEST(window->FName->text(), "fName");
+    QTEST(window.Field("FName")->text(), "fName");
     QTEST(window.World().A[1], "slot1A");
     QTEST(window.World().A[6], "slot6A");
     QTEST(window.World().Dt, "dt");
     QVERIFY(!window.World().FigureMode);
-    QVERIFY(window->Go->isEnabled());
-    QVERIFY(window->Null00->isEnabled());
-    QCOMPARE(window->EditDT->text(), QStringLiteral("0.5"));
+    QVERIFY(window.Button("Go")->isEnabled());
+    QVERIFY(window.Button("Null00")->isEnabled());
+    QCOMPARE(window.Field("EditDT")->text(), QStringLiteral("0.5"));
     QCOMPARE(window.World().TimeCount, count);
-    QCOMPARE(window->Comment->toPlainText(), QStringLiteral("note"));
+    QCOMPARE(window.Find<QPlainTextEdit>("Comment")->toPlainText(), QStringLiteral("note"));
     if (!information.isEmpty() || !error.isEmpty()) QCOMPARE(RecordBytes(window.World()), before);
-    if (window->FName->text() == StabilName) {
+    if (window.Field("FName")->text() == StabilName) {
         QCOMPARE(window.Document().CurrentFileName, StabilName);
-        QCOMPARE(window->Listing->Cell(1, 4), QStringLiteral("5"));
-        QCOMPARE(window->Listing->Cell(2, 4), QStringLiteral("1.5"));
-        QCOMPARE(window->Listing->Cell(1, 6), QStringLiteral("3"));
+        QCOMPARE(window.Listing().Cell(1, 4), QStringLiteral("5"));
+        QCOMPARE(window.Listing().Cell(2, 4), QStringLiteral("1.5"));
+        QCOMPARE(window.Listing().Cell(1, 6), QStringLiteral("3"));
         QCOMPARE(window.World().X[4], -0.212L);
         QCOMPARE(window.World().V[1], 0.0L);
     }
-    if (window->FName->text() == Path(QStringLiteral("other.ulv")))
-        QCOMPARE(window->Listing->Cell(1, 6), QStringLiteral("8"));
+    if (window.Field("FName")->text() == Path(QStringLiteral("other.ulv")))
+        QCOMPARE(window.Listing().Cell(1, 6), QStringLiteral("8"));
 }
 
 // With a rotation pending, each drawing of the figure turns it once; Spiral
@@ -127,17 +124,17 @@ void SampleStructuresTest::spiralTwiceGivesTheStartingPicture()
     TWindow window;
     window.State->Camera.DeltaTeta = 0.3L;
 
-    window->Spiral1->trigger();
+    window.Action("Spiral1")->trigger();
     const QImage first = window->Canvas.Image.copy();
-    window->Spiral1->trigger();
+    window.Action("Spiral1")->trigger();
     QCOMPARE(window->Canvas.Image, first);
     window->RedrawView();
     QVERIFY(window->Canvas.Image != first);
 
     QVERIFY(window.World().FigureMode);
-    QVERIFY(!window->Go->isEnabled());
-    QVERIFY(!window->Null00->isEnabled());
-    QCOMPARE(window->FName->text(), shown);
+    QVERIFY(!window.Button("Go")->isEnabled());
+    QVERIFY(!window.Button("Null00")->isEnabled());
+    QCOMPARE(window.Field("FName")->text(), shown);
     QCOMPARE(window.Document().CurrentFileName, shown);
     QCOMPARE(window.World().A[6], 3.0L);
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QPair>
 #include <QScreen>
@@ -13,10 +14,36 @@
 #include <QStringList>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
+
+// One row of a QtTest data table: its name, then a value for each column
+// in the order the columns were added.
+template <class... Values> void row(const char* name, const Values&... values)
+{
+    (QTest::newRow(name) << ... << values);
+}
+
+// A number written with a full stop, as the windows show it: with the
+// decimal separator of the user's locale.
+inline QString LocalNumber(const char* text)
+{
+    return QString::fromLatin1(text).replace(u'.', QLocale::system().decimalPoint());
+}
+
+// The form's child of that kind and design name. A form without it is
+// built wrong: the test program ends, naming what is missing.
+template <class T> T* Named(const QObject* form, const char* name)
+{
+    T* child = form->findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("%s has no %s named %s", form->metaObject()->className(),
+            T::staticMetaObject.className(), name);
+    return child;
+}
 
 // Answers the program's dialogs in place of a user and records what they
 // said. The real dialogs come back when it goes out of scope.
@@ -28,6 +55,7 @@ struct TDialogScript {
     // the user cancels.
     QStringList OpenAnswers;
     QStringList SaveAnswers;
+    QStringList PictureAnswers;
     bool ConfirmAnswer = false;
 
     TDialogScript()
@@ -35,6 +63,7 @@ struct TDialogScript {
         TDialogs& d = Dialogs();
         d.ChooseOpenFile = [this](QWidget*) { return Next(OpenAnswers); };
         d.ChooseSaveFile = [this](QWidget*) { return Next(SaveAnswers); };
+        d.ChooseSavePicture = [this](QWidget*) { return Next(PictureAnswers); };
         d.Confirm = [this](QWidget*, const QString& q) {
             Questions << q;
             return ConfirmAnswer;

@@ -2,6 +2,7 @@
 #include "MainForm.h"
 #include "TestSupport.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QSlider>
@@ -12,9 +13,6 @@
 #include <cmath>
 #include <memory>
 
-using TButtonMember = QToolButton* TMainForm::*;
-Q_DECLARE_METATYPE(TButtonMember)
-
 namespace {
 
 using TSlotPoints = std::array<std::array<long double, 2>, SpiralPointCount + 1>;
@@ -22,19 +20,19 @@ using TSlotPoints = std::array<std::array<long double, 2>, SpiralPointCount + 1>
 // The figure's points 1 to 19 in the screen plane (x, y).
 TSlotPoints FigurePlane(const TGravonWorld& w)
 {
-    TSlotPoints p{};
+    TSlotPoints p {};
     for (int k = 1; k <= SpiralPointCount; ++k)
-        p[k] = {w.FigureX[k], w.FigureY[k]};
+        p[k] = { w.FigureX[k], w.FigureY[k] };
     return p;
 }
 
 // Points turned about z by angle, as the rotation matrix does it.
 TSlotPoints TurnedAboutZ(const TSlotPoints& p, long double angle)
 {
-    TSlotPoints r{};
+    TSlotPoints r {};
     for (int k = 1; k <= SpiralPointCount; ++k) {
-        r[k] = {std::cos(angle) * p[k][0] - std::sin(angle) * p[k][1],
-            std::sin(angle) * p[k][0] + std::cos(angle) * p[k][1]};
+        r[k] = { std::cos(angle) * p[k][0] - std::sin(angle) * p[k][1],
+            std::sin(angle) * p[k][0] + std::cos(angle) * p[k][1] };
     }
     return r;
 }
@@ -59,8 +57,7 @@ int Farthest(const TSlotPoints& p)
 {
     int best = 1;
     for (int k = 2; k <= SpiralPointCount; ++k) {
-        if (std::hypot(p[k][0], p[k][1]) > std::hypot(p[best][0], p[best][1]))
-            best = k;
+        if (std::hypot(p[k][0], p[k][1]) > std::hypot(p[best][0], p[best][1])) best = k;
     }
     return best;
 }
@@ -81,12 +78,12 @@ class ViewControlsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TProgramState> State;
-    std::unique_ptr<TMainForm> Form;
     std::unique_ptr<TDialogScript> Script;
+    std::unique_ptr<TWindow> Window;
+    TMainForm* Form = nullptr;
 
-    TCamera& Camera() { return State->Camera; }
-    TGravonWorld& World() { return State->World; }
+    TCamera& Camera() { return Window->Camera(); }
+    TGravonWorld& World() { return Window->World(); }
 
     // The built-in spiral, drawn once.
     void UseFigure()
@@ -102,8 +99,8 @@ private:
     {
         TGravonWorld& w = World();
         w.FigureMode = false;
-        const long double points[][3]
-            = {{1.0L, 0.0L, 0.0L}, {0.0L, 3.0L, 0.0L}, {0.0L, 0.0L, 1.0L}, {0.5L, 1.0L, -0.7L}};
+        const long double points[][3] = { { 1.0L, 0.0L, 0.0L }, { 0.0L, 3.0L, 0.0L },
+            { 0.0L, 0.0L, 1.0L }, { 0.5L, 1.0L, -0.7L } };
         for (int k = 1; k <= 4; ++k) {
             w.Present[k] = true;
             w.X[k] = points[k - 1][0];
@@ -124,8 +121,8 @@ private:
 
     void Drag(Qt::MouseButton button, QPoint from, QPoint to)
     {
-        QTest::mousePress(Form->ViewArea, button, {}, from);
-        QTest::mouseRelease(Form->ViewArea, button, {}, to);
+        QTest::mousePress(Window->Find("ViewArea"), button, {}, from);
+        QTest::mouseRelease(Window->Find("ViewArea"), button, {}, to);
     }
 
 private slots:
@@ -134,29 +131,28 @@ private slots:
     void init()
     {
         Script = std::make_unique<TDialogScript>();
-        State = std::make_unique<TProgramState>();
-        Form = std::make_unique<TMainForm>(*State);
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        Window = std::make_unique<TWindow>();
+        Form = Window->Form.get();
         // The timer's ticks are given by hand where a test needs them.
-        Form->Timer->stop();
+        Window->Find<QTimer>("Timer")->stop();
     }
 
     void cleanup()
     {
         QVERIFY2(Script->Errors.isEmpty(), qPrintable(Script->Errors.join(u'\n')));
-        Form.reset();
-        State.reset();
+        Form = nullptr;
+        Window.reset();
         Script.reset();
     }
 
     void startUpStepsStayUntilTheTrackBarMoves()
     {
-        QCOMPARE(Form->TrackBar->value(), 5);
+        QSlider* trackBar = Window->Find<QSlider>("TrackBar");
+        QCOMPARE(trackBar->value(), 5);
         QCOMPARE(Camera().AngleStep, 0.01L);
         QCOMPARE(Camera().ZoomStep, 3.0L);
-        Form->TrackBar->setValue(6);
-        Form->TrackBar->setValue(5);
+        trackBar->setValue(6);
+        trackBar->setValue(5);
         QCOMPARE(Camera().AngleStep, 0.01L);
         QCOMPARE(Camera().ZoomStep, 7.0L);
     }
@@ -165,10 +161,10 @@ private slots:
     {
         UseGravons();
         const QImage before = Form->Canvas.Image.copy();
-        Form->DaoTeta->click();
+        Window->Button("DaoTeta")->click();
         QCOMPARE(Camera().Teta, -0.01L);
         QVERIFY(Form->Canvas.Image != before);
-        Form->DaoTeta1->click();
+        Window->Button("DaoTeta1")->click();
         QCOMPARE(Camera().Teta, 0.0L);
         QCOMPARE(Camera().DeltaTeta, 0.0L);
         QCOMPARE(Form->Canvas.Image, before);
@@ -179,16 +175,16 @@ private slots:
         UseFigure();
         const TSlotPoints start = FigurePlane(World());
         for (int i = 0; i < 10; ++i)
-            Form->DaoPhi->click();
+            Window->Button("DaoPhi")->click();
         QCOMPARE(Camera().DeltaPhi, 0.0L);
         QCOMPARE(Camera().Phi, 0.0L);
         const TSlotPoints turned = TurnedAboutZ(start, 0.1L);
         QVERIFY(LargestDifference(FigurePlane(World()), turned) < 1e-12L);
 
-        Form->DaoForvard->click();
-        Form->Right1->trigger();
-        Form->Down1->trigger();
-        Form->MoveToCenter->trigger();
+        Window->Button("DaoForvard")->click();
+        Window->Action("Right1")->trigger();
+        Window->Action("Down1")->trigger();
+        Window->Action("MoveToCenter")->trigger();
         QCOMPARE(Camera().Zoom, 120.0L);
         QCOMPARE(Camera().PanOffsetX, 0.0L);
         QCOMPARE(Camera().PanOffsetY, 0.0L);
@@ -197,14 +193,14 @@ private slots:
 
     void zoomOutReducesThenDivides()
     {
-        const long double expected[] = {111, 102, 93, 84, 75, 66, 57, 48, 39, 30, 21, 7.0L,
-            7.0L / 3.0L, 7.0L / 3.0L / 3.0L};
+        const long double expected[] = { 111, 102, 93, 84, 75, 66, 57, 48, 39, 30, 21, 7.0L,
+            7.0L / 3.0L, 7.0L / 3.0L / 3.0L };
         QCOMPARE(Camera().Zoom, 120.0L);
         for (long double zoom : expected) {
-            Form->DaoBack->click();
+            Window->Button("DaoBack")->click();
             QCOMPARE(Camera().Zoom, zoom);
         }
-        Form->DaoForvard->click();
+        Window->Button("DaoForvard")->click();
         QCOMPARE(Camera().Zoom, 7.0L / 3.0L / 3.0L + 9.0L);
     }
 
@@ -213,10 +209,10 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<long double>("zoom");
         QTest::addColumn<long double>("expected");
-        QTest::newRow("step 0.5 doubles 4") << 0 << 4.0L << 8.0L;
-        QTest::newRow("step 1 keeps 8") << 1 << 8.0L << 8.0L;
-        QTest::newRow("step 1 reduces 9 by 3") << 1 << 9.0L << 6.0L;
-        QTest::newRow("step 50 divides 400") << 10 << 400.0L << 8.0L;
+        row("step 0.5 doubles 4", 0, 4.0L, 8.0L);
+        row("step 1 keeps 8", 1, 8.0L, 8.0L);
+        row("step 1 reduces 9 by 3", 1, 9.0L, 6.0L);
+        row("step 50 divides 400", 10, 400.0L, 8.0L);
     }
 
     void smallZoomOutFollowsTheTrackBar()
@@ -224,9 +220,9 @@ private slots:
         QFETCH(int, position);
         QFETCH(long double, zoom);
         QFETCH(long double, expected);
-        Form->TrackBar->setValue(position);
+        Window->Find<QSlider>("TrackBar")->setValue(position);
         Camera().Zoom = zoom;
-        Form->DaoBack->click();
+        Window->Button("DaoBack")->click();
         QCOMPARE(Camera().Zoom, expected);
     }
 
@@ -236,37 +232,38 @@ private slots:
         // the zoom negative.
         Camera().ZoomStep = 0.0L;
         Camera().Zoom = -5.0L;
-        Form->DaoBack->click();
+        Window->Button("DaoBack")->click();
         QCOMPARE(Camera().Zoom, -5.0L);
-        QCOMPARE(Script->Errors, QStringList{QStringLiteral("Floating point division by zero.")});
+        QCOMPARE(
+            Script->Errors, QStringList { QStringLiteral("Floating point division by zero.") });
         Script->Errors.clear();
     }
 
     void rotationButtonsTurnTheirAngle_data()
     {
-        QTest::addColumn<TButtonMember>("button");
+        QTest::addColumn<QString>("button");
         QTest::addColumn<long double>("teta");
         QTest::addColumn<long double>("psi");
         QTest::addColumn<long double>("phi");
-        QTest::newRow("DaoTeta") << &TMainForm::DaoTeta << -0.05L << 0.0L << 0.0L;
-        QTest::newRow("DaoTeta1") << &TMainForm::DaoTeta1 << 0.05L << 0.0L << 0.0L;
-        QTest::newRow("DaoPsi") << &TMainForm::DaoPsi << 0.0L << -0.05L << 0.0L;
-        QTest::newRow("DaoPsi1") << &TMainForm::DaoPsi1 << 0.0L << 0.05L << 0.0L;
-        QTest::newRow("DaoPhi") << &TMainForm::DaoPhi << 0.0L << 0.0L << 0.05L;
-        QTest::newRow("DaoPhi1") << &TMainForm::DaoPhi1 << 0.0L << 0.0L << -0.05L;
+        row("DaoTeta", "DaoTeta", -0.05L, 0.0L, 0.0L);
+        row("DaoTeta1", "DaoTeta1", 0.05L, 0.0L, 0.0L);
+        row("DaoPsi", "DaoPsi", 0.0L, -0.05L, 0.0L);
+        row("DaoPsi1", "DaoPsi1", 0.0L, 0.05L, 0.0L);
+        row("DaoPhi", "DaoPhi", 0.0L, 0.0L, 0.05L);
+        row("DaoPhi1", "DaoPhi1", 0.0L, 0.0L, -0.05L);
     }
 
     // Track bar at 6: the angle step 0.05.
     void rotationButtonsTurnTheirAngle()
     {
-        QFETCH(TButtonMember, button);
+        QFETCH(QString, button);
         QFETCH(long double, teta);
         QFETCH(long double, psi);
         QFETCH(long double, phi);
         UseGravons();
-        Form->TrackBar->setValue(6);
+        Window->Find<QSlider>("TrackBar")->setValue(6);
         const QImage before = Form->Canvas.Image.copy();
-        (Form.get()->*button)->click();
+        Window->Button(qPrintable(button))->click();
         QCOMPARE(Camera().Teta, teta);
         QCOMPARE(Camera().Psi, psi);
         QCOMPARE(Camera().Phi, phi);
@@ -286,28 +283,24 @@ private slots:
         QTest::addColumn<long double>("phi");
         QTest::addColumn<long double>("zoom");
         // Start-up steps: 0.01 radian and 3 zoom units per pixel.
-        QTest::newRow("left right 10") << Qt::LeftButton << QPoint(50, 50) << QPoint(60, 50)
-                                       << 0.0L << 0.0L << -0.1L << 120.0L;
-        QTest::newRow("left down 10") << Qt::LeftButton << QPoint(50, 50) << QPoint(50, 60)
-                                      << 0.1L << 0.0L << 0.0L << 120.0L;
-        QTest::newRow("middle left 20 up 5") << Qt::MiddleButton << QPoint(50, 50)
-                                             << QPoint(30, 45) << -0.05L << 0.0L << 0.2L << 120.0L;
-        QTest::newRow("right right 10 up 10") << Qt::RightButton << QPoint(50, 50)
-                                              << QPoint(60, 40) << 0.0L << -0.1L << 0.0L << 150.0L;
-        QTest::newRow("right down 50") << Qt::RightButton << QPoint(50, 20) << QPoint(50, 70)
-                                       << 0.0L << 0.0L << 0.0L << -30.0L;
-        QTest::newRow("left released outside")
-            << Qt::LeftButton << QPoint(50, 50) << QPoint(-30, 50) << 0.0L << 0.0L << 0.8L
-            << 120.0L;
-        QTest::newRow("right released outside")
-            << Qt::RightButton << QPoint(50, 50) << QPoint(-30, 90) << 0.0L << 0.0L << 0.0L
-            << 120.0L;
-        QTest::newRow("middle released outside")
-            << Qt::MiddleButton << QPoint(50, 50) << QPoint(50, -10) << 0.0L << 0.0L << 0.0L
-            << 120.0L;
-        QTest::newRow("click without movement") << Qt::LeftButton << QPoint(50, 50)
-                                                << QPoint(50, 50) << 0.0L << 0.0L << 0.0L
-                                                << 120.0L;
+        row("left right 10", Qt::LeftButton, QPoint(50, 50), QPoint(60, 50), 0.0L, 0.0L, -0.1L,
+            120.0L);
+        row("left down 10", Qt::LeftButton, QPoint(50, 50), QPoint(50, 60), 0.1L, 0.0L, 0.0L,
+            120.0L);
+        row("middle left 20 up 5", Qt::MiddleButton, QPoint(50, 50), QPoint(30, 45), -0.05L, 0.0L,
+            0.2L, 120.0L);
+        row("right right 10 up 10", Qt::RightButton, QPoint(50, 50), QPoint(60, 40), 0.0L, -0.1L,
+            0.0L, 150.0L);
+        row("right down 50", Qt::RightButton, QPoint(50, 20), QPoint(50, 70), 0.0L, 0.0L, 0.0L,
+            -30.0L);
+        row("left released outside", Qt::LeftButton, QPoint(50, 50), QPoint(-30, 50), 0.0L, 0.0L,
+            0.8L, 120.0L);
+        row("right released outside", Qt::RightButton, QPoint(50, 50), QPoint(-30, 90), 0.0L, 0.0L,
+            0.0L, 120.0L);
+        row("middle released outside", Qt::MiddleButton, QPoint(50, 50), QPoint(50, -10), 0.0L,
+            0.0L, 0.0L, 120.0L);
+        row("click without movement", Qt::LeftButton, QPoint(50, 50), QPoint(50, 50), 0.0L, 0.0L,
+            0.0L, 120.0L);
     }
 
     // In gravon mode a drag goes into the angles and the increments are
@@ -322,7 +315,7 @@ private slots:
         QFETCH(long double, phi);
         QFETCH(long double, zoom);
         UseGravons();
-        Form->ShowSpin->trigger();
+        Window->Action("ShowSpin")->trigger();
         Drag(button, from, to);
         VERIFY_NEAR(Camera().Teta, teta);
         VERIFY_NEAR(Camera().Psi, psi);
@@ -339,12 +332,13 @@ private slots:
     void rightReleaseAfterAPressElsewhereUsesTheLastPress()
     {
         UseGravons();
-        QTest::mousePress(Form->ViewArea, Qt::LeftButton, {}, QPoint(50, 50));
-        QTest::mousePress(Form->ViewArea, Qt::RightButton, {}, QPoint(-40, 30));
-        QTest::mouseRelease(Form->ViewArea, Qt::RightButton, {}, QPoint(60, 50));
+        QWidget* view = Window->Find("ViewArea");
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mousePress(view, Qt::RightButton, {}, QPoint(-40, 30));
+        QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(60, 50));
         VERIFY_NEAR(Camera().Psi, -0.6L);
         QCOMPARE(Camera().Zoom, 120.0L - 150.0L);
-        QTest::mouseRelease(Form->ViewArea, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(50, 50));
         QCOMPARE(Camera().Phi, 0.0L);
         QCOMPARE(Camera().Teta, 0.0L);
     }
@@ -352,8 +346,8 @@ private slots:
     void clickWithoutMovementChangesNothing_data()
     {
         QTest::addColumn<bool>("figure");
-        QTest::newRow("figure") << true;
-        QTest::newRow("gravons") << false;
+        row("figure", true);
+        row("gravons", false);
     }
 
     void clickWithoutMovementChangesNothing()
@@ -362,7 +356,7 @@ private slots:
         UseMode(figure);
         const TGravonWorld before = World();
         const QImage picture = Form->Canvas.Image.copy();
-        Form->ShowSpin->trigger();
+        Window->Action("ShowSpin")->trigger();
         Drag(Qt::LeftButton, QPoint(70, 40), QPoint(70, 40));
         Drag(Qt::RightButton, QPoint(30, 20), QPoint(30, 20));
         QCOMPARE(Camera().DeltaTeta, 0.0L);
@@ -378,7 +372,7 @@ private slots:
     void leftDragWithShowSpinSpinsTheFigureUntilStop()
     {
         UseFigure();
-        Form->ShowSpin->trigger();
+        Window->Action("ShowSpin")->trigger();
         QVERIFY(Form->SpinEnabled);
         const TSlotPoints start = FigurePlane(World());
         Drag(Qt::LeftButton, QPoint(100, 60), QPoint(110, 60));
@@ -389,7 +383,7 @@ private slots:
         Form->TimerTimer();
         QVERIFY(LargestDifference(FigurePlane(World()), TurnedAboutZ(start, -0.3L)) < 1e-12L);
 
-        Form->DaoStop->click();
+        Window->Button("DaoStop")->click();
         QCOMPARE(Camera().DeltaPhi, 0.0L);
         const TSlotPoints stopped = FigurePlane(World());
         Form->TimerTimer();
@@ -399,8 +393,8 @@ private slots:
     void theTimerSpinsTheFigure()
     {
         UseFigure();
-        Form->Timer->start();
-        Form->ShowSpin->trigger();
+        Window->Find<QTimer>("Timer")->start();
+        Window->Action("ShowSpin")->trigger();
         const TSlotPoints start = FigurePlane(World());
         const int k = Farthest(start);
         const long double first = std::atan2(start[k][1], start[k][0]);
@@ -412,10 +406,10 @@ private slots:
         Drag(Qt::LeftButton, QPoint(100, 60), QPoint(110, 60));
         QTRY_VERIFY_WITH_TIMEOUT(steps() > 2.5L, 5000);
         const long double whole = std::nearbyint(steps());
-        QVERIFY(LargestDifference(FigurePlane(World()), TurnedAboutZ(start, -0.1L * whole))
-            < 1e-12L);
+        QVERIFY(
+            LargestDifference(FigurePlane(World()), TurnedAboutZ(start, -0.1L * whole)) < 1e-12L);
 
-        Form->DaoStop->click();
+        Window->Button("DaoStop")->click();
         const TSlotPoints stopped = FigurePlane(World());
         QTest::qWait(700);
         QVERIFY(FigurePlane(World()) == stopped);
@@ -424,11 +418,11 @@ private slots:
     void untickingShowSpinLeavesTheIncrementPending()
     {
         UseFigure();
-        Form->ShowSpin->trigger();
+        Window->Action("ShowSpin")->trigger();
         Drag(Qt::LeftButton, QPoint(100, 60), QPoint(110, 60));
-        Form->ShowSpin->trigger();
+        Window->Action("ShowSpin")->trigger();
         QVERIFY(!Form->SpinEnabled);
-        QVERIFY(!Form->ShowSpin->isChecked());
+        QVERIFY(!Window->Action("ShowSpin")->isChecked());
         const TSlotPoints after = FigurePlane(World());
         Form->TimerTimer();
         QVERIFY(FigurePlane(World()) == after);
@@ -442,7 +436,7 @@ private slots:
     void nothingSpinsInGravonMode()
     {
         UseGravons();
-        Form->ShowSpin->trigger();
+        Window->Action("ShowSpin")->trigger();
         Drag(Qt::LeftButton, QPoint(100, 60), QPoint(110, 60));
         VERIFY_NEAR(Camera().Phi, -0.1L);
         const QImage picture = Form->Canvas.Image.copy();
@@ -455,22 +449,22 @@ private slots:
     void checkItemsAndFlagsAgree()
     {
         for (int i = 0; i < 3; ++i) {
-            Form->ShowSpin->trigger();
-            QCOMPARE(Form->ShowSpin->isChecked(), Form->SpinEnabled);
+            Window->Action("ShowSpin")->trigger();
+            QCOMPARE(Window->Action("ShowSpin")->isChecked(), Form->SpinEnabled);
             QCOMPARE(Form->SpinEnabled, i % 2 == 0);
             Form->ShowSpinClick();
             Form->ShowSpinClick();
-            QCOMPARE(Form->ShowSpin->isChecked(), Form->SpinEnabled);
+            QCOMPARE(Window->Action("ShowSpin")->isChecked(), Form->SpinEnabled);
         }
         UseGravons();
         const QImage plain = Form->Canvas.Image.copy();
-        Form->ShowNumbersOfPoints->trigger();
+        Window->Action("ShowNumbersOfPoints")->trigger();
         QVERIFY(Form->ShowNumbers);
-        QVERIFY(Form->ShowNumbersOfPoints->isChecked());
+        QVERIFY(Window->Action("ShowNumbersOfPoints")->isChecked());
         QVERIFY(Form->Canvas.Image != plain);
         Form->ShowNumbersOfPointsClick();
         QVERIFY(!Form->ShowNumbers);
-        QVERIFY(!Form->ShowNumbersOfPoints->isChecked());
+        QVERIFY(!Window->Action("ShowNumbersOfPoints")->isChecked());
         QCOMPARE(Form->Canvas.Image, plain);
     }
 
@@ -479,8 +473,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("spin");
         QTest::addColumn<bool>("numbers");
-        QTest::newRow("F6") << int(Qt::Key_F6) << true << false;
-        QTest::newRow("F7") << int(Qt::Key_F7) << false << true;
+        row("F6", int(Qt::Key_F6), true, false);
+        row("F7", int(Qt::Key_F7), false, true);
     }
 
     void functionKeysWork()
@@ -489,12 +483,12 @@ private slots:
         QFETCH(bool, spin);
         QFETCH(bool, numbers);
         Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-        QTest::keyClick(Form.get(), Qt::Key(key));
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+        QTest::keyClick(Form, Qt::Key(key));
         QCOMPARE(Form->SpinEnabled, spin);
-        QCOMPARE(Form->ShowSpin->isChecked(), spin);
+        QCOMPARE(Window->Action("ShowSpin")->isChecked(), spin);
         QCOMPARE(Form->ShowNumbers, numbers);
-        QCOMPARE(Form->ShowNumbersOfPoints->isChecked(), numbers);
+        QCOMPARE(Window->Action("ShowNumbersOfPoints")->isChecked(), numbers);
     }
 
     void hiddenManagerKeysShiftTheView_data()
@@ -502,10 +496,10 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<long double>("x");
         QTest::addColumn<long double>("y");
-        QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << -10.0L << 0.0L;
-        QTest::newRow("Ctrl+Right") << int(Qt::Key_Right) << 10.0L << 0.0L;
-        QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << 0.0L << -10.0L;
-        QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << 0.0L << 10.0L;
+        row("Ctrl+Left", int(Qt::Key_Left), -10.0L, 0.0L);
+        row("Ctrl+Right", int(Qt::Key_Right), 10.0L, 0.0L);
+        row("Ctrl+Up", int(Qt::Key_Up), 0.0L, -10.0L);
+        row("Ctrl+Down", int(Qt::Key_Down), 0.0L, 10.0L);
     }
 
     void hiddenManagerKeysShiftTheView()
@@ -515,11 +509,11 @@ private slots:
         QFETCH(long double, y);
         UseGravons();
         Form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-        Form->DaoStop->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+        Window->Button("DaoStop")->setFocus();
         const QPoint origin(Camera().ScreenX[1], Camera().ScreenY[1]);
-        QTest::keyClick(Form.get(), Qt::Key(key), Qt::ControlModifier);
-        QTest::keyClick(Form.get(), Qt::Key(key), Qt::ControlModifier);
+        QTest::keyClick(Form, Qt::Key(key), Qt::ControlModifier);
+        QTest::keyClick(Form, Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(Camera().PanOffsetX, x);
         QCOMPARE(Camera().PanOffsetY, y);
         QCOMPARE(QPoint(Camera().ScreenX[1], Camera().ScreenY[1]),

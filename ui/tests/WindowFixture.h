@@ -6,9 +6,14 @@
 #include "TestSupport.h"
 #include "Widgets.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QLineEdit>
 #include <QString>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -67,24 +72,80 @@ inline void PutStartFile(const std::optional<QByteArray>& content)
     if (content) PutFile(path, *content);
 }
 
+// The rows of a main window's listing, as its grid shows them.
+inline TGravonTableModel& Listing(const QObject& window)
+{
+    return *qobject_cast<TGravonTableModel*>(Named<QTableView>(&window, "DaonsTable")->model());
+}
+
+// How far a test's window gets: only built, as a start builds it before the
+// first show; shown and painted; or shown and given the keyboard.
+enum class TShown { No, Exposed, Active };
+
+// Shows the window and waits until it has the keyboard; the window system
+// tells that later than it reports the window exposed.
+inline void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowExposed(&window)
+        || !QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
+        qFatal("a window was not shown or did not become active");
+}
+
 // The program's state and its main window, made as a program start makes
-// them; Restart does it again, as the next start of the program would.
+// them, with the start file as the test left it; Restart does it again, as
+// the next start of the program would.
 struct TWindow {
     std::unique_ptr<TProgramState> State;
     std::unique_ptr<TMainForm> Form;
+    TShown Shown;
 
-    TWindow() { Restart(); }
+    explicit TWindow(TShown shown = TShown::Exposed)
+        : Shown(shown)
+    {
+        Restart();
+    }
+
+    // The first start of the program: there is no start file.
+    static TWindow FirstStart(TShown shown)
+    {
+        PutStartFile(std::nullopt);
+        return TWindow(shown);
+    }
 
     void Restart()
     {
         Form.reset();
         State = std::make_unique<TProgramState>();
         Form = std::make_unique<TMainForm>(*State);
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        Show(Shown);
+    }
+
+    // Shows a window that was only built, as far as asked.
+    void Show(TShown shown)
+    {
+        if (shown == TShown::Active) {
+            ShowActive(*Form);
+        } else if (shown == TShown::Exposed) {
+            Form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        }
     }
 
     TMainForm* operator->() const { return Form.get(); }
+    TMainForm& operator*() const { return *Form; }
     TGravonWorld& World() const { return State->World; }
+    TCamera& Camera() const { return State->Camera; }
     TDocumentState& Document() const { return State->Document; }
+
+    // The window's controls and commands by their design names.
+    template <class T = QWidget> T* Find(const char* name) const
+    {
+        return Named<T>(Form.get(), name);
+    }
+    QAbstractButton* Button(const char* name) const { return Find<QAbstractButton>(name); }
+    QAction* Action(const char* name) const { return Find<QAction>(name); }
+    QLineEdit* Field(const char* name) const { return Find<QLineEdit>(name); }
+    TGravonTableModel& Listing() const { return ::Listing(*Form); }
 };

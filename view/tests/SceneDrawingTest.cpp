@@ -59,6 +59,8 @@ private slots:
     void extremePositionsDrawNothingAndDoNotCrash();
     void canvasWithoutAreaStillProjects();
     void aMovedSetLeavesNoTraceOfTheLastDrawing();
+    void trailsKeepTheLast256PositionsBeneathThePoints();
+    void trailsOnlyForPresentMovingGravons();
 };
 
 void SceneDrawingTest::init()
@@ -278,6 +280,69 @@ void SceneDrawingTest::aMovedSetLeavesNoTraceOfTheLastDrawing()
     TCamera freshCamera = camera;
     DrawGravons(fresh, world, freshCamera, true);
     QCOMPARE(canvas.Image, fresh.Image);
+}
+
+namespace {
+
+bool IsTrailPixel(QRgb pixel)
+{
+    return qRed(pixel) == 0 && qBlue(pixel) == 0 && qGreen(pixel) > 0 && qGreen(pixel) < 255;
+}
+
+} // namespace
+
+// Slot 6 moves a quarter pixel a pass along the row of the centre, 300
+// times: the trail reaches back 256 positions to column 111 (the 45th
+// position, 100 + 45 / 4), fades on the way and passes beneath slot 7's
+// point at column 150.
+void SceneDrawingTest::trailsKeepTheLast256PositionsBeneathThePoints()
+{
+    TTrails trails;
+    place(7, 50.0L / 60.0L, 0.0L, 0.0L);
+    for (int k = 1; k <= 300; ++k) {
+        place(6, k * 0.25L / 60.0L, 0.0L, 0.0L);
+        RecordTrails(trails, world);
+    }
+    QCOMPARE(trails.Count[6], TrailLength);
+    DrawGravons(canvas, world, camera, false, &trails);
+
+    const QImage& view = canvas.Image;
+    QCOMPARE(view.pixel(175, 75), ViewLime);
+    QCOMPARE(view.pixel(150, 75), ViewLime);
+    for (int c = 111; c < 175; ++c) {
+        if (c != 150) QVERIFY2(IsTrailPixel(view.pixel(c, 75)), qPrintable(QString::number(c)));
+    }
+    QVERIFY(qGreen(view.pixel(112, 75)) < qGreen(view.pixel(140, 75)));
+    QVERIFY(qGreen(view.pixel(140, 75)) < qGreen(view.pixel(174, 75)));
+    // Nothing older, and nothing off the trail's row.
+    QCOMPARE(CountPixels(view, ViewBlack, QRect(0, 75, 111, 1)), 111);
+    QCOMPARE(CountPixels(view, ViewBlack), 200 * 150 - (175 - 111 + 1));
+}
+
+// Fixed gravons keep no trail, and a gravon that is gone loses its own; the
+// picture is then the one drawn without trails.
+void SceneDrawingTest::trailsOnlyForPresentMovingGravons()
+{
+    TTrails trails;
+    for (int k = 1; k <= 20; ++k) {
+        place(5, k / 60.0L, 0.0L, 0.0L);
+        place(6, 0.0L, 0.0L, k / 60.0L);
+        RecordTrails(trails, world);
+    }
+    QCOMPARE(trails.Count[5], 0);
+    QCOMPARE(trails.Count[6], 20);
+    world.Present[6] = false;
+    RecordTrails(trails, world);
+    QCOMPARE(trails.Count[6], 0);
+    world.Present[6] = true;
+    DrawGravons(canvas, world, camera, true, &trails);
+    const QImage withTrails = canvas.Image.copy();
+
+    TViewCanvas plain;
+    plain.Font = canvas.Font;
+    ResizeCanvas(plain, 200, 150);
+    DrawGravons(plain, world, camera, true);
+    QCOMPARE(withTrails, plain.Image);
 }
 
 QTEST_MAIN(SceneDrawingTest)

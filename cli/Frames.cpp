@@ -1,0 +1,57 @@
+#include "Frames.h"
+
+#include "DesignFonts.h"
+#include "PictureFile.h"
+
+#include <cstdio>
+
+namespace {
+
+// Qt's own notes (a missing runtime folder and the like) are no concern of
+// the runner's callers, whose scripts read its standard error.
+void KeepOnlyQtErrors(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+std::unique_ptr<QGuiApplication> StartOffscreenGui()
+{
+    qInstallMessageHandler(KeepOnlyQtErrors);
+    // Qt keeps references to these for the application's whole life.
+    static int argc = 1;
+    static char name[] = "kestrovane-run";
+    static char* argv[] = { name, nullptr };
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+TFrameWriter::TFrameWriter(const TRunOptions& options)
+    : Folder(options.FramesPath)
+    , Numbers(options.Numbers)
+{
+    UseDesignFonts();
+    Canvas.Font = WindowFont();
+    ResizeCanvas(Canvas, options.FrameWidth, options.FrameHeight);
+    UpdateViewCenter(Camera, options.FrameWidth, options.FrameHeight);
+    Camera.Teta = options.TurnX;
+    Camera.Psi = options.TurnY;
+    Camera.Phi = options.TurnZ;
+    Camera.Zoom = options.Zoom;
+}
+
+std::string TFrameWriter::NextPath() const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", Index);
+    return Folder + "/" + name;
+}
+
+void TFrameWriter::Write(const TGravonWorld& w)
+{
+    DrawGravons(Canvas, w, Camera, Numbers);
+    WritePictureFile(NextPath(), Canvas.Image);
+    ++Index;
+}
