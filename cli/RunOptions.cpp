@@ -94,12 +94,15 @@ std::optional<TIdentity> Identity(int statResult, const struct stat& info)
 }
 
 // Where an output will lie: the file (with no name), or for a new one its
-// folder and its name there.
+// folder and its name there. A device or a pipe takes every output as it
+// comes, so none is lost there: it lies nowhere.
 std::optional<std::pair<TIdentity, std::string>> OutputPlace(const std::string& path)
 {
     struct stat info;
-    if (const auto file = Identity(::stat(path.c_str(), &info), info))
-        return std::pair { *file, std::string() };
+    if (::stat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return std::nullopt;
+        return std::pair { TIdentity { info.st_dev, info.st_ino }, std::string() };
+    }
     const auto folder = Identity(::stat(FolderOf(path).c_str(), &info), info);
     if (!folder) return std::nullopt;
     return std::pair { *folder, path.substr(path.rfind('/') + 1) };

@@ -755,6 +755,15 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputsInOneFileTest,
             "The listing would go into the file of --trace." }),
     CaseName);
 
+// A device takes every output in turn, and none is lost.
+TEST_F(RunnerTest, OutputsMayShareADevice)
+{
+    const TRunResult r
+        = Run({ "-o", "/dev/null", "--trace", "/dev/null", "--list", "positions", Expand("SET") },
+            { "/dev/null", O_WRONLY });
+    EXPECT_EQ(r.Status, 0) << r.Err;
+}
+
 TEST_F(RunnerTest, OutMayReplaceTheSet)
 {
     TGravonWorld w = EmptyWorld(0.5L);
