@@ -74,13 +74,17 @@ void TMainForm::SetDialogs(TEditDlg* editDlg, TAboutBox* aboutBox)
     AboutBox = aboutBox;
 }
 
-// What the design cannot hold: the listing's model, the event filters, the
-// sizes of captions in the stand-in fonts, the Go button's glyph and the
-// timers.
+// What the design cannot hold: the hidden menu, the listing's model, the
+// event filters, the sizes of captions in the stand-in fonts, the Go
+// button's glyph and the timers.
 void TMainForm::SetUpControls()
 {
     Form->Client->installEventFilter(this);
     Form->ViewArea->SetPicture(&Canvas.Image);
+    // The Manager menu is never shown; its commands work by their shortcuts,
+    // which the window holds.
+    Form->MainMenu->removeAction(Form->Manager1->menuAction());
+    addActions(Form->Manager1->actions());
 
     Listing = new TGravonTableModel(this);
     QTableView* grid = Form->DaonsTable;

@@ -59,6 +59,25 @@ protected:
     }
 };
 
+// The design names of a menu's items, a submenu by its own name.
+QStringList ItemNames(const QWidget& holder)
+{
+    QStringList names;
+    for (const QAction* action : holder.actions())
+        names << (action->menu() ? action->menu()->objectName() : action->objectName());
+    return names;
+}
+
+// The nearest ancestor with a design name; Qt's own inner widgets, such as
+// a tab widget's page stack, are passed over.
+QString DesignParent(const QWidget& widget)
+{
+    for (const QWidget* p = widget.parentWidget(); p; p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QStringLiteral("qt_")))
+            return p->objectName();
+    return {};
+}
+
 void SendExpose(TMainForm& form)
 {
     QExposeEvent expose(QRegion(QRect(QPoint(), form.size())));
@@ -101,6 +120,8 @@ private slots:
     void ownRepaintsDoNotRunFormPaintButExposesDo();
     void exposeInGravonModeResetsTheNameAndRefillsTheListing();
     void menuBarShowsFileViewHelpOnly();
+    void everyControlHasItsDesignName_data();
+    void everyControlHasItsDesignName();
     void menuItemsHaveTheirCaptionsAndShortcuts_data();
     void menuItemsHaveTheirCaptionsAndShortcuts();
     void shiftShortcutsFireWithoutAVisibleMenu_data();
@@ -365,6 +386,68 @@ void MainWindowTest::menuBarShowsFileViewHelpOnly()
     QCOMPARE(f.Find<QMenu>("Help0")->actions(),
         QList<QAction*>(
             { f.Action("Help1"), f.Action("RusHelp"), f.Action("PolHelp"), f.Action("About1") }));
+    QCOMPARE(ItemNames(*f.Find<QMenu>("View0")),
+        QStringList({ QStringLiteral("Images"), QStringLiteral("ShowSpin"),
+            QStringLiteral("ShowNumbersOfPoints"), QStringLiteral("ShowTrails"),
+            QStringLiteral("MoveToCenter") }));
+    // The hidden menu's commands are the window's own, so their shortcuts work.
+    const QStringList manager = { QStringLiteral("Left1"), QStringLiteral("Right1"),
+        QStringLiteral("Up1"), QStringLiteral("Down1") };
+    QCOMPARE(ItemNames(*f.Find<QMenu>("Manager1")), manager);
+    QCOMPARE(ItemNames(*f), manager);
+}
+
+void MainWindowTest::everyControlHasItsDesignName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    const auto control = [](const char* name, const char* kind, const char* parent) {
+        row(name, name, kind, parent);
+    };
+    control("Client", "QWidget", "MainForm");
+    control("ViewArea", "TViewArea", "Client");
+    control("Bevel", "QFrame", "Client");
+    control("Pan", "QFrame", "Client");
+    control("PageControl", "QTabWidget", "Pan");
+    control("TabSheet1", "QWidget", "PageControl");
+    control("DaonsTable", "QTableView", "TabSheet1");
+    control("TabSheet2", "QWidget", "PageControl");
+    control("Comment", "QPlainTextEdit", "TabSheet2");
+    control("FName", "QLineEdit", "Pan");
+    control("Panel1", "QFrame", "Pan");
+    // A frame only: the radio buttons lie over it, on the panel.
+    control("RadioGroup1", "QGroupBox", "Panel1");
+    control("EGravons", "QRadioButton", "Panel1");
+    control("PGravons", "QRadioButton", "Panel1");
+    control("SEGravons", "QRadioButton", "Panel1");
+    control("SPGravons", "QRadioButton", "Panel1");
+    control("AcceleratZero", "QRadioButton", "Panel1");
+    control("Label1", "QLabel", "Panel1");
+    control("LTime", "TTimeLabel", "Panel1");
+    control("ShowList", "QCheckBox", "Panel1");
+    control("DtLabel", "QLabel", "Panel1");
+    control("EditDT", "QLineEdit", "Panel1");
+    control("Null00", "TCaptionButton", "Panel1");
+    control("TrackBar", "QSlider", "Panel1");
+    control("ShapeLime", "TShape", "Panel1");
+    control("ShapeRed", "TShape", "Panel1");
+    control("Go", "QPushButton", "Panel1");
+    for (const char* arrow : { "DaoBack", "DaoTeta", "DaoPsi", "DaoPhi", "DaoStop", "DaoPhi1",
+             "DaoForvard", "DaoTeta1", "DaoPsi1" })
+        control(arrow, "QToolButton", "Panel1");
+}
+
+// What a person sees in the form's design is what the window holds.
+void MainWindowTest::everyControlHasItsDesignName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    TWindow f = TWindow::FirstStart(TShown::No);
+    const QWidget* control = f.Find(qPrintable(name));
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+    QCOMPARE(DesignParent(*control), parent);
 }
 
 void MainWindowTest::menuItemsHaveTheirCaptionsAndShortcuts_data()
@@ -419,26 +502,18 @@ void MainWindowTest::shiftShortcutsFireWithoutAVisibleMenu_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("focus");
-    row("Ctrl+Left on the grid", int(Qt::Key_Left), QStringLiteral("Left1"), 0,
-        QStringLiteral("DaonsTable"));
-    row("Ctrl+Right on the grid", int(Qt::Key_Right), QStringLiteral("Right1"), 0,
-        QStringLiteral("DaonsTable"));
-    row("Ctrl+Up on the grid", int(Qt::Key_Up), QStringLiteral("Up1"), 0,
-        QStringLiteral("DaonsTable"));
-    row("Ctrl+Down on the grid", int(Qt::Key_Down), QStringLiteral("Down1"), 0,
-        QStringLiteral("DaonsTable"));
+    // Literal names go into the QString columns as UTF-8.
+    row("Ctrl+Left on the grid", int(Qt::Key_Left), "Left1", 0, "DaonsTable");
+    row("Ctrl+Right on the grid", int(Qt::Key_Right), "Right1", 0, "DaonsTable");
+    row("Ctrl+Up on the grid", int(Qt::Key_Up), "Up1", 0, "DaonsTable");
+    row("Ctrl+Down on the grid", int(Qt::Key_Down), "Down1", 0, "DaonsTable");
     // Text fields move their cursor by words with Ctrl+arrows; the menu's
     // shortcuts come first.
-    row("Ctrl+Left in the dt field", int(Qt::Key_Left), QStringLiteral("Left1"), 0,
-        QStringLiteral("EditDT"));
-    row("Ctrl+Right in the dt field", int(Qt::Key_Right), QStringLiteral("Right1"), 0,
-        QStringLiteral("EditDT"));
-    row("Ctrl+Right in the file name", int(Qt::Key_Right), QStringLiteral("Right1"), 0,
-        QStringLiteral("FName"));
-    row("Ctrl+Up in the commentary", int(Qt::Key_Up), QStringLiteral("Up1"), 1,
-        QStringLiteral("Comment"));
-    row("Ctrl+Left in the commentary", int(Qt::Key_Left), QStringLiteral("Left1"), 1,
-        QStringLiteral("Comment"));
+    row("Ctrl+Left in the dt field", int(Qt::Key_Left), "Left1", 0, "EditDT");
+    row("Ctrl+Right in the dt field", int(Qt::Key_Right), "Right1", 0, "EditDT");
+    row("Ctrl+Right in the file name", int(Qt::Key_Right), "Right1", 0, "FName");
+    row("Ctrl+Up in the commentary", int(Qt::Key_Up), "Up1", 1, "Comment");
+    row("Ctrl+Left in the commentary", int(Qt::Key_Left), "Left1", 1, "Comment");
 }
 
 void MainWindowTest::shiftShortcutsFireWithoutAVisibleMenu()

@@ -189,10 +189,10 @@ void RunControlsTest::enterStartsWithThePreviousDtEscapeStops()
 {
     TDialogScript script;
     TWindow window;
-    window.Field("EditDT")->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(window.Field("EditDT"), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(
-        window.Field("EditDT"), QStringLiteral("0") + Separator() + QStringLiteral("5"));
+    QLineEdit* dt = window.Field("EditDT");
+    dt->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(dt, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dt, QStringLiteral("0") + Separator() + QStringLiteral("5"));
     long double dtInRun = 0.0L;
     QWidget* focus = nullptr;
     bool running = false;
@@ -202,11 +202,11 @@ void RunControlsTest::enterStartsWithThePreviousDtEscapeStops()
         running = !window.World().StopFlag;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     } });
-    QTest::keyClick(window.Field("EditDT"), Qt::Key_Return);
+    QTest::keyClick(dt, Qt::Key_Return);
     QVERIFY(running);
     // The set's own.
     QCOMPARE(dtInRun, 0.01L);
-    QCOMPARE(focus, window.Field("EditDT"));
+    QCOMPARE(focus, dt);
     CompareLook(TLook::Of(window), false);
 
     Schedule({ [&] {
@@ -240,10 +240,11 @@ void RunControlsTest::editDtExit()
     QFETCH(QString, error);
     TDialogScript script;
     TWindow window;
-    window.Field("EditDT")->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(window.Field("EditDT"), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window.Field("EditDT"), Qt::Key_Delete);
-    QTest::keyClicks(window.Field("EditDT"), typed);
+    QLineEdit* dt = window.Field("EditDT");
+    dt->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(dt, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(dt, Qt::Key_Delete);
+    QTest::keyClicks(dt, typed);
     window.Find<QPlainTextEdit>("Comment")->setFocus(Qt::MouseFocusReason);
     QCOMPARE(script.Errors, error.isEmpty() ? QStringList() : QStringList { error });
     QTEST(window.World().Dt, "dt");
@@ -375,18 +376,19 @@ void RunControlsTest::null00ShowsWhenItIsDisabled()
 {
     TDialogScript script;
     TWindow window;
+    QAbstractButton* null00 = window.Button("Null00");
     bool disabled = false;
     QRect inkInRun;
     Schedule({ [&] {
-        disabled = !window.Button("Null00")->isEnabled();
-        inkInRun = RedInk(*window.Button("Null00"));
+        disabled = !null00->isEnabled();
+        inkInRun = RedInk(*null00);
         ClickGo(window);
     } });
     ClickGo(window);
     QVERIFY(disabled);
     QVERIFY(inkInRun.isEmpty());
-    QVERIFY(window.Button("Null00")->isEnabled());
-    QVERIFY(!RedInk(*window.Button("Null00")).isEmpty());
+    QVERIFY(null00->isEnabled());
+    QVERIFY(!RedInk(*null00).isEmpty());
 }
 
 // "Yes Null" shows whole inside the 25-pixel button, not cut at its edges.
@@ -394,12 +396,13 @@ void RunControlsTest::null00CaptionFitsItsButton()
 {
     TDialogScript script;
     TWindow window;
-    window.Button("Null00")->click();
-    QCOMPARE(window.Button("Null00")->text(), QStringLiteral("Yes Null"));
-    QCOMPARE(window.Button("Null00")->size(), QSize(25, 25));
-    const QRect ink = RedInk(*window.Button("Null00"));
+    QAbstractButton* null00 = window.Button("Null00");
+    null00->click();
+    QCOMPARE(null00->text(), QStringLiteral("Yes Null"));
+    QCOMPARE(null00->size(), QSize(25, 25));
+    const QRect ink = RedInk(*null00);
     QVERIFY(!ink.isEmpty());
-    QVERIFY2(window.Button("Null00")->rect().adjusted(2, 2, -2, -2).contains(ink),
+    QVERIFY2(null00->rect().adjusted(2, 2, -2, -2).contains(ink),
         qPrintable(QStringLiteral("%1, %2 to %3, %4")
                        .arg(ink.left())
                        .arg(ink.top())
@@ -411,24 +414,25 @@ void RunControlsTest::timeLabelAfterDoubleClick()
 {
     TDialogScript script;
     TWindow window;
+    TTimeLabel* label = window.Find<TTimeLabel>("LTime");
     QString before, after;
     std::int32_t count = 0;
     Schedule({ [&] {
-                  before = window.Find<TTimeLabel>("LTime")->text();
-                  QTest::mouseDClick(window.Find<TTimeLabel>("LTime"), Qt::LeftButton);
+                  before = label->text();
+                  QTest::mouseDClick(label, Qt::LeftButton);
                   // Not at once: the next pass writes it.
-                  after = window.Find<TTimeLabel>("LTime")->text();
+                  after = label->text();
               },
         [&] {
             count = window.World().TimeCount;
-            QCOMPARE(window.Find<TTimeLabel>("LTime")->text(), QString::number(count));
+            QCOMPARE(label->text(), QString::number(count));
             ClickGo(window);
         } });
     ClickGo(window);
     QCOMPARE(before, QStringLiteral("0"));
     QCOMPARE(after, QStringLiteral("0"));
     QVERIFY(count >= 2);
-    QCOMPARE(window.Find<TTimeLabel>("LTime")->text(), QString::number(count));
+    QCOMPARE(label->text(), QString::number(count));
 }
 
 // The start click runs a new loop inside the old one's pumping; once that
@@ -439,12 +443,13 @@ void RunControlsTest::timeLabelCostsNoLayoutAndRepaintsAtTheScreensPace()
 {
     TDialogScript script;
     TWindow window;
-    QTest::mouseDClick(window.Find<TTimeLabel>("LTime"), Qt::LeftButton);
+    TTimeLabel* label = window.Find<TTimeLabel>("LTime");
+    QTest::mouseDClick(label, Qt::LeftButton);
     QVERIFY(window->ShowTime);
     TEventCounter paints(QEvent::Paint);
     TEventCounter layouts(QEvent::LayoutRequest);
-    window.Find<TTimeLabel>("LTime")->installEventFilter(&paints);
-    window.Find<TTimeLabel>("LTime")->parentWidget()->installEventFilter(&layouts);
+    label->installEventFilter(&paints);
+    label->parentWidget()->installEventFilter(&layouts);
     window.Button("ShowList")->setChecked(false);
 
     QElapsedTimer clock;
@@ -453,7 +458,7 @@ void RunControlsTest::timeLabelCostsNoLayoutAndRepaintsAtTheScreensPace()
     ClickGo(window);
     const qint64 elapsed = clock.elapsed();
     const std::int32_t passes = window.World().TimeCount;
-    QCOMPARE(window.Find<TTimeLabel>("LTime")->text(), QString::number(passes));
+    QCOMPARE(label->text(), QString::number(passes));
     QVERIFY2(passes > 200, qPrintable(QString::number(passes)));
     // Only Go's two captions, "Stop" and "Go", ask for one.
     QVERIFY2(layouts.Count <= 2, qPrintable(QString::number(layouts.Count)));
