@@ -680,6 +680,61 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputOverTheSetTest,
             "The listing would go into the gravon set" }),
     CaseName);
 
+struct TOutputsCase {
+    const char* Name;
+    std::vector<std::string> Arguments; // {F} is the test's folder
+    const char* Stdout; // the file of the folder that standard output goes to, or none
+    const char* Expected;
+};
+
+class OutputsInOneFileTest : public RunnerTest,
+                             public testing::WithParamInterface<TOutputsCase> { };
+
+// Two outputs in one file would keep only the one written last, so such a
+// command line is refused before anything is written. "old" and "link" are
+// two names of one file.
+TEST_P(OutputsInOneFileTest, IsRefusedAndWritesNothing)
+{
+    const TOutputsCase& c = GetParam();
+    std::ofstream(PathOf("old"), std::ios::binary) << "old";
+    fs::create_hard_link(PathOf("old"), PathOf("link"));
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.Arguments)
+        arguments.push_back(Expand(a));
+    const TRunResult r
+        = c.Stdout ? Run(arguments, { PathOf(c.Stdout), O_WRONLY | O_APPEND }) : Run(arguments);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << r.Err;
+    EXPECT_EQ(Names(), (std::set<std::string> { "old", "link" }));
+    EXPECT_EQ(ReadBytes(PathOf("old")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OutputsInOneFileTest,
+    testing::Values(
+        TOutputsCase { "TraceAndOutByOneNewName", { "-o", "{F}/new", "--trace", "{F}/new", "SET" },
+            nullptr, "--trace and --out name the same file." },
+        TOutputsCase { "TraceAndOutByTwoSpellingsOfANewName",
+            { "-o", "{F}/new", "--trace", "{F}//new", "SET" }, nullptr,
+            "--trace and --out name the same file." },
+        TOutputsCase { "TraceAndOutByTwoNamesOfAFile",
+            { "-o", "{F}/old", "--trace", "{F}/link", "SET" }, nullptr,
+            "--trace and --out name the same file." },
+        TOutputsCase { "ListingIntoTheOutFile", { "--list", "positions", "-o", "{F}/link", "SET" },
+            "old", "The listing would go into the file of --out." },
+        TOutputsCase { "ListingIntoTheTraceFile",
+            { "--list", "velocities", "--trace", "{F}/old", "SET" }, "link",
+            "The listing would go into the file of --trace." }),
+    CaseName);
+
+// A device takes every output in turn, and none is lost.
+TEST_F(RunnerTest, OutputsMayShareADevice)
+{
+    const TRunResult r
+        = Run({ "-o", "/dev/null", "--trace", "/dev/null", "--list", "positions", Expand("SET") },
+            { "/dev/null", O_WRONLY });
+    EXPECT_EQ(r.Status, 0) << r.Err;
+}
+
 TEST_F(RunnerTest, OutMayReplaceTheSet)
 {
     TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0.5L);

@@ -295,6 +295,47 @@ TEST_F(SafeWriteTest, WritesIntoADeviceInsteadOfReplacingIt)
     EXPECT_EQ(Folder.Names(), std::set<std::string> { "null" });
 }
 
+struct TDescriptorCase {
+    const char* Name;
+    const char* Folder; // holds one name for each open descriptor of the process
+    bool ThroughALink; // as /dev/stdout leads there
+};
+
+void PrintTo(const TDescriptorCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class DescriptorNameTest : public SafeWriteTest,
+                           public testing::WithParamInterface<TDescriptorCase> { };
+
+// Such a name is a link that only the kernel can follow (to "pipe:[N]" for a
+// pipe): the bytes go into whatever the descriptor is.
+TEST_P(DescriptorNameTest, WritesIntoThePipeBehindIt)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string path = GetParam().Folder + std::to_string(ends[1]);
+    if (GetParam().ThroughALink) {
+        ASSERT_EQ(::symlink(path.c_str(), Path.c_str()), 0);
+        path = Path;
+    }
+    EXPECT_NO_THROW(WriteGravonFile(path, SampleRecord(1)));
+    ::close(ends[1]);
+    std::string piped;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        piped.append(buffer, static_cast<std::size_t>(got));
+    ::close(ends[0]);
+    EXPECT_EQ(piped, BytesOf(SampleRecord(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DescriptorNameTest,
+    testing::Values(TDescriptorCase { "DevFd", "/dev/fd/", false },
+        TDescriptorCase { "ProcSelfFd", "/proc/self/fd/", false },
+        TDescriptorCase { "LinkToProcSelfFd", "/proc/self/fd/", true }),
+    CaseName<TDescriptorCase>);
+
 TEST_F(SafeWriteTest, ReadOnlyFileStaysAsItWas)
 {
     if (::geteuid() == 0)
