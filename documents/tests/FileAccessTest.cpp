@@ -301,11 +301,6 @@ struct TDescriptorCase {
     bool ThroughALink; // as /dev/stdout leads there
 };
 
-void PrintTo(const TDescriptorCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 class DescriptorNameTest : public SafeWriteTest,
                            public testing::WithParamInterface<TDescriptorCase> { };
 
@@ -334,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Names, DescriptorNameTest,
     testing::Values(TDescriptorCase { "DevFd", "/dev/fd/", false },
         TDescriptorCase { "ProcSelfFd", "/proc/self/fd/", false },
         TDescriptorCase { "LinkToProcSelfFd", "/proc/self/fd/", true }),
-    CaseName<TDescriptorCase>);
+    CaseName);
 
 TEST_F(SafeWriteTest, ReadOnlyFileStaysAsItWas)
 {
