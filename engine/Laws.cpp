@@ -179,10 +179,8 @@ void StoreTerms(TPartnerTerms& to, const TPartnerTerms& from, long double weight
 {
     to.weight = weight;
     to.invQ = from.invQ;
-    if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons)
-        to.invS = from.invS;
-    if constexpr (L != TGravonLaw::EGravons)
-        to.factor = from.factor;
+    if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons) to.invS = from.invS;
+    if constexpr (L != TGravonLaw::EGravons) to.factor = from.factor;
 }
 
 using TPartnerTable = TPartnerTerms[MaxGravonCount + 1][MaxGravonCount + 1];
@@ -195,12 +193,10 @@ template <TGravonLaw L> void FillPartnerTable(const TGravonWorld& w, TPartnerTab
     const TUnchecked u;
     const int n = w.GravonCount;
     for (int k = 1; k <= n; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         const long double bk = w.B[k];
         for (int i = k < FirstMovingSlot ? FirstMovingSlot : k + 1; i <= n; ++i) {
-            if (!w.Present[i])
-                continue;
+            if (!w.Present[i]) continue;
             const long double dx = w.X[k] - w.X[i];
             const long double dy = w.Y[k] - w.Y[i];
             const long double dz = w.Z[k] - w.Z[i];
@@ -225,8 +221,7 @@ bool NaNDistanceInPass(const TGravonWorld& w)
     int present = 0, moving = 0;
     bool nanFixed = false, nanMoving = false;
     for (int k = 1; k <= w.GravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         const bool isMoving = k >= FirstMovingSlot;
         ++present;
         moving += isMoving;
@@ -245,12 +240,10 @@ void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReal
     FillPartnerTable<L>(w, table);
     const int n = w.GravonCount;
     for (int k = FirstMovingSlot; k <= n; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         long double sx = 0.0L, sy = 0.0L, sz = 0.0L;
         for (int i = 1; i <= n; ++i) {
-            if (!w.Present[i] || i == k)
-                continue;
+            if (!w.Present[i] || i == k) continue;
             const TPartnerTerms& t = table[k][i];
             const long double a = w.A[i];
             const long double b = w.B[i];

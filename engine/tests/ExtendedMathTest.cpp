@@ -79,8 +79,7 @@ TWorst WorstError(TMpfrFunction f, const std::vector<long double>& arguments,
     TWorst worst;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const double e = error(arguments[i], results[i]);
-        if (e > worst.error)
-            worst = { e, arguments[i] };
+        if (e > worst.error) worst = { e, arguments[i] };
     }
     return worst;
 }
@@ -484,21 +483,17 @@ std::vector<long double> ClosestToMultiplesOfHalfPi()
             mpfr_floor(whole, rest);
             const long double ai = mpfr_get_ld(whole, MPFR_RNDN);
             mpfr_sub(rest, rest, whole, MPFR_RNDN);
-            if (i > 0 && ai > 0x1p64L)
-                break;
+            if (i > 0 && ai > 0x1p64L) break;
             const long double next = ai * current + previous;
-            if (i > 0 && next >= 0x1p64L)
-                break;
+            if (i > 0 && next >= 0x1p64L) break;
             previous = current;
             current = next;
-            if (mpfr_zero_p(rest))
-                break;
+            if (mpfr_zero_p(rest)) break;
             mpfr_ui_div(rest, 1, rest, MPFR_RNDN);
         }
         // The multiples of the last denominators within the binade.
         for (long double q : { previous, current }) {
-            if (q <= 0.0L)
-                continue;
+            if (q <= 0.0L) continue;
             for (long double t = std::ceil(0x1p63L / q); t * q < 0x1p64L && t < 1e4L; t += 1.0L) {
                 const long double x = std::ldexp(t * q, e - 63);
                 a.values.push_back(x);

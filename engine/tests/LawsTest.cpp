@@ -138,7 +138,7 @@ TEST_P(EveryForceLaw, AgreesWithThePlainFormulaOverSeveralPartners)
     PutGravon(w, 11, -0.5L, 1.25L, 2.0L, 0.1L, -0.6L);
     PutGravon(w, 30, 2.0L, 0.5L, 3.7L, 1.9L, 2.4L);
 
-    TVector expected{};
+    TVector expected {};
     long double scale = 0.0L;
     for (int i : { 2, 11, 30 }) {
         const TVector delta { w.X[6] - w.X[i], w.Y[6] - w.Y[i], w.Z[6] - w.Z[i] };
@@ -236,8 +236,7 @@ TEST(AcceleratZero, EveryRoutineReturnsExactlyZero)
     TSlotReals ax, ay, az;
     ASSERT_TRUE(PassAccelerations(w, ax, ay, az));
     for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         const TVector a = AccelOf(w, k);
         EXPECT_TRUE(SameBits(a, TVector { 0.0L, 0.0L, 0.0L })) << "slot " << k;
         EXPECT_TRUE(SameBits(TVector { ax[k], ay[k], az[k] }, TVector { 0.0L, 0.0L, 0.0L }))
@@ -286,8 +285,7 @@ TEST_P(SharedEvaluation, EqualsTheAxisRoutinesBitForBit)
     ASSERT_TRUE(PassAccelerations(w, ax, ay, az));
     int compared = 0;
     for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         EXPECT_TRUE(SameBits(TVector { ax[k], ay[k], az[k] }, AccelOf(w, k))) << "slot " << k;
         ++compared;
     }
@@ -304,13 +302,11 @@ TEST_P(EveryForceLaw, NotANumberPartnerGivesTheSharedPassTheAxisRoutinesResult)
     TSlotReals ax, ay, az;
     const bool shared = PassAccelerations(w, ax, ay, az);
     for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         TVector checked {};
         const std::string fault = FaultOf([&] { checked = AccelOf(w, k); });
         ASSERT_EQ(fault.empty(), shared) << "slot " << k << ": " << fault;
-        if (!shared)
-            continue;
+        if (!shared) continue;
         const TVector pass { ax[k], ay[k], az[k] };
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_TRUE(std::isnan(checked[axis]) ? std::isnan(pass[axis])

@@ -20,7 +20,7 @@ struct FormatCase {
     const char* text;
 };
 
-class FormatGeneralTest : public testing::TestWithParam<FormatCase> {};
+class FormatGeneralTest : public testing::TestWithParam<FormatCase> { };
 
 TEST_P(FormatGeneralTest, WritesTheGeneralFormat)
 {
@@ -63,7 +63,7 @@ struct PseudoDenormalCase {
     const char* text;
 };
 
-class PseudoDenormal : public testing::TestWithParam<PseudoDenormalCase> {};
+class PseudoDenormal : public testing::TestWithParam<PseudoDenormalCase> { };
 
 TEST_P(PseudoDenormal, ShowsTheValueTheArithmeticUses)
 {
@@ -92,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Patterns, PseudoDenormal,
 
 TEST(PseudoDenormal, OtherPatternsKeepTheirBits)
 {
-    for (const long double x : {std::numeric_limits<long double>::denorm_min(), 0x1p-16382L,
+    for (const long double x : { std::numeric_limits<long double>::denorm_min(), 0x1p-16382L,
              ExtendedFromBits(0x3000000000000000u, 0x0000), -0.0L, 1.0L / 3.0L,
-             std::numeric_limits<long double>::infinity()}) {
+             std::numeric_limits<long double>::infinity() }) {
         EXPECT_TRUE(SameBits(ArithmeticValue(x), x));
     }
 }
@@ -106,7 +106,7 @@ struct ParseCase {
     long double value;
 };
 
-class ParseRealTest : public testing::TestWithParam<ParseCase> {};
+class ParseRealTest : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParseRealTest, ReadsWhatAUserTypes)
 {
@@ -140,7 +140,8 @@ TEST_P(ParseRealRejects, NamesTheTextInTheMessage)
         ParseReal(text, separator);
         FAIL() << "'" << text << "' was accepted";
     } catch (const TConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid floating point value");
+        EXPECT_EQ(std::string(e.what()),
+            "'" + std::string(text) + "' is not a valid floating point value");
     }
 }
 
@@ -169,7 +170,7 @@ TEST(ParseRealRejectsANul, KeepsTheWholeMessage)
 
 TEST(NumberRoundTrip, TypedValuesShowAsTyped)
 {
-    for (const char* typed : {"0.01", "0.0001", "120", "-3.75", "1E-5", "6.02214076E23", "0.1"}) {
+    for (const char* typed : { "0.01", "0.0001", "120", "-3.75", "1E-5", "6.02214076E23", "0.1" }) {
         EXPECT_EQ(FormatGeneral(ParseReal(typed, "."), "."), typed);
     }
 }

@@ -26,8 +26,7 @@ int RunPasses(TGravonWorld& w, int passes)
     w.StopFlag = false;
     RunLoop(w, w.TimeCount, [&] {
         ++seen;
-        if (seen == passes)
-            w.StopFlag = true;
+        if (seen == passes) w.StopFlag = true;
     });
     return seen;
 }
@@ -41,7 +40,7 @@ struct TAdvanced {
 
 TAdvanced Advanced(const TGravonWorld& start, int k)
 {
-    TAdvanced a{};
+    TAdvanced a {};
     a.v = start.NewV[k] + AccelX(start, k) * start.Dt;
     a.x = start.NewX[k] + a.v * start.Dt;
     a.u = start.NewU[k] + AccelY(start, k) * start.Dt;
@@ -410,155 +409,150 @@ TEST(RunLoop, FlagsRaisedOutsideThePassAreNotItsFaults)
 // stopped it: 10 * pass + the kind of fault, or 0 when nothing did.
 namespace Trapping {
 
-constexpr int Invalid = 1;
-constexpr int Overflow = 2;
-constexpr int DivisionByZero = 3;
+    constexpr int Invalid = 1;
+    constexpr int Overflow = 2;
+    constexpr int DivisionByZero = 3;
 
-std::string Text(int kind)
-{
-    switch (kind) {
-    case Invalid:
-        return "Invalid floating point operation";
-    case Overflow:
-        return "Floating point overflow";
-    case DivisionByZero:
-        return "Floating point division by zero";
-    }
-    return "";
-}
-
-volatile std::sig_atomic_t Pass = 0;
-
-void OnFault(int, siginfo_t* info, void*)
-{
-    const int kind = info->si_code == FPE_FLTINV ? Invalid
-        : info->si_code == FPE_FLTOVF            ? Overflow
-        : info->si_code == FPE_FLTDIV            ? DivisionByZero
-                                                 : 9;
-    _exit(10 * Pass + kind);
-}
-
-// The x87 compare instruction: unlike the compiler's comparisons it raises
-// an invalid operation for a quiet NaN.
-bool Below(long double a, long double b)
-{
-    bool below;
-    asm volatile("fcomi %%st(1), %%st" : "=@ccb"(below) : "t"(a), "u"(b));
-    return below;
-}
-
-bool Equal(long double a, long double b)
-{
-    bool equal;
-    asm volatile("fcomi %%st(1), %%st" : "=@ccz"(equal) : "t"(a), "u"(b));
-    return equal;
-}
-
-// Like the x87 one, the exponential compares its argument with the end of
-// its range first.
-long double Exp(long double x)
-{
-    Below(std::fabs(x), 11356.0L);
-    return std::exp(x);
-}
-
-long double Power(long double x, long double y)
-{
-    return Exp(y * std::log(x));
-}
-
-long double Trig(long double (*f)(long double), long double x)
-{
-    return Below(std::fabs(x), 0x1p63L) ? f(x) : 0.0L;
-}
-
-long double Accel(const TGravonWorld& w, int k, int axis)
-{
-    if (w.Law == TGravonLaw::AcceleratZero)
-        return 0.0L;
-    long double sum = 0.0L;
-    for (int i = 1; i <= w.GravonCount; ++i) {
-        if (!w.Present[i] || i == k)
-            continue;
-        const long double dx = w.X[k] - w.X[i], dy = w.Y[k] - w.Y[i], dz = w.Z[k] - w.Z[i];
-        const long double q = (dx * dx + dy * dy) + dz * dz;
-        const long double d = std::sqrt(q);
-        const long double delta = axis == 0 ? dx : axis == 1 ? dy : dz;
-        const long double a = w.A[i], b = w.B[i];
-        const long double s = Trig(std::sin, LawD * d) * LawC + d;
-        const long double sp = Trig(std::cos, LawD * d) * (LawC * LawD) + 1.0L;
-        const long double inS = (1.0L / Power(s, 2.0L)) * (delta * (1.0L / Power(q, 1.0L)));
-        switch (w.Law) {
-        case TGravonLaw::EGravons:
-            sum = sum - Exp(-b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b);
-            break;
-        case TGravonLaw::PGravons:
-            sum = (1.0L - std::log(d))
-                    * (Power(d, b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b))
-                + sum;
-            break;
-        case TGravonLaw::SEGravons:
-            sum = sum - Exp(-b / s) * (((sp * inS) * a) * b);
-            break;
-        case TGravonLaw::SPGravons:
-            sum = Power(d, b / s) * ((((s - sp * (std::log(d) * d)) * inS) * a) * b) + sum;
-            break;
-        case TGravonLaw::AcceleratZero:
-            break;
+    std::string Text(int kind)
+    {
+        switch (kind) {
+        case Invalid:
+            return "Invalid floating point operation";
+        case Overflow:
+            return "Floating point overflow";
+        case DivisionByZero:
+            return "Floating point division by zero";
         }
+        return "";
     }
-    return sum;
-}
 
-void RunPass(TGravonWorld& w)
-{
-    const int n = w.GravonCount;
-    for (int k = FirstMovingSlot; k <= n; ++k) {
-        if (!w.Present[k])
-            continue;
-        w.NewV[k] = w.NewV[k] + Accel(w, k, 0) * w.Dt;
-        w.NewX[k] = w.NewX[k] + w.NewV[k] * w.Dt;
-        w.NewU[k] = w.NewU[k] + Accel(w, k, 1) * w.Dt;
-        w.NewY[k] = w.NewY[k] + w.NewU[k] * w.Dt;
-        w.NewW[k] = w.NewW[k] + Accel(w, k, 2) * w.Dt;
-        w.NewZ[k] = w.NewZ[k] + w.NewW[k] * w.Dt;
+    volatile std::sig_atomic_t Pass = 0;
+
+    void OnFault(int, siginfo_t* info, void*)
+    {
+        const int kind = info->si_code == FPE_FLTINV ? Invalid
+            : info->si_code == FPE_FLTOVF            ? Overflow
+            : info->si_code == FPE_FLTDIV            ? DivisionByZero
+                                                     : 9;
+        _exit(10 * Pass + kind);
     }
-    CopyPhase(w);
-    if (!w.AnnEnabled)
-        return;
-    for (int j = 1; j <= n; ++j) {
+
+    // The x87 compare instruction: unlike the compiler's comparisons it raises
+    // an invalid operation for a quiet NaN.
+    bool Below(long double a, long double b)
+    {
+        bool below;
+        asm volatile("fcomi %%st(1), %%st" : "=@ccb"(below) : "t"(a), "u"(b));
+        return below;
+    }
+
+    bool Equal(long double a, long double b)
+    {
+        bool equal;
+        asm volatile("fcomi %%st(1), %%st" : "=@ccz"(equal) : "t"(a), "u"(b));
+        return equal;
+    }
+
+    // Like the x87 one, the exponential compares its argument with the end of
+    // its range first.
+    long double Exp(long double x)
+    {
+        Below(std::fabs(x), 11356.0L);
+        return std::exp(x);
+    }
+
+    long double Power(long double x, long double y)
+    {
+        return Exp(y * std::log(x));
+    }
+
+    long double Trig(long double (*f)(long double), long double x)
+    {
+        return Below(std::fabs(x), 0x1p63L) ? f(x) : 0.0L;
+    }
+
+    long double Accel(const TGravonWorld& w, int k, int axis)
+    {
+        if (w.Law == TGravonLaw::AcceleratZero) return 0.0L;
+        long double sum = 0.0L;
+        for (int i = 1; i <= w.GravonCount; ++i) {
+            if (!w.Present[i] || i == k) continue;
+            const long double dx = w.X[k] - w.X[i], dy = w.Y[k] - w.Y[i], dz = w.Z[k] - w.Z[i];
+            const long double q = (dx * dx + dy * dy) + dz * dz;
+            const long double d = std::sqrt(q);
+            const long double delta = axis == 0 ? dx : axis == 1 ? dy : dz;
+            const long double a = w.A[i], b = w.B[i];
+            const long double s = Trig(std::sin, LawD * d) * LawC + d;
+            const long double sp = Trig(std::cos, LawD * d) * (LawC * LawD) + 1.0L;
+            const long double inS = (1.0L / Power(s, 2.0L)) * (delta * (1.0L / Power(q, 1.0L)));
+            switch (w.Law) {
+            case TGravonLaw::EGravons:
+                sum = sum - Exp(-b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b);
+                break;
+            case TGravonLaw::PGravons:
+                sum = (1.0L - std::log(d))
+                        * (Power(d, b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b))
+                    + sum;
+                break;
+            case TGravonLaw::SEGravons:
+                sum = sum - Exp(-b / s) * (((sp * inS) * a) * b);
+                break;
+            case TGravonLaw::SPGravons:
+                sum = Power(d, b / s) * ((((s - sp * (std::log(d) * d)) * inS) * a) * b) + sum;
+                break;
+            case TGravonLaw::AcceleratZero:
+                break;
+            }
+        }
+        return sum;
+    }
+
+    void RunPass(TGravonWorld& w)
+    {
+        const int n = w.GravonCount;
         for (int k = FirstMovingSlot; k <= n; ++k) {
-            if (j == k || !w.Present[k] || !w.Present[j] || (j + k) % 2 == 0)
-                continue;
-            if (!Equal(std::fabs(w.A[k] - w.A[j]), 0.0L)
-                || !Equal(std::fabs(w.B[k] - w.B[j]), 0.0L))
-                continue;
-            if (Below(std::fabs(w.X[k] - w.X[j]), w.AnnDistance)
-                && Below(std::fabs(w.Y[k] - w.Y[j]), w.AnnDistance)
-                && Below(std::fabs(w.Z[k] - w.Z[j]), w.AnnDistance)) {
-                w.Present[k] = false;
-                w.Present[j] = false;
+            if (!w.Present[k]) continue;
+            w.NewV[k] = w.NewV[k] + Accel(w, k, 0) * w.Dt;
+            w.NewX[k] = w.NewX[k] + w.NewV[k] * w.Dt;
+            w.NewU[k] = w.NewU[k] + Accel(w, k, 1) * w.Dt;
+            w.NewY[k] = w.NewY[k] + w.NewU[k] * w.Dt;
+            w.NewW[k] = w.NewW[k] + Accel(w, k, 2) * w.Dt;
+            w.NewZ[k] = w.NewZ[k] + w.NewW[k] * w.Dt;
+        }
+        CopyPhase(w);
+        if (!w.AnnEnabled) return;
+        for (int j = 1; j <= n; ++j) {
+            for (int k = FirstMovingSlot; k <= n; ++k) {
+                if (j == k || !w.Present[k] || !w.Present[j] || (j + k) % 2 == 0) continue;
+                if (!Equal(std::fabs(w.A[k] - w.A[j]), 0.0L)
+                    || !Equal(std::fabs(w.B[k] - w.B[j]), 0.0L))
+                    continue;
+                if (Below(std::fabs(w.X[k] - w.X[j]), w.AnnDistance)
+                    && Below(std::fabs(w.Y[k] - w.Y[j]), w.AnnDistance)
+                    && Below(std::fabs(w.Z[k] - w.Z[j]), w.AnnDistance)) {
+                    w.Present[k] = false;
+                    w.Present[j] = false;
+                }
             }
         }
     }
-}
 
-[[noreturn]] void Run(TGravonWorld w, int passes)
-{
-    struct sigaction action {};
-    action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO;
-    sigaction(SIGFPE, &action, nullptr);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
-    for (int pass = 1; pass <= passes; ++pass) {
-        Pass = pass;
-        RunPass(w);
-        // An x87 fault is delivered at the next floating-point instruction.
-        asm volatile("fwait");
+    [[noreturn]] void Run(TGravonWorld w, int passes)
+    {
+        struct sigaction action { };
+        action.sa_sigaction = OnFault;
+        action.sa_flags = SA_SIGINFO;
+        sigaction(SIGFPE, &action, nullptr);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        feenableexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
+        for (int pass = 1; pass <= passes; ++pass) {
+            Pass = pass;
+            RunPass(w);
+            // An x87 fault is delivered at the next floating-point instruction.
+            asm volatile("fwait");
+        }
+        _exit(0);
     }
-    _exit(0);
-}
 
 } // namespace Trapping
 
@@ -652,8 +646,7 @@ TEST_P(AnnihilationFault, AgreesWithTheTrappingReference)
     const TFaultSeen seen = RunUntilFault(w, 1);
     int code = 0;
     for (int kind : { Trapping::Invalid, Trapping::Overflow, Trapping::DivisionByZero }) {
-        if (seen.text == Trapping::Text(kind))
-            code = 10 + kind;
+        if (seen.text == Trapping::Text(kind)) code = 10 + kind;
     }
     EXPECT_EXIT(Trapping::Run(start, 1), testing::ExitedWithCode(code), "");
 }
@@ -737,8 +730,7 @@ TEST_P(NaNFault, EveryLawFaultsWhereTheNaNReachesADistance)
         const bool shared = PassAccelerations(w, ax, ay, az);
         EXPECT_EQ(shared, pass != expected) << "pass " << pass;
         for (int k = FirstMovingSlot; shared && k <= MaxGravonCount; ++k) {
-            if (!w.Present[k])
-                continue;
+            if (!w.Present[k]) continue;
             EXPECT_TRUE(SameBits(ax[k], AccelX(w, k)) && SameBits(ay[k], AccelY(w, k))
                 && SameBits(az[k], AccelZ(w, k)))
                 << "pass " << pass << " slot " << k;
@@ -747,8 +739,7 @@ TEST_P(NaNFault, EveryLawFaultsWhereTheNaNReachesADistance)
     }
     EXPECT_EQ(seen.pass, expected);
     EXPECT_EQ(seen.text, expected == 0 ? "" : "Invalid floating point operation");
-    if (expected != 0)
-        ExpectLastCompletePass(w, before);
+    if (expected != 0) ExpectLastCompletePass(w, before);
 }
 
 TEST_P(NaNFault, AgreesWithTheTrappingReference)

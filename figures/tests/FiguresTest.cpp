@@ -256,7 +256,7 @@ TEST(SpiralSegments, DrawFiftyOneEdgesWithAWhiteSpine)
     for (const auto& [edge, isWhite] : edges) {
         if (isWhite) white.insert(edge);
     }
-    EXPECT_EQ(white, (std::set<std::pair<int, int>>{ { 1, 2 }, { 2, 10 }, { 10, 16 } }));
+    EXPECT_EQ(white, (std::set<std::pair<int, int>> { { 1, 2 }, { 2, 10 }, { 10, 16 } }));
 }
 
 // Points 4 and 5 stand on the base triangle; every later point is joined to

@@ -345,4 +345,3 @@ void SceneDrawingTest::trailsOnlyForPresentMovingGravons()
 
 QTEST_MAIN(SceneDrawingTest)
 #include "SceneDrawingTest.moc"
-
