@@ -26,10 +26,12 @@ namespace {
 
 const QString FigureName = QStringLiteral("ThetraSpiral");
 
-// The memo separates lines by "\n", commentary files by CR LF.
+// The memo separates lines by "\n", commentary files by CR LF. An old
+// commentary may hold bytes that are not UTF-8; they go through the memo as
+// file names do, so that saving an edit elsewhere keeps them.
 QString MemoText(const std::string& fileText)
 {
-    QString text = QString::fromLocal8Bit(fileText);
+    QString text = DisplayName(fileText);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -38,7 +40,7 @@ std::string FileText(const QString& memoText)
 {
     QString text = memoText;
     text.replace(u'\n', QStringLiteral("\r\n"));
-    return text.toLocal8Bit().toStdString();
+    return LocalPath(text);
 }
 
 } // namespace

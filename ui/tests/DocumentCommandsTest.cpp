@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -38,6 +39,7 @@ private slots:
     void commentaryYesWritesCrLfBesideTheSet_data();
     void commentaryYesWritesCrLfBesideTheSet();
     void commentaryWriteFailureAsksNoMore();
+    void commentaryKeepsBytesThatAreNotUtf8();
     void newShowsTheEditedSet_data();
     void newShowsTheEditedSet();
     void pathBytesSurviveTheWindowsText_data();
@@ -362,6 +364,32 @@ void DocumentCommandsTest::commentaryYesWritesCrLfBesideTheSet()
     QCOMPARE(script.Questions.size(), 1);
     QCOMPARE(FileBytes(Path(commentary)), std::optional<QByteArray>(QByteArray("one\r\ntwo")));
     QFile::remove(Path(commentary));
+}
+
+// An old commentary in a one-byte code (here Latin-1 "caf\xe9"): an edit
+// elsewhere in the memo gives every other byte back as it was.
+void DocumentCommandsTest::commentaryKeepsBytesThatAreNotUtf8()
+{
+    TDialogScript script;
+    script.ConfirmAnswer = true;
+    const QString set = Path(QStringLiteral("old.ulv"));
+    WriteSetFile(set, PairSet(1.0L));
+    PutFile(Path(QStringLiteral("old.txt")), QByteArray("caf\xe9\r\nl\xe9ne \xc3\xa9"));
+    PutStartFile(QFile::encodeName(set));
+    TWindow window(TShown::Active);
+    auto* memo = window.Find<QPlainTextEdit>("Comment");
+    QVERIFY(memo->toPlainText().endsWith(QStringLiteral("ne \u00e9")));
+
+    window.Find<QTabWidget>("PageControl")->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(memo));
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    memo->setFocus(Qt::MouseFocusReason);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("!"));
+    window.Field("EditDT")->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(script.Questions.size(), 1);
+    QCOMPARE(FileBytes(Path(QStringLiteral("old.txt"))),
+        std::optional<QByteArray>(QByteArray("caf\xe9\r\nl\xe9ne \xc3\xa9!")));
 }
 
 // The set's folder is gone: the easy square stands in under the old name,
