@@ -234,6 +234,14 @@ void TMainForm::FormResize()
     RedrawView();
 }
 
+// The window manager frames the window after its last resize, which
+// sized the view area by the window without its frame; the frame's arrival
+// moves the window, and the view area takes the outer width then.
+void TMainForm::FitViewToFrame()
+{
+    if (Canvas.Image.width() != frameGeometry().width()) Guarded(this, [this] { FormResize(); });
+}
+
 void TMainForm::Exit1Click()
 {
     close();
@@ -400,8 +408,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Expose:
-        if (watched == windowHandle() && windowHandle()->isExposed())
+        if (watched == windowHandle() && windowHandle()->isExposed()) {
+            FitViewToFrame();
             Guarded(this, [this] { FormPaint(); });
+        }
+        break;
+    case QEvent::Move:
+        if (watched == windowHandle()) FitViewToFrame();
         break;
     case QEvent::Resize:
         if (watched == Form->Client) {
