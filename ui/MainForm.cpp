@@ -95,6 +95,12 @@ void TMainForm::SetUpControls()
         QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
     OnDoubleClick(grid, GuardedHandler(this, &TMainForm::DaonsTableDblClick));
 
+    // The field's frame is drawn from its window colour.
+    for (const auto role : {QPalette::Base, QPalette::Window})
+        SetColour(Form->FName, role, Silver);
+    SetColour(Form->FName, QPalette::Text, Blue);
+    SetColour(Form->Label1, QPalette::WindowText, Navy);
+
     Form->Comment->installEventFilter(this);
     Form->FName->installEventFilter(this);
     Form->EditDT->installEventFilter(this);
