@@ -10,10 +10,35 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+// Whether the command line asks only for a text: the parser prints it and
+// ends the program before any window is made. --help-all lists the options
+// of the window system too, which only its application object knows.
+bool AsksForTextOnly(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") return false;
+        for (const char* option : { "-h", "--help", "-v", "--version" }) {
+            if (argument == option) return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    TApplication application(argc, argv);
+    // The window system is needed for windows only: --help and --version
+    // work from a terminal without a display too.
+    const std::unique_ptr<QCoreApplication> application = AsksForTextOnly(argc, argv)
+        ? std::make_unique<QCoreApplication>(argc, argv)
+        : std::make_unique<TApplication>(argc, argv);
     // The configuration folder (and so the start file) follows this name.
     QApplication::setApplicationName(QStringLiteral("kestrovane"));
     QApplication::setApplicationVersion(QStringLiteral(KESTROVANE_VERSION));
@@ -49,5 +74,5 @@ int main(int argc, char* argv[])
     mainForm.SetDialogs(&editDlg, &aboutBox);
     mainForm.show();
     if (!files.isEmpty()) mainForm.OpenCommandLineSet(files.first());
-    return application.exec();
+    return QCoreApplication::exec();
 }

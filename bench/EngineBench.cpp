@@ -43,8 +43,7 @@ template <TAxis Axis> long double Accel(const TGravonWorld& w, int k)
 {
     long double sum = 0.0L;
     for (int i = 1; i <= w.GravonCount; ++i) {
-        if (!w.Present[i] || i == k)
-            continue;
+        if (!w.Present[i] || i == k) continue;
         const long double dx = w.X[k] - w.X[i];
         const long double dy = w.Y[k] - w.Y[i];
         const long double dz = w.Z[k] - w.Z[i];
@@ -109,8 +108,7 @@ template <TAxis Axis> long double Accel(const TGravonWorld& w, int k)
 void Pass(TGravonWorld& w)
 {
     for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         const long double ax = Literal::AccelX(w, k);
         w.NewV[k] = w.NewV[k] + ax * w.Dt;
         w.NewX[k] = w.NewX[k] + w.NewV[k] * w.Dt;
@@ -179,11 +177,9 @@ long double Pass(const TGravonWorld& w)
     const bool withLnD = law == TGravonLaw::PGravons || law == TGravonLaw::SPGravons;
     long double acc = 0.0L;
     for (int i = 1; i <= n; ++i) {
-        if (!w.Present[i])
-            continue;
+        if (!w.Present[i]) continue;
         for (int j = std::max(i + 1, FirstMovingSlot); j <= n; ++j) {
-            if (!w.Present[j])
-                continue;
+            if (!w.Present[j]) continue;
             const long double dx = w.X[i] - w.X[j];
             const long double dy = w.Y[i] - w.Y[j];
             const long double dz = w.Z[i] - w.Z[j];
@@ -199,17 +195,14 @@ long double Pass(const TGravonWorld& w)
                 acc += Exp(2.0L * Ln(s));
                 ss[i][j] = ss[j][i] = s;
             }
-            if (withLnD)
-                lnd[i][j] = lnd[j][i] = Ln(d);
+            if (withLnD) lnd[i][j] = lnd[j][i] = Ln(d);
             dd[i][j] = dd[j][i] = d;
         }
     }
     for (int k = FirstMovingSlot; k <= n; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         for (int i = 1; i <= n; ++i) {
-            if (!w.Present[i] || i == k)
-                continue;
+            if (!w.Present[i] || i == k) continue;
             const long double b = w.B[i];
             switch (law) {
             case TGravonLaw::EGravons:
@@ -279,8 +272,7 @@ bool Close(long double a, long double b)
 bool Close(const TSlotReals& a, const TSlotReals& b)
 {
     for (std::size_t k = 0; k < a.size(); ++k) {
-        if (!Close(a[k], b[k]))
-            return false;
+        if (!Close(a[k], b[k])) return false;
     }
     return true;
 }
@@ -288,8 +280,7 @@ bool Close(const TSlotReals& a, const TSlotReals& b)
 bool CloseAccelerations(const TGravonWorld& w)
 {
     TSlotReals ax, ay, az;
-    if (!PassAccelerations(w, ax, ay, az))
-        return false;
+    if (!PassAccelerations(w, ax, ay, az)) return false;
     for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
         if (w.Present[k]
             && !(Close(ax[k], Literal::AccelX(w, k)) && Close(ay[k], Literal::AccelY(w, k))
@@ -304,9 +295,9 @@ bool ClosePasses(const TGravonWorld& a, const TGravonWorld& b)
     return Close(a.X, b.X) && Close(a.NewX, b.NewX) && Close(a.Y, b.Y) && Close(a.NewY, b.NewY)
         && Close(a.Z, b.Z) && Close(a.NewZ, b.NewZ) && Close(a.V, b.V) && Close(a.NewV, b.NewV)
         && Close(a.U, b.U) && Close(a.NewU, b.NewU) && Close(a.W, b.W) && Close(a.NewW, b.NewW)
-        && Close(a.FigureX, b.FigureX) && Close(a.FigureY, b.FigureY)
-        && Close(a.FigureZ, b.FigureZ) && SameBits(a.A, b.A) && SameBits(a.B, b.B)
-        && a.Present == b.Present && a.TimeCount == b.TimeCount;
+        && Close(a.FigureX, b.FigureX) && Close(a.FigureY, b.FigureY) && Close(a.FigureZ, b.FigureZ)
+        && SameBits(a.A, b.A) && SameBits(a.B, b.B) && a.Present == b.Present
+        && a.TimeCount == b.TimeCount;
 }
 
 void CheckBaselineMatchesEngine(TGravonLaw law, int kinds)
@@ -385,14 +376,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             const std::string name = run.benchmark_name();
             const std::size_t slash = name.find('/');
             double& fastest = fastestTimes[name.substr(slash + 1)][name.substr(0, slash)];
             const double time = run.GetAdjustedCPUTime();
-            if (fastest == 0.0 || time < fastest)
-                fastest = time;
+            if (fastest == 0.0 || time < fastest) fastest = time;
         }
     }
 
@@ -437,8 +426,7 @@ int main(int argc, char** argv)
             CheckBaselineMatchesEngine(law, kinds);
     }
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

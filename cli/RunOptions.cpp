@@ -1,5 +1,6 @@
 #include "RunOptions.h"
 
+#include "FileAccess.h"
 #include "NumberFormat.h"
 
 #include <QCommandLineParser>
@@ -83,11 +84,35 @@ std::string PathArgument(const QString& text, const char* option)
     return Bytes(text);
 }
 
+using TIdentity = std::pair<dev_t, ino_t>;
+
 // Where the file lies on the disk, whatever name leads to it.
-std::optional<std::pair<dev_t, ino_t>> Identity(int statResult, const struct stat& info)
+std::optional<TIdentity> Identity(int statResult, const struct stat& info)
 {
     if (statResult != 0) return std::nullopt;
     return std::pair { info.st_dev, info.st_ino };
+}
+
+// Where an output will lie: the file (with no name), or for a new one its
+// folder and its name there. A device or a pipe takes every output as it
+// comes, so none is lost there: it lies nowhere.
+std::optional<std::pair<TIdentity, std::string>> OutputPlace(const std::string& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return std::nullopt;
+        return std::pair { TIdentity { info.st_dev, info.st_ino }, std::string() };
+    }
+    const auto folder = Identity(::stat(FolderOf(path).c_str(), &info), info);
+    if (!folder) return std::nullopt;
+    return std::pair { *folder, path.substr(path.rfind('/') + 1) };
+}
+
+// Whether an output will go into this very file.
+bool IsTheFile(const std::optional<std::pair<TIdentity, std::string>>& place,
+    const std::optional<TIdentity>& file)
+{
+    return place && file && place->second.empty() && place->first == *file;
 }
 
 std::int64_t WholeNumber(const QString& text, const char* option, std::int64_t least)
@@ -201,16 +226,24 @@ QStringList ArgumentsOf(int argc, char** argv)
     return arguments;
 }
 
-void CheckOutputsSpareTheSet(const TRunOptions& options)
+void CheckOutputsStandApart(const TRunOptions& options)
 {
     struct stat info;
     const auto set = Identity(::stat(options.SetPath.c_str(), &info), info);
-    if (!set) return;
-    if (!options.TracePath.empty()
-        && Identity(::stat(options.TracePath.c_str(), &info), info) == set)
+    const auto out = options.OutPath.empty() ? std::nullopt : OutputPlace(options.OutPath);
+    const auto trace = options.TracePath.empty() ? std::nullopt : OutputPlace(options.TracePath);
+    if (IsTheFile(trace, set))
         throw TUsageError("--trace names the gravon set that is run; only --out may replace it.");
-    if (options.ListVelocities && Identity(::fstat(STDOUT_FILENO, &info), info) == set)
+    if (out && trace == out) throw TUsageError("--trace and --out name the same file.");
+    if (!options.ListVelocities) return;
+    const auto listing = Identity(::fstat(STDOUT_FILENO, &info), info);
+    if (listing && listing == set)
         throw TUsageError("The listing would go into the gravon set that is run.");
+    // The safe write of --out or --trace puts a new file in the place of the
+    // one that the listing goes into, and the listing would go with the old one.
+    if (IsTheFile(out, listing)) throw TUsageError("The listing would go into the file of --out.");
+    if (IsTheFile(trace, listing))
+        throw TUsageError("The listing would go into the file of --trace.");
 }
 
 std::string RunnerHelpText()

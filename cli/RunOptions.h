@@ -44,9 +44,10 @@ QStringList ArgumentsOf(int argc, char** argv);
 TRunOptions ParseRunOptions(const QStringList& arguments);
 
 // An output that is the set being run would spoil it before it is read; only
-// --out, whose safe write replaces it as a whole, may name it. Files are
-// compared by where they lie, not by name. Throws TUsageError.
-void CheckOutputsSpareTheSet(const TRunOptions& options);
+// --out, whose safe write replaces it as a whole, may name it. Two outputs in
+// one file would lose all but the last written. Files are compared by where
+// they lie, not by name. Throws TUsageError.
+void CheckOutputsStandApart(const TRunOptions& options);
 
 // The text of --help.
 std::string RunnerHelpText();

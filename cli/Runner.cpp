@@ -169,7 +169,7 @@ int RunCommandLine(int argc, char** argv)
         if (options.Version)
             return PrintOut("kestrovane-run " KESTROVANE_VERSION "\n") ? ExitSuccess
                                                                        : ExitUsageOrFile;
-        CheckOutputsSpareTheSet(options);
+        CheckOutputsStandApart(options);
     } catch (const TUsageError& e) {
         std::fprintf(stderr, "%s\nTry 'kestrovane-run --help' for the options.\n", e.what());
         return ExitUsageOrFile;

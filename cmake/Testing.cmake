@@ -8,18 +8,35 @@ function(kestrovane_gtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    # A case without a printer lists as its bytes or as an address that
+    # differs at every start; every case must print by its name.
+    add_test(NAME ${name}.CasesPrintByName COMMAND ${name} --gtest_list_tests)
+    set_tests_properties(${name}.CasesPrintByName PROPERTIES
+        FAIL_REGULAR_EXPRESSION "byte object|pointing to")
 endfunction()
 
-# kestrovane_qtest(NAME SOURCES... LIBS libs...): a QtTest program run on the
-# offscreen platform, so it needs no display.
+# kestrovane_qtest_run(TEST PROGRAM [ENVIRONMENT VAR=value...]): runs a
+# QtTest program on the offscreen platform, so it needs no display, in a
+# folder of its own that is also its HOME: ctest runs the window tests side
+# by side, and they write files into the working folder and a start file
+# under HOME.
+function(kestrovane_qtest_run test program)
+    cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/${test}.home)
+    file(MAKE_DIRECTORY ${folder})
+    add_test(NAME ${test} COMMAND ${program} WORKING_DIRECTORY ${folder})
+    set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${folder};${ARG_ENVIRONMENT}"
+        TIMEOUT 300)
+endfunction()
+
+# kestrovane_qtest(NAME SOURCES... LIBS libs...): a QtTest program, run as
+# kestrovane_qtest_run runs it.
 function(kestrovane_qtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        TIMEOUT 300)
+    kestrovane_qtest_run(${name} ${name})
 endfunction()
 
 # The real-display tests run under Debian's Python, which has pytest; the

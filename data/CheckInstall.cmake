@@ -112,14 +112,14 @@ endif()
 # One version everywhere: both installed programs run and say it, and the
 # metainfo and the manual page carry it.
 run_quietly(runner ${PREFIX}/${BINDIR}/kestrovane-run --version)
-# The desktop program needs a display even for --version, and Qt a private
-# runtime folder.
-set(runtime ${PREFIX}-runtime)
-file(REMOVE_RECURSE ${runtime})
-file(MAKE_DIRECTORY ${runtime})
-file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-run_quietly(program ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${runtime}
-    ${PREFIX}/${BINDIR}/kestrovane --version)
+# The desktop program prints its version and help without a display, as from
+# a terminal without one.
+set(no_display --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM)
+run_quietly(program ${CMAKE_COMMAND} -E env ${no_display} ${PREFIX}/${BINDIR}/kestrovane --version)
+run_quietly(help ${CMAKE_COMMAND} -E env ${no_display} ${PREFIX}/${BINDIR}/kestrovane --help)
+if(NOT help MATCHES "^Usage: [^\n]*kestrovane \\[options\\] \\[SET.ulv\\]\n")
+    fail("kestrovane --help says '${help}'")
+endif()
 file(STRINGS ${metainfo} release REGEX "<release ")
 file(STRINGS ${PREFIX}/${MANDIR}/man1/kestrovane-run.1 title REGEX "^\\.TH ")
 if(NOT runner STREQUAL "kestrovane-run ${VERSION}\n"

@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 bool IsFolder(const std::string& path)
 {
     struct stat info;
@@ -77,6 +69,14 @@ mode_t ModeOfNewFile()
 }
 
 } // namespace
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
 
 std::string FileErrorText(int error, const std::string& path)
 {
@@ -168,11 +168,15 @@ std::optional<std::string> ReadWholeFileQuietly(const std::string& path)
 TFileReplacement::TFileReplacement(const std::string& path)
 {
     if (path.empty()) ThrowFileError(ENOENT, path);
-    Target = FollowSymlinks(path);
+    // A pipe or a device is written as it is, under the name given: a name
+    // such as /dev/stdout is a link that only the kernel can follow.
+    struct stat info;
+    const bool special
+        = ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    Target = special ? path : FollowSymlinks(path);
 
     // A file that may not be written stays as it is, whatever its folder allows.
-    struct stat info;
-    const bool exists = ::stat(Target.c_str(), &info) == 0;
+    const bool exists = special || ::stat(Target.c_str(), &info) == 0;
     if (exists) {
         const int fd = ::open(Target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) ThrowFileError(errno, Target);

@@ -7,6 +7,9 @@
 // The file steps shared by gravon files, the start file and commentaries.
 // Every failure throws TFileError with the user's text.
 
+// The folder that holds the path's last name: "." when it names none.
+std::string FolderOf(const std::string& path);
+
 // The user's text for a failed file step on the path (errno value).
 std::string FileErrorText(int error, const std::string& path);
 

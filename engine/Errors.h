@@ -6,7 +6,10 @@
 // Every failure the user is told about carries the text shown to them.
 class TGravonError : public std::runtime_error {
 public:
-    explicit TGravonError(const std::string& message) : std::runtime_error(message) {}
+    explicit TGravonError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };
 
 // A division by zero, overflow or invalid operation inside a law.

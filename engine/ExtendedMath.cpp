@@ -452,10 +452,8 @@ std::uint64_t BitsFrom(const std::uint64_t (&p)[ProductWords], int b)
 // far more bits than the hardest arguments below 2^63 need.
 TSinCos SinCosFar(long double x)
 {
-    if (!std::isless(std::fabs(x), TrigFarLimit))
-        return { std::sin(x), std::cos(x) };
-    if (std::isless(std::fabs(x), TrigTinyLimit))
-        return { x, 1.0L };
+    if (!std::isless(std::fabs(x), TrigFarLimit)) return { std::sin(x), std::cos(x) };
+    if (std::isless(std::fabs(x), TrigTinyLimit)) return { x, 1.0L };
     std::uint64_t m;
     std::uint16_t signAndExponent;
     std::memcpy(&m, &x, sizeof m);
@@ -496,8 +494,7 @@ TSinCos SinCosFar(long double x)
         words[0] = 0;
         scale -= 64;
     }
-    if (words[2] == 0)
-        return SinCosKernel(x < 0 ? -j : j, 0.0L, 0.0L);
+    if (words[2] == 0) return SinCosKernel(x < 0 ? -j : j, 0.0L, 0.0L);
     const int shift = std::countl_zero(words[2]);
     if (shift != 0) {
         words[2] = (words[2] << shift) | (words[1] >> (64 - shift));
@@ -517,10 +514,8 @@ TSinCos SinCosFar(long double x)
     const long double sum = head + mid;
     const long double rest = ((head - sum) + mid) + low;
     long double factor = std::ldexp(1.0L, scale);
-    if (negative != (x < 0))
-        factor = -factor;
-    if (x < 0)
-        j = -j;
+    if (negative != (x < 0)) factor = -factor;
+    if (x < 0) j = -j;
     const long double rHi = sum + rest;
     return SinCosKernel(j, rHi * factor, ((sum - rHi) + rest) * factor);
 }

@@ -299,3 +299,30 @@ inline TSinCos SinCosExt(long double x)
     const long double rHi = r3 + lo;
     return SinCosKernel(n, rHi, (r3 - rHi) + lo);
 }
+
+// x to the power y, always as exp(y * ln x), also for the exponents 1 and 2.
+inline long double Power(long double x, long double y)
+{
+    return ExpExt(y * LogExt(x));
+}
+
+// Arguments of this magnitude or more have a sine and a cosine of 0.
+inline constexpr long double TrigZeroLimit = 0x1p63L;
+
+// Sine and cosine in extended precision as the program uses them: arguments
+// of magnitude 2^63 or more count as 0.
+inline TSinCos SinCosOrZero(long double x)
+{
+    if (std::fabs(x) >= TrigZeroLimit) return { 0.0L, 0.0L };
+    return SinCosExt(x);
+}
+
+inline long double SinExt(long double x)
+{
+    return SinCosOrZero(x).Sin;
+}
+
+inline long double CosExt(long double x)
+{
+    return SinCosOrZero(x).Cos;
+}

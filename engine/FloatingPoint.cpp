@@ -28,13 +28,10 @@ bool FloatingPointFaultRaised()
 void RaiseIfFloatingPointFault()
 {
     const int raised = std::fetestexcept(FaultFlags);
-    if (raised == 0)
-        return;
+    if (raised == 0) return;
     ClearFloatingPointFaults();
-    if (raised & FE_INVALID)
-        throw TFloatingPointError("Invalid floating point operation");
-    if (raised & FE_DIVBYZERO)
-        throw TFloatingPointError("Floating point division by zero");
+    if (raised & FE_INVALID) throw TFloatingPointError("Invalid floating point operation");
+    if (raised & FE_DIVBYZERO) throw TFloatingPointError("Floating point division by zero");
     throw TFloatingPointError("Floating point overflow");
 }
 
@@ -50,8 +47,7 @@ long double ArithmeticValue(long double x)
     std::uint16_t signAndExponent;
     std::memcpy(&significand, &x, sizeof significand);
     std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&x) + 8, sizeof signAndExponent);
-    if ((signAndExponent & ExponentBits) != 0 || (significand & IntegerBit) == 0)
-        return x;
+    if ((signAndExponent & ExponentBits) != 0 || (significand & IntegerBit) == 0) return x;
     // Exponent 1 is worth what the unit reads exponent 0 as, 2^-16382.
     long double normal = x;
     const std::uint16_t raised = signAndExponent | 1u;

@@ -8,18 +8,17 @@
 namespace {
 
 constexpr long double LawCD = LawC * LawD;
-constexpr long double TrigLimit = 0x1p63L;
 
 enum class TAxis { X, Y, Z };
 
-TSinCos LawSinCos(long double x)
-{
-    if (std::fabs(x) >= TrigLimit)
-        return { 0.0L, 0.0L };
-    return SinCosExt(x);
-}
+// The two ways of evaluating the laws share every grouping of terms below;
+// they differ only in what follows each operation. The shared pass looks at
+// the flags once, at its end.
+struct TUnchecked {
+    long double operator()(long double value) const { return value; }
+};
 
-// The checked evaluation behind AccelX/Y/Z: the flags are tested after every
+// The evaluation behind AccelX/Y/Z: the flags are tested after every
 // operation, so a fault is reported by the operation that raised it.
 struct TChecked {
     long double operator()(long double value) const
@@ -27,74 +26,19 @@ struct TChecked {
         RaiseIfFloatingPointFault();
         return value;
     }
-    long double Power(long double x, long double y) const
-    {
-        const long double lnx = (*this)(LogExt(x));
-        return (*this)(ExpExt((*this)(y * lnx)));
-    }
 };
 
-long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
+// Power(x, y) with the check after each of its operations.
+template <class TCheck> long double PowerWith(long double x, long double y, const TCheck& c)
 {
-    ClearFloatingPointFaults();
-    // No term is formed, so no distance either: nothing here can fault.
-    if (w.Law == TGravonLaw::AcceleratZero)
-        return 0.0L;
-    const TChecked c;
-    long double sum = 0.0L;
-    for (int i = 1; i <= w.GravonCount; ++i) {
-        if (!w.Present[i] || i == k)
-            continue;
-        const long double dx = c(w.X[k] - w.X[i]);
-        const long double dy = c(w.Y[k] - w.Y[i]);
-        const long double dz = c(w.Z[k] - w.Z[i]);
-        const long double q = c(CheckedDistance(c(c(c(dx * dx) + c(dy * dy)) + c(dz * dz))));
-        const long double d = c(std::sqrt(q));
-        const long double delta = axis == TAxis::X ? dx : axis == TAxis::Y ? dy : dz;
-        const long double ai = w.A[i];
-        const long double bi = w.B[i];
-        switch (w.Law) {
-        case TGravonLaw::EGravons: {
-            const long double inv = c(1.0L / c.Power(q, 1.5L));
-            const long double t = c(c(c(delta * inv) * ai) * bi);
-            const long double e = c(ExpExt(c(-bi / d)));
-            sum = c(sum - c(e * t));
-            break;
-        }
-        case TGravonLaw::PGravons: {
-            const long double lnd = c(LogExt(d));
-            const long double inv = c(1.0L / c.Power(q, 1.5L));
-            const long double t = c(c(c(delta * inv) * ai) * bi);
-            const long double p = c.Power(d, c(bi / d));
-            sum = c(c(c(1.0L - lnd) * c(p * t)) + sum);
-            break;
-        }
-        case TGravonLaw::SEGravons:
-        case TGravonLaw::SPGravons: {
-            const long double dd = c(LawD * d);
-            const long double s = c(c(SinExt(dd) * LawC) + d);
-            const long double sp = c(c(CosExt(dd) * LawCD) + 1.0L);
-            const long double invQ = c(1.0L / c.Power(q, 1.0L));
-            const long double invS = c(1.0L / c.Power(s, 2.0L));
-            const long double dist = c(invS * c(delta * invQ));
-            if (w.Law == TGravonLaw::SEGravons) {
-                const long double t = c(c(c(sp * dist) * ai) * bi);
-                const long double e = c(ExpExt(c(-bi / s)));
-                sum = c(sum - c(e * t));
-            } else {
-                const long double lnd = c(LogExt(d));
-                const long double g = c(s - c(sp * c(lnd * d)));
-                const long double t = c(c(c(g * dist) * ai) * bi);
-                const long double p = c.Power(d, c(bi / s));
-                sum = c(c(p * t) + sum);
-            }
-            break;
-        }
-        case TGravonLaw::AcceleratZero:
-            break;
-        }
-    }
-    return sum;
+    const long double lnx = c(LogExt(x));
+    return c(ExpExt(c(y * lnx)));
+}
+
+template <class TCheck>
+long double SquaredDistance(long double dx, long double dy, long double dz, const TCheck& c)
+{
+    return c(c(c(dx * dx) + c(dy * dy)) + c(dz * dz));
 }
 
 // What the three axis terms of one partner share. Which fields hold
@@ -120,58 +64,111 @@ struct TPairTerms {
     long double lnd = 0.0L;
 };
 
-template <TGravonLaw L> TPairTerms PairTerms(long double q)
+template <TGravonLaw L, class TCheck> TPairTerms PairTerms(long double q, const TCheck& c)
 {
     TPairTerms t;
-    const long double d = std::sqrt(q);
+    const long double d = c(std::sqrt(q));
     if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::PGravons) {
-        t.partner.invQ = 1.0L / Power(q, 1.5L);
+        t.partner.invQ = c(1.0L / PowerWith(q, 1.5L, c));
         t.base = d;
     }
     if constexpr (L == TGravonLaw::PGravons) {
-        t.lnd = LogExt(d);
-        t.partner.factor = 1.0L - t.lnd;
+        t.lnd = c(LogExt(d));
+        t.partner.factor = c(1.0L - t.lnd);
     }
     if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons) {
-        const long double dd = LawD * d;
-        const TSinCos sc = LawSinCos(dd);
-        const long double s = sc.Sin * LawC + d;
-        const long double sp = sc.Cos * LawCD + 1.0L;
-        t.partner.invQ = 1.0L / Power(q, 1.0L);
-        t.partner.invS = 1.0L / Power(s, 2.0L);
+        const long double dd = c(LawD * d);
+        const TSinCos sc = SinCosOrZero(dd);
+        const long double s = c(c(sc.Sin * LawC) + d);
+        const long double sp = c(c(sc.Cos * LawCD) + 1.0L);
+        t.partner.invQ = c(1.0L / PowerWith(q, 1.0L, c));
+        t.partner.invS = c(1.0L / PowerWith(s, 2.0L, c));
         t.partner.factor = sp;
         t.base = s;
         if constexpr (L == TGravonLaw::SPGravons) {
-            t.lnd = LogExt(d);
-            t.partner.factor = s - sp * (t.lnd * d);
+            t.lnd = c(LogExt(d));
+            t.partner.factor = c(s - c(sp * c(t.lnd * d)));
         }
     }
     return t;
 }
 
 // Power(d, y) is exp(y * ln d) with the pair's ln d.
-template <TGravonLaw L> long double Weight(const TPairTerms& t, long double b)
+template <TGravonLaw L, class TCheck>
+long double Weight(const TPairTerms& t, long double b, const TCheck& c)
 {
     if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::SEGravons)
-        return ExpExt(-b / t.base);
+        return c(ExpExt(c(-b / t.base)));
     else
-        return ExpExt((b / t.base) * t.lnd);
+        return c(ExpExt(c(c(b / t.base) * t.lnd)));
 }
 
-// The sum after one partner's term along one axis, grouped as AxisAccel
-// groups it.
-template <TGravonLaw L>
-long double AddTerm(
-    long double sum, const TPartnerTerms& t, long double delta, long double a, long double b)
+// What the weight of one partner multiplies along one axis.
+template <TGravonLaw L, class TCheck>
+long double AxisPart(
+    const TPartnerTerms& t, long double delta, long double a, long double b, const TCheck& c)
 {
-    if constexpr (L == TGravonLaw::EGravons)
-        return sum - t.weight * (((delta * t.invQ) * a) * b);
-    else if constexpr (L == TGravonLaw::PGravons)
-        return t.factor * (t.weight * (((delta * t.invQ) * a) * b)) + sum;
-    else if constexpr (L == TGravonLaw::SEGravons)
-        return sum - t.weight * (((t.factor * (t.invS * (delta * t.invQ))) * a) * b);
+    if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::PGravons)
+        return c(c(c(delta * t.invQ) * a) * b);
     else
-        return t.weight * (((t.factor * (t.invS * (delta * t.invQ))) * a) * b) + sum;
+        return c(c(c(t.factor * c(t.invS * c(delta * t.invQ))) * a) * b);
+}
+
+// The sum after one partner's term along one axis. The part comes before
+// the weight among the parameters: GCC evaluates arguments from the right,
+// and in this order the shared pass compiles to the same x87 code as when
+// the whole term was one expression.
+template <TGravonLaw L, class TCheck>
+long double AddTerm(
+    long double sum, long double part, long double weight, long double factor, const TCheck& c)
+{
+    if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::SEGravons)
+        return c(sum - c(weight * part));
+    else if constexpr (L == TGravonLaw::PGravons)
+        return c(c(factor * c(weight * part)) + sum);
+    else
+        return c(c(weight * part) + sum);
+}
+
+// Every term of every partner, recomputed for each axis. The axis part is
+// formed before the weight, as the term is written: of two faults in one
+// term, the one in the axis part is reported.
+template <TGravonLaw L> long double CheckedAxisAccel(const TGravonWorld& w, int k, TAxis axis)
+{
+    const TChecked c;
+    long double sum = 0.0L;
+    for (int i = 1; i <= w.GravonCount; ++i) {
+        if (!w.Present[i] || i == k) continue;
+        const long double dx = c(w.X[k] - w.X[i]);
+        const long double dy = c(w.Y[k] - w.Y[i]);
+        const long double dz = c(w.Z[k] - w.Z[i]);
+        const long double q = c(CheckedDistance(SquaredDistance(dx, dy, dz, c)));
+        const TPairTerms pair = PairTerms<L>(q, c);
+        const long double delta = axis == TAxis::X ? dx : axis == TAxis::Y ? dy : dz;
+        const long double part = AxisPart<L>(pair.partner, delta, w.A[i], w.B[i], c);
+        const long double weight = Weight<L>(pair, w.B[i], c);
+        sum = AddTerm<L>(sum, part, weight, pair.partner.factor, c);
+    }
+    return sum;
+}
+
+long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
+{
+    ClearFloatingPointFaults();
+    switch (w.Law) {
+    case TGravonLaw::EGravons:
+        return CheckedAxisAccel<TGravonLaw::EGravons>(w, k, axis);
+    case TGravonLaw::PGravons:
+        return CheckedAxisAccel<TGravonLaw::PGravons>(w, k, axis);
+    case TGravonLaw::SEGravons:
+        return CheckedAxisAccel<TGravonLaw::SEGravons>(w, k, axis);
+    case TGravonLaw::SPGravons:
+        return CheckedAxisAccel<TGravonLaw::SPGravons>(w, k, axis);
+    case TGravonLaw::AcceleratZero:
+        // No term is formed, so no distance either: nothing here can fault.
+        break;
+    }
+    return 0.0L;
 }
 
 // Only the fields the law uses, one by one: a copy of the whole record would
@@ -182,10 +179,8 @@ void StoreTerms(TPartnerTerms& to, const TPartnerTerms& from, long double weight
 {
     to.weight = weight;
     to.invQ = from.invQ;
-    if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons)
-        to.invS = from.invS;
-    if constexpr (L != TGravonLaw::EGravons)
-        to.factor = from.factor;
+    if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons) to.invS = from.invS;
+    if constexpr (L != TGravonLaw::EGravons) to.factor = from.factor;
 }
 
 using TPartnerTable = TPartnerTerms[MaxGravonCount + 1][MaxGravonCount + 1];
@@ -195,24 +190,23 @@ using TPartnerTable = TPartnerTerms[MaxGravonCount + 1][MaxGravonCount + 1];
 // gravons are never a pair.
 template <TGravonLaw L> void FillPartnerTable(const TGravonWorld& w, TPartnerTable& table)
 {
+    const TUnchecked u;
     const int n = w.GravonCount;
     for (int k = 1; k <= n; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         const long double bk = w.B[k];
         for (int i = k < FirstMovingSlot ? FirstMovingSlot : k + 1; i <= n; ++i) {
-            if (!w.Present[i])
-                continue;
+            if (!w.Present[i]) continue;
             const long double dx = w.X[k] - w.X[i];
             const long double dy = w.Y[k] - w.Y[i];
             const long double dz = w.Z[k] - w.Z[i];
-            const TPairTerms pair = PairTerms<L>((dx * dx + dy * dy) + dz * dz);
-            const long double onI = Weight<L>(pair, bk);
+            const TPairTerms pair = PairTerms<L>(SquaredDistance(dx, dy, dz, u), u);
+            const long double onI = Weight<L>(pair, bk, u);
             StoreTerms<L>(table[i][k], pair.partner, onI);
             if (k >= FirstMovingSlot) {
                 // Gravons of one kind share B, and with it the weight.
                 const long double bi = w.B[i];
-                StoreTerms<L>(table[k][i], pair.partner, bi == bk ? onI : Weight<L>(pair, bi));
+                StoreTerms<L>(table[k][i], pair.partner, bi == bk ? onI : Weight<L>(pair, bi, u));
             }
         }
     }
@@ -227,8 +221,7 @@ bool NaNDistanceInPass(const TGravonWorld& w)
     int present = 0, moving = 0;
     bool nanFixed = false, nanMoving = false;
     for (int k = 1; k <= w.GravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         const bool isMoving = k >= FirstMovingSlot;
         ++present;
         moving += isMoving;
@@ -243,21 +236,20 @@ void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReal
 {
     static_assert(L != TGravonLaw::AcceleratZero, "AcceleratZero forms no terms");
     static thread_local TPartnerTable table;
+    const TUnchecked u;
     FillPartnerTable<L>(w, table);
     const int n = w.GravonCount;
     for (int k = FirstMovingSlot; k <= n; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         long double sx = 0.0L, sy = 0.0L, sz = 0.0L;
         for (int i = 1; i <= n; ++i) {
-            if (!w.Present[i] || i == k)
-                continue;
+            if (!w.Present[i] || i == k) continue;
             const TPartnerTerms& t = table[k][i];
             const long double a = w.A[i];
             const long double b = w.B[i];
-            sx = AddTerm<L>(sx, t, w.X[k] - w.X[i], a, b);
-            sy = AddTerm<L>(sy, t, w.Y[k] - w.Y[i], a, b);
-            sz = AddTerm<L>(sz, t, w.Z[k] - w.Z[i], a, b);
+            sx = AddTerm<L>(sx, AxisPart<L>(t, w.X[k] - w.X[i], a, b, u), t.weight, t.factor, u);
+            sy = AddTerm<L>(sy, AxisPart<L>(t, w.Y[k] - w.Y[i], a, b, u), t.weight, t.factor, u);
+            sz = AddTerm<L>(sz, AxisPart<L>(t, w.Z[k] - w.Z[i], a, b, u), t.weight, t.factor, u);
         }
         ax[k] = sx;
         ay[k] = sy;
@@ -266,21 +258,6 @@ void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReal
 }
 
 } // namespace
-
-long double Power(long double x, long double y)
-{
-    return ExpExt(y * LogExt(x));
-}
-
-long double SinExt(long double x)
-{
-    return LawSinCos(x).Sin;
-}
-
-long double CosExt(long double x)
-{
-    return LawSinCos(x).Cos;
-}
 
 long double AccelX(const TGravonWorld& w, int k)
 {

@@ -6,14 +6,6 @@
 constexpr long double LawC = 1.924L;
 constexpr long double LawD = 2.25L;
 
-// x to the power y, always as exp(y * ln x), also for the exponents 1 and 2.
-long double Power(long double x, long double y);
-
-// Sine and cosine in extended precision; arguments of magnitude 2^63 or more
-// count as 0.
-long double SinExt(long double x);
-long double CosExt(long double x);
-
 // Acceleration of slot k along one axis, summed over every other present
 // gravon under w.Law. A division by zero, overflow or invalid operation
 // throws TFloatingPointError at the operation that raised it.

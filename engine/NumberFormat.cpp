@@ -35,7 +35,12 @@ locale_t CLocale()
 
 [[noreturn]] void NotANumber(std::string_view text)
 {
-    throw TConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    // The message reaches the error box as a C string, which a NUL would cut
+    // short; the replacement character shows where the odd character was.
+    std::string shown;
+    for (const char c : text)
+        shown += c == '\0' ? std::string("\uFFFD") : std::string(1, c);
+    throw TConvertError("'" + shown + "' is not a valid floating point value");
 }
 
 } // namespace
@@ -43,12 +48,9 @@ locale_t CLocale()
 std::string FormatGeneral(long double stored, std::string_view separator)
 {
     const long double value = ArithmeticValue(stored);
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    if (value == 0.0L)
-        return "0";
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    if (value == 0.0L) return "0";
 
     // Rounding to 15 significant digits first decides the notation: 9.99...E14
     // that rounds up to 1E15 is written in scientific notation.
@@ -58,8 +60,7 @@ std::string FormatGeneral(long double stored, std::string_view separator)
     const auto e = text.find('e');
     std::string digits;
     for (std::size_t i = 0; i < e; ++i) {
-        if (IsDigit(text[i]))
-            digits += text[i];
+        if (IsDigit(text[i])) digits += text[i];
     }
     const int exponent = std::atoi(text.c_str() + e + 1);
     while (digits.size() > 1 && digits.back() == '0')
@@ -106,8 +107,7 @@ long double ParseReal(std::string_view text, std::string_view separator)
     std::string normal;
     std::size_t i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        if (t[i] == '-')
-            normal += '-';
+        if (t[i] == '-') normal += '-';
         ++i;
     }
     int mantissaDigits = 0;
@@ -123,29 +123,24 @@ long double ParseReal(std::string_view text, std::string_view separator)
             ++mantissaDigits;
         }
     }
-    if (mantissaDigits == 0)
-        NotANumber(text);
+    if (mantissaDigits == 0) NotANumber(text);
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         normal += 'e';
         ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            normal += t[i++];
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) normal += t[i++];
         int exponentDigits = 0;
         while (i < t.size() && IsDigit(t[i])) {
             normal += t[i++];
             ++exponentDigits;
         }
-        if (exponentDigits == 0)
-            NotANumber(text);
+        if (exponentDigits == 0) NotANumber(text);
     }
-    if (i != t.size())
-        NotANumber(text);
+    if (i != t.size()) NotANumber(text);
 
     errno = 0;
     const long double value = strtold_l(normal.c_str(), nullptr, CLocale());
     // Too large for the extended range is no number; a tiny value that
     // becomes a denormal or zero is what the user typed, as near as it goes.
-    if (errno == ERANGE && std::isinf(value))
-        NotANumber(text);
+    if (errno == ERANGE && std::isinf(value)) NotANumber(text);
     return value;
 }

@@ -30,8 +30,7 @@ void AdvanceChecked(long double& velocity, long double& position, long double ac
 void IntegrateChecked(TGravonWorld& w)
 {
     for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         AdvanceChecked(w.NewV[k], w.NewX[k], AccelX(w, k), w.Dt);
         AdvanceChecked(w.NewU[k], w.NewY[k], AccelY(w, k), w.Dt);
         AdvanceChecked(w.NewW[k], w.NewZ[k], AccelZ(w, k), w.Dt);
@@ -45,14 +44,12 @@ void Integrate(TGravonWorld& w)
     const TSlotReals x = w.NewX, y = w.NewY, z = w.NewZ;
     if (PassAccelerations(w, ax, ay, az)) {
         for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
-            if (!w.Present[k])
-                continue;
+            if (!w.Present[k]) continue;
             Advance(w.NewV[k], w.NewX[k], ax[k], w.Dt);
             Advance(w.NewU[k], w.NewY[k], ay[k], w.Dt);
             Advance(w.NewW[k], w.NewZ[k], az[k], w.Dt);
         }
-        if (!FloatingPointFaultRaised())
-            return;
+        if (!FloatingPointFaultRaised()) return;
     }
     // Somewhere in this pass a fault arose; start it again from the same
     // working copies, this time checking every step, to stop exactly there.
@@ -76,8 +73,7 @@ TSlotFlags Survivors(const TGravonWorld& w)
     const int n = w.GravonCount;
     TSlotReals x = w.X, y = w.Y, z = w.Z;
     for (int k = FirstMovingSlot; k <= n; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         x[k] = w.NewX[k];
         y[k] = w.NewY[k];
         z[k] = w.NewZ[k];
@@ -87,10 +83,8 @@ TSlotFlags Survivors(const TGravonWorld& w)
     ClearFloatingPointFaults();
     for (int j = 1; j <= n; ++j) {
         for (int k = FirstMovingSlot; k <= n; ++k) {
-            if (j == k || !present[k] || !present[j])
-                continue;
-            if ((j + k) % 2 == 0)
-                continue;
+            if (j == k || !present[k] || !present[j]) continue;
+            if ((j + k) % 2 == 0) continue;
             if (!SignallingEqual(std::fabs(w.A[k] - w.A[j]), 0.0L)
                 || !SignallingEqual(std::fabs(w.B[k] - w.B[j]), 0.0L))
                 continue;
@@ -118,8 +112,7 @@ std::int32_t NextCount(std::int32_t counter)
 void CopyPhase(TGravonWorld& w)
 {
     for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         w.X[k] = w.NewX[k];
         w.V[k] = w.NewV[k];
         w.Y[k] = w.NewY[k];
@@ -149,7 +142,6 @@ void RunLoop(TGravonWorld& w, std::int32_t startCount, const std::function<void(
     for (;;) {
         counter = RunPass(w, counter);
         afterPass();
-        if (w.StopFlag)
-            return;
+        if (w.StopFlag) return;
     }
 }

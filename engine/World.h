@@ -17,17 +17,17 @@ enum class TGravonLaw { EGravons, PGravons, SEGravons, SPGravons, AcceleratZero 
 // The one record of the simulation. Every real is x87 extended precision,
 // the same 10-byte format that gravon files store.
 struct TGravonWorld {
-    TSlotReals A{}, B{};
-    TSlotReals X{}, NewX{};
-    TSlotReals Y{}, NewY{};
-    TSlotReals Z{}, NewZ{};
-    TSlotReals V{}, NewV{};
-    TSlotReals U{}, NewU{};
-    TSlotReals W{}, NewW{};
-    TSlotFlags Present{};
+    TSlotReals A {}, B {};
+    TSlotReals X {}, NewX {};
+    TSlotReals Y {}, NewY {};
+    TSlotReals Z {}, NewZ {};
+    TSlotReals V {}, NewV {};
+    TSlotReals U {}, NewU {};
+    TSlotReals W {}, NewW {};
+    TSlotFlags Present {};
 
     // What the view projects: the figure's points, or copies of X, Y, Z.
-    TSlotReals FigureX{}, FigureY{}, FigureZ{};
+    TSlotReals FigureX {}, FigureY {}, FigureZ {};
 
     bool StopFlag = false;
     bool FigureMode = false;

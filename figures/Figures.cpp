@@ -1,6 +1,6 @@
 #include "Figures.h"
 
-#include "Laws.h"
+#include "ExtendedMath.h"
 
 #include <QColor>
 #include <QPainter>

@@ -29,5 +29,5 @@ void ProjectFigure(TGravonWorld& w, TCamera& camera, int count);
 
 // Builds the matrix from the pending increments, clears the view, turns the
 // figure once more and draws its wireframe, with point numbers if asked.
-void DrawFigure(TViewCanvas& canvas, TGravonWorld& w, TCamera& camera, int figureKind,
-    bool showNumbers);
+void DrawFigure(
+    TViewCanvas& canvas, TGravonWorld& w, TCamera& camera, int figureKind, bool showNumbers);

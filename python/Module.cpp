@@ -49,13 +49,21 @@ PyObject* FloatingPointFaultType = nullptr;
 
 TGravonLaw LawOf(const py::handle& law)
 {
-    if (py::isinstance<TGravonLaw>(law)) return law.cast<TGravonLaw>();
+    constexpr const char* Choice = ": choose E, P, SE, SP or zero.";
+    if (py::isinstance<TGravonLaw>(law)) {
+        const TGravonLaw value = law.cast<TGravonLaw>();
+        for (const TLawName& entry : LawNames) {
+            if (value == entry.Law) return value;
+        }
+        // pybind11 makes a Law of any int, and Law(7) is none of the five.
+        throw py::value_error("Unknown law " + std::to_string(static_cast<int>(value)) + Choice);
+    }
     if (py::isinstance<py::str>(law)) {
         const std::string name = law.cast<std::string>();
         for (const TLawName& entry : LawNames) {
             if (name == entry.Name) return entry.Law;
         }
-        throw py::value_error("Unknown law '" + name + "': choose E, P, SE, SP or zero.");
+        throw py::value_error("Unknown law '" + name + "'" + Choice);
     }
     throw py::type_error("law must be a str or a kestrovane.Law, not "
         + std::string(py::str(law.get_type().attr("__name__"))));
@@ -90,7 +98,11 @@ py::object ExtendedScalar(long double value)
 
 std::string PathOf(const py::handle& path)
 {
-    return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    std::string name = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    // The system reads a name up to its first NUL, so one inside it would
+    // name another file; refused with os.open's own error.
+    if (name.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+    return name;
 }
 
 // The program's text is the message, so the file name and strerror stay
@@ -349,7 +361,8 @@ PYBIND11_MODULE(_kestrovane, m)
         "Failures raise OSError with the program's text as message, and errno set:\n"
         "FileNotFoundError for \"File not found\" and \"Invalid filename\",\n"
         "PermissionError for \"File access denied\", OSError for \"Read beyond end of\n"
-        "file\", \"Too many open files\", \"Disk full\" and \"I/O error N\".");
+        "file\", \"Too many open files\", \"Disk full\" and \"I/O error N\". A name\n"
+        "with a NUL byte in it raises ValueError, as os.open does.");
     set.def_static("from_bytes", &SetFromBytes, py::arg("data"),
         "GravonSet.from_bytes(data) -> GravonSet\n\n"
         "The set that a gravon file of exactly these 3912 bytes holds.");
@@ -450,6 +463,16 @@ PYBIND11_MODULE(_kestrovane, m)
         "v, u, w (\"velocities\"); empty cells for an absent slot. Numbers are in\n"
         "format_number's format.");
 
+    m.def(
+        "_check_run",
+        [](const py::object& law, std::int64_t passes, const py::object& dt) {
+            TPythonSet scratch;
+            StartRun(scratch, law, passes, dt);
+        },
+        py::arg("law"), py::arg("passes"), py::arg("dt") = py::none(),
+        "_check_run(law, passes, dt=None)\n\n"
+        "Raises what run(law, passes, dt) would raise for its arguments, and runs\n"
+        "nothing; sweep() asks before its workers start.");
     m.def(
         "format_number", [](const py::object& x) { return FormatGeneral(ExtendedOf(x, "x")); },
         py::arg("x"),

@@ -1,6 +1,6 @@
 #include "Camera.h"
 
-#include "Laws.h"
+#include "ExtendedMath.h"
 
 #include <cmath>
 

@@ -21,12 +21,12 @@ struct TCamera {
     long double DeltaTeta = 0.0L, DeltaPsi = 0.0L, DeltaPhi = 0.0L;
     // Accumulated view angles of gravon mode; never reduced modulo 2 pi.
     long double Teta = 0.0L, Psi = 0.0L, Phi = 0.0L;
-    TRotationMatrix RotationMatrix{};
+    TRotationMatrix RotationMatrix {};
     long double Zoom = 0.0L;
     std::int32_t ViewCenterX = 0, ViewCenterY = 0;
     long double PanOffsetX = 0.0L, PanOffsetY = 0.0L;
     long double AngleStep = 0.0L, ZoomStep = 0.0L, PanStep = 0.0L;
-    TSlotPixels ScreenX{}, ScreenY{};
+    TSlotPixels ScreenX {}, ScreenY {};
 };
 
 // R(a, b, c) = Rx(a) * Ry(b) * Rz(c), from the increments or from the angles.

@@ -232,8 +232,8 @@ void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bo
             const QRect ground = DrawLabel(
                 painter, camera.ScreenX[i] + 2, camera.ScreenY[i] + 2, QString::number(i));
             if (!ground.isEmpty())
-                labels.push_back(ground.adjusted(
-                    -LabelOverhang, -LabelOverhang, LabelOverhang, LabelOverhang));
+                labels.push_back(
+                    ground.adjusted(-LabelOverhang, -LabelOverhang, LabelOverhang, LabelOverhang));
         }
     }
     // Without trails only pixels and labels were drawn, and all of them are marked.

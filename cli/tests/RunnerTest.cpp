@@ -1,7 +1,8 @@
 #include "Camera.h"
+#include "CaseNames.h"
 #include "GravonFile.h"
+#include "TestFiles.h"
 #include "TestSets.h"
-#include "TestSupport.h"
 #include "World.h"
 
 #include <QImage>
@@ -34,6 +35,8 @@ extern char** environ;
 
 namespace {
 
+using CasePrinting::PrintTo;
+
 namespace fs = std::filesystem;
 
 const std::string Examples = EXAMPLES_DIR;
@@ -45,10 +48,10 @@ struct TRunResult {
     std::string Err;
 };
 
-std::string ReadBytes(const fs::path& path)
+// What the runner wrote to a standard stream; nothing when it went elsewhere.
+std::string StreamBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    return fs::exists(path) ? ReadBytes(path) : "";
 }
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -69,28 +72,6 @@ std::vector<std::string> ListingRow(const std::string& listing, int row)
     return Split(lines.at(static_cast<std::size_t>(row)), '\t');
 }
 
-TGravonWorld EmptyWorld(long double dt)
-{
-    TGravonWorld w;
-    w.GravonCount = MaxGravonCount;
-    w.Dt = dt;
-    w.AnnDistance = 0.01L;
-    return w;
-}
-
-// Every case of a table carries its name, for the test's name and its output.
-template <typename TCase>
-requires requires(const TCase& c)
-{
-    c.Name;
-}
-void PrintTo(const TCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-const auto CaseName = [](const auto& info) { return std::string(info.param.Name); };
-
 // Standard output goes to the file "stdout" in the folder, unless a path
 // is given (opened with these flags), or closed when the path is empty.
 struct TStdout {
@@ -101,23 +82,15 @@ struct TStdout {
 // Every test gets a fresh folder for the files it writes.
 class RunnerTest : public testing::Test {
 protected:
-    fs::path Folder;
+    TTestFolder Folder;
 
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kestrovane-run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(Folder); }
-
-    std::string PathOf(const std::string& name) const { return (Folder / name).string(); }
+    std::string PathOf(const std::string& name) const { return Folder / name; }
 
     std::string Expand(std::string text) const
     {
         if (text == "SET") return Examples + "/Orbit.ulv";
         const auto at = text.find("{F}");
-        return at == std::string::npos ? text : text.replace(at, 3, Folder.string());
+        return at == std::string::npos ? text : text.replace(at, 3, Folder.Path);
     }
 
     std::string WriteSet(const std::string& name, const TGravonWorld& w) const
@@ -129,7 +102,7 @@ protected:
 
     TGravonWorld ReadSet(const std::string& path) const
     {
-        TGravonWorld w = EmptyWorld(0);
+        TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0);
         WorldFromRecord(w, ReadGravonFile(path));
         return w;
     }
@@ -174,8 +147,8 @@ protected:
         if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
         result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        result.Out = ReadBytes(PathOf("stdout"));
-        result.Err = ReadBytes(PathOf("stderr"));
+        result.Out = StreamBytes(PathOf("stdout"));
+        result.Err = StreamBytes(PathOf("stderr"));
         return result;
     }
 
@@ -187,11 +160,9 @@ protected:
     // The names in the folder, the runner's stdout and stderr aside.
     std::set<std::string> Names() const
     {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "stdout" && name != "stderr") names.insert(name);
-        }
+        std::set<std::string> names = Folder.Names();
+        names.erase("stdout");
+        names.erase("stderr");
         return names;
     }
 };
@@ -316,7 +287,7 @@ struct TFaultCase {
 // Two gravons at one point fault in pass 1, and the file keeps the set as read.
 TFaultCase SamePointAtStart()
 {
-    TGravonWorld w = EmptyWorld(0.01L);
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0.01L);
     PutGravon(w, 6, 1, 1, 1, 0, 0, 0);
     PutGravon(w, 7, 1, 1, 1, 0, 0, 0);
     return { "SamePointAtStart", w, "pass 1: Floating point division by zero\n", w };
@@ -327,7 +298,7 @@ TFaultCase SamePointAtStart()
 // slot 6 has advanced its working copy to 12.5. The file holds pass 4: 12 and 0.
 TFaultCase CollisionInPassFive()
 {
-    TGravonWorld w = EmptyWorld(0.5L);
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0.5L);
     PutGravon(w, 1, 0, 1, 0, 0, 0, 0);
     PutGravon(w, 6, 0, 1, 10, 0, 0, 1);
     PutGravon(w, 7, 0, 1, -2, 0, 0, 1);
@@ -344,7 +315,7 @@ constexpr long double QuietNaN = std::numeric_limits<long double>::quiet_NaN();
 // annihilation test is made hostile.
 TGravonWorld AnnihilationPair(long double a, long double x6, long double x7, long double v6)
 {
-    TGravonWorld w = EmptyWorld(1);
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 1);
     w.AnnEnabled = true;
     PutGravon(w, 6, a, 1, x6, 0, 0, v6);
     PutGravon(w, 7, a, 1, x7, 0, 0, 0);
@@ -382,7 +353,7 @@ TFaultCase DifferenceOverflowsInPassFour()
 // A NaN position faults in pass 1 under the E law as under the others.
 TFaultCase NaNPositionUnderE()
 {
-    TGravonWorld w = EmptyWorld(0.01L);
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0.01L);
     PutGravon(w, 2, 1, 1, 0, 0, 0, 0);
     PutGravon(w, 6, 1, 1, QuietNaN, 1, 0, 0);
     return { "NaNPositionUnderE", w, "pass 1: Invalid floating point operation\n", w };
@@ -501,7 +472,7 @@ class DtTest : public RunnerTest, public testing::WithParamInterface<TCommandCas
 TEST_P(DtTest, TimeStepComesFromTheSetOrTheCommandLine)
 {
     const TCommandCase& c = GetParam();
-    TGravonWorld w = EmptyWorld(0.5L);
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0.5L);
     PutGravon(w, 6, 1, 1, 0, 0, 0, 1);
     std::vector<std::string> arguments { "-n", "2", "--list", "positions" };
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
@@ -563,7 +534,7 @@ TEST_F(RunnerTest, PseudoDenormalsAreListedAndTracedAsComputed)
 {
     const long double b0 = ExtendedFromBits(0xB000000000000000u, 0);
     const long double c0 = ExtendedFromBits(0xC000000000000000u, 0);
-    TGravonWorld w = EmptyWorld(0.5L);
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0.5L);
     // Fixed slots: no pass changes them, so every output shows the stored pattern.
     PutGravon(w, 1, 1, 1, b0, 0, 0, 0);
     PutGravon(w, 2, 1, 1, 1, c0, 0, 0);
@@ -596,7 +567,7 @@ TEST_P(RoundTripTest, ZeroPassesReproduceTheFile)
 {
     std::string in = GetParam();
     if (in == "odd") {
-        TGravonWorld w = EmptyWorld(-1.0L / 3.0L);
+        TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, -1.0L / 3.0L);
         w.AnnDistance = 1e-4000L;
         PutGravon(w, 2, -0.0L, 7, 1e300L, 0, 0, -2.5L);
         PutGravon(w, 9, 0.1L, 0.2L, 0.3L, 0, 0, 0.4L);
@@ -709,9 +680,64 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputOverTheSetTest,
             "The listing would go into the gravon set" }),
     CaseName);
 
+struct TOutputsCase {
+    const char* Name;
+    std::vector<std::string> Arguments; // {F} is the test's folder
+    const char* Stdout; // the file of the folder that standard output goes to, or none
+    const char* Expected;
+};
+
+class OutputsInOneFileTest : public RunnerTest,
+                             public testing::WithParamInterface<TOutputsCase> { };
+
+// Two outputs in one file would keep only the one written last, so such a
+// command line is refused before anything is written. "old" and "link" are
+// two names of one file.
+TEST_P(OutputsInOneFileTest, IsRefusedAndWritesNothing)
+{
+    const TOutputsCase& c = GetParam();
+    std::ofstream(PathOf("old"), std::ios::binary) << "old";
+    fs::create_hard_link(PathOf("old"), PathOf("link"));
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.Arguments)
+        arguments.push_back(Expand(a));
+    const TRunResult r
+        = c.Stdout ? Run(arguments, { PathOf(c.Stdout), O_WRONLY | O_APPEND }) : Run(arguments);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << r.Err;
+    EXPECT_EQ(Names(), (std::set<std::string> { "old", "link" }));
+    EXPECT_EQ(ReadBytes(PathOf("old")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OutputsInOneFileTest,
+    testing::Values(
+        TOutputsCase { "TraceAndOutByOneNewName", { "-o", "{F}/new", "--trace", "{F}/new", "SET" },
+            nullptr, "--trace and --out name the same file." },
+        TOutputsCase { "TraceAndOutByTwoSpellingsOfANewName",
+            { "-o", "{F}/new", "--trace", "{F}//new", "SET" }, nullptr,
+            "--trace and --out name the same file." },
+        TOutputsCase { "TraceAndOutByTwoNamesOfAFile",
+            { "-o", "{F}/old", "--trace", "{F}/link", "SET" }, nullptr,
+            "--trace and --out name the same file." },
+        TOutputsCase { "ListingIntoTheOutFile", { "--list", "positions", "-o", "{F}/link", "SET" },
+            "old", "The listing would go into the file of --out." },
+        TOutputsCase { "ListingIntoTheTraceFile",
+            { "--list", "velocities", "--trace", "{F}/old", "SET" }, "link",
+            "The listing would go into the file of --trace." }),
+    CaseName);
+
+// A device takes every output in turn, and none is lost.
+TEST_F(RunnerTest, OutputsMayShareADevice)
+{
+    const TRunResult r
+        = Run({ "-o", "/dev/null", "--trace", "/dev/null", "--list", "positions", Expand("SET") },
+            { "/dev/null", O_WRONLY });
+    EXPECT_EQ(r.Status, 0) << r.Err;
+}
+
 TEST_F(RunnerTest, OutMayReplaceTheSet)
 {
-    TGravonWorld w = EmptyWorld(0.5L);
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0.5L);
     PutGravon(w, 6, 1, 1, 0, 0, 0, 1);
     const std::string set = WriteSet("lone.ulv", w);
     const TRunResult r = Run({ "-n", "2", "-o", set, set });
@@ -908,7 +934,7 @@ TEST_F(RunnerTest, FramesShowTheTracedPasses)
 // Pass 5 of the collision faults: frames 0 to 4 stay, each whole.
 TEST_F(RunnerTest, AFaultEndsTheFramesAtTheLastCompletePass)
 {
-    TGravonWorld w = EmptyWorld(0.5L);
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0.5L);
     PutGravon(w, 1, 0, 1, 0, 0, 0, 0);
     PutGravon(w, 6, 0, 1, 10, 0, 0, 1);
     PutGravon(w, 7, 0, 1, -2, 0, 0, 1);

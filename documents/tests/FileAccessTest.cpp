@@ -1,7 +1,9 @@
 #include "FileAccess.h"
+#include "CaseNames.h"
 #include "Errors.h"
 #include "GravonFile.h"
-#include "TestSupport.h"
+#include "TestFiles.h"
+#include "TestSets.h"
 #include "TextFiles.h"
 #include "TraceFile.h"
 
@@ -19,6 +21,8 @@
 #include <unistd.h>
 
 namespace {
+
+using CasePrinting::PrintTo;
 
 // What the call throws, kept to be looked at later.
 std::exception_ptr Caught(const std::function<void()>& call)
@@ -45,10 +49,8 @@ std::string ErrorOf(const std::function<void()>& call)
 
 TGravonFileRecord SampleRecord(int seed)
 {
-    TGravonWorld w;
-    w.Dt = seed;
-    w.X[1] = -seed;
-    w.Present[1] = true;
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, seed);
+    PutGravon(w, 1, 0.0L, 0.0L, -seed, 0.0L, 0.0L);
     return RecordFromWorld(w);
 }
 
@@ -74,11 +76,6 @@ struct TPathCase {
     const char* Path; // inside the test folder, which holds the file "plain" and the folder "sub"
     const char* Text;
 };
-
-void PrintTo(const TPathCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 class PathErrorTest : public testing::TestWithParam<TPathCase> {
 protected:
@@ -112,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ReadErrorTest,
         TPathCase { "EmptyName", "", "Invalid filename" },
         TPathCase { "Folder", "sub", "File access denied" },
         TPathCase { "ShortFile", "plain", "Read beyond end of file" }),
-    CaseName<TPathCase>);
+    CaseName);
 
 class WriteErrorTest : public PathErrorTest { };
 
@@ -129,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, WriteErrorTest,
         TPathCase { "FileTakenForAFolder", "plain/set.ulv", "Invalid filename" },
         TPathCase { "EmptyName", "", "Invalid filename" },
         TPathCase { "Folder", "sub", "File access denied" }),
-    CaseName<TPathCase>);
+    CaseName);
 
 TEST(FileErrorTextTest, NamesTheFailuresThatTestsCannotProvoke)
 {
@@ -223,11 +220,6 @@ struct TLinkCase {
     std::size_t OldSize;
 };
 
-void PrintTo(const TLinkCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 class HardLinkTest : public SafeWriteTest, public testing::WithParamInterface<TLinkCase> { };
 
 // Every name of the file sees the new set, which replaces the old content
@@ -250,7 +242,7 @@ TEST_P(HardLinkTest, EveryNameSeesTheNewContent)
 INSTANTIATE_TEST_SUITE_P(OldFiles, HardLinkTest,
     testing::Values(TLinkCase { "Shorter", 3 }, TLinkCase { "SameSize", GravonRecordSize },
         TLinkCase { "Longer", 3 * GravonRecordSize }),
-    CaseName<TLinkCase>);
+    CaseName);
 
 TEST_F(SafeWriteTest, KeepsTheOwnerAndGroupOfTheOldFile)
 {
@@ -303,6 +295,42 @@ TEST_F(SafeWriteTest, WritesIntoADeviceInsteadOfReplacingIt)
     EXPECT_EQ(Folder.Names(), std::set<std::string> { "null" });
 }
 
+struct TDescriptorCase {
+    const char* Name;
+    const char* Folder; // holds one name for each open descriptor of the process
+    bool ThroughALink; // as /dev/stdout leads there
+};
+
+class DescriptorNameTest : public SafeWriteTest,
+                           public testing::WithParamInterface<TDescriptorCase> { };
+
+// Such a name is a link that only the kernel can follow (to "pipe:[N]" for a
+// pipe): the bytes go into whatever the descriptor is.
+TEST_P(DescriptorNameTest, WritesIntoThePipeBehindIt)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string path = GetParam().Folder + std::to_string(ends[1]);
+    if (GetParam().ThroughALink) {
+        ASSERT_EQ(::symlink(path.c_str(), Path.c_str()), 0);
+        path = Path;
+    }
+    EXPECT_NO_THROW(WriteGravonFile(path, SampleRecord(1)));
+    ::close(ends[1]);
+    std::string piped;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        piped.append(buffer, static_cast<std::size_t>(got));
+    ::close(ends[0]);
+    EXPECT_EQ(piped, BytesOf(SampleRecord(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DescriptorNameTest,
+    testing::Values(TDescriptorCase { "DevFd", "/dev/fd/", false },
+        TDescriptorCase { "ProcSelfFd", "/proc/self/fd/", false },
+        TDescriptorCase { "LinkToProcSelfFd", "/proc/self/fd/", true }),
+    CaseName);
+
 TEST_F(SafeWriteTest, ReadOnlyFileStaysAsItWas)
 {
     if (::geteuid() == 0)
@@ -330,11 +358,6 @@ struct TWriterCase {
     const char* Name;
     std::function<void(const std::string&)> Write;
 };
-
-void PrintTo(const TWriterCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 class FailingDiskTest : public MountedFolderTest, public testing::WithParamInterface<TWriterCase> {
 protected:
@@ -376,10 +399,9 @@ TEST_P(FailingDiskTest, FullDiskKeepsBothNamesOfALinkedFile)
 // A trace of a full set over a few passes, larger than one write.
 void WriteTrace(const std::string& path)
 {
-    TGravonWorld w;
-    w.GravonCount = MaxGravonCount;
+    TGravonWorld w = EmptyWorld();
     for (int k = 1; k <= MaxGravonCount; ++k)
-        w.Present[k] = true;
+        PutGravon(w, k, 0.0L, 0.0L, 0.0L, 0.0L, 0.0L);
     TTraceFile trace(path);
     for (int pass = 1; pass <= 3; ++pass)
         trace.Write(w, pass);
@@ -394,6 +416,6 @@ INSTANTIATE_TEST_SUITE_P(Writers, FailingDiskTest,
         TWriterCase { "Commentary",
             [](const std::string& path) { WriteCommentary(path, std::string(5000, 'c')); } },
         TWriterCase { "Trace", WriteTrace }),
-    CaseName<TWriterCase>);
+    CaseName);
 
 } // namespace

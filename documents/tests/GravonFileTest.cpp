@@ -1,6 +1,7 @@
 #include "GravonFile.h"
+#include "CaseNames.h"
 #include "Errors.h"
-#include "TestSupport.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 
 namespace {
+
+using CasePrinting::PrintTo;
 
 using TBytes = std::string;
 
@@ -217,11 +220,6 @@ struct TPatternCase {
     TBytes Pattern;
 };
 
-void PrintTo(const TPatternCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 class ExtendedPatternTest : public testing::TestWithParam<TPatternCase> {
 protected:
     TTestFolder Folder;
@@ -268,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, ExtendedPatternTest,
         TPatternCase { "PseudoNan", Bytes({ 1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0x7F }) },
         TPatternCase { "SmallestDenormal", Bytes({ 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 }) },
         TPatternCase { "MinusInfinity", Bytes({ 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF }) }),
-    CaseName<TPatternCase>);
+    CaseName);
 
 TEST_F(GravonFileTest, ZeroRecordLoadsAsAnEmptySet)
 {
@@ -307,11 +305,6 @@ struct TLengthCase {
     bool Loads;
 };
 
-void PrintTo(const TLengthCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 class FileLengthTest : public testing::TestWithParam<TLengthCase> {
 protected:
     TTestFolder Folder;
@@ -347,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FileLengthTest,
     testing::Values(TLengthCase { "Empty", 0, false }, TLengthCase { "OneByteShort", 3911, false },
         TLengthCase { "Exact", 3912, true }, TLengthCase { "OneByteLonger", 3913, true },
         TLengthCase { "TwoRecords", 2 * 3912, true }),
-    CaseName<TLengthCase>);
+    CaseName);
 
 TEST_F(GravonFileTest, ReadsAnyNonZeroFlagAsTrueAndWritesOne)
 {

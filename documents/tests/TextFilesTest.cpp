@@ -1,6 +1,7 @@
 #include "TextFiles.h"
+#include "CaseNames.h"
 #include "Errors.h"
-#include "TestSupport.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,13 @@
 
 namespace {
 
+using CasePrinting::PrintTo;
+
 struct TTextCase {
     const char* Name;
     std::string Input;
     std::string Output;
 };
-
-void PrintTo(const TTextCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 class StartNameTest : public testing::TestWithParam<TTextCase> {
 protected:
@@ -39,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Contents, StartNameTest,
         TTextCase { "LineFeedIsPartOfTheName", "/sets/a\n.ulv\n", "/sets/a\n.ulv\n" },
         TTextCase { "ReturnFirst", "\r/sets/pair.ulv", "" }, TTextCase { "Empty", "", "" },
         TTextCase { "Utf8", "/Sätze/Größe.ulv\r\n", "/Sätze/Größe.ulv" }),
-    CaseName<TTextCase>);
+    CaseName);
 
 class CommentaryNameTest : public testing::TestWithParam<TTextCase> { };
 
@@ -62,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Names, CommentaryNameTest,
         TTextCase { "FourByteCharacter", "a\xF0\x9F\x98\x80.ulv", "a\xF0\x9F\x98\x80.txt" },
         TTextCase { "ThreeFourByteCharacters", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
             "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80.txt" }),
-    CaseName<TTextCase>);
+    CaseName);
 
 class TextFilesTest : public testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "ExtendedMath.h"
+#include "CaseNames.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using CasePrinting::PrintTo;
 
 constexpr int FaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 constexpr long double Infinity = std::numeric_limits<long double>::infinity();
@@ -76,8 +79,7 @@ TWorst WorstError(TMpfrFunction f, const std::vector<long double>& arguments,
     TWorst worst;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const double e = error(arguments[i], results[i]);
-        if (e > worst.error)
-            worst = { e, arguments[i] };
+        if (e > worst.error) worst = { e, arguments[i] };
     }
     return worst;
 }
@@ -213,18 +215,13 @@ std::vector<long double> BeyondTheKernelLimit()
 }
 
 struct TBand {
-    const char* name;
+    const char* Name;
     std::vector<long double> (*arguments)();
     // The laws may lose at most 2 ulp in a transcendental function. The
     // kernel itself rounds once, to within 0.5 ulp, after about 2^-6 ulp of
     // error in the reduction, the polynomial and the table: well inside 0.55.
     double limit;
 };
-
-void PrintTo(const TBand& band, std::ostream* os)
-{
-    *os << band.name;
-}
 
 constexpr double KernelBound = 0.55;
 
@@ -250,19 +247,14 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ExpExtBand,
         TBand { "NearHalfSteps", NearHalfSteps, KernelBound },
         TBand { "BelowTheKernelLimit", BelowTheKernelLimit, KernelBound },
         TBand { "BeyondTheKernelLimit", BeyondTheKernelLimit, 2.0 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 struct TSpecialCase {
-    const char* name;
+    const char* Name;
     long double x;
     long double expected;
     bool overflows;
 };
-
-void PrintTo(const TSpecialCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ExpExtSpecial : public testing::TestWithParam<TSpecialCase> { };
 
@@ -298,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ExpExtSpecial,
         // Below -11399.5 even the smallest denormal is too large.
         TSpecialCase { "DeepUnderflow", -11400.0L, 0.0L, false },
         TSpecialCase { "MostNegative", -Largest, 0.0L, false }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // ln x: the squared distances and distances of real sets, and the extremes.
 
@@ -397,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, LogExtBand,
         TBand { "WhereTheEntriesMeet", WhereTheEntriesMeet, LogBound },
         TBand { "Denormals", Denormals, LogBound },
         TBand { "LargestFinite", LargestFinite, LogBound }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // sin and cos: the arguments D d of real sets, and the reductions' extremes.
 
@@ -491,21 +483,17 @@ std::vector<long double> ClosestToMultiplesOfHalfPi()
             mpfr_floor(whole, rest);
             const long double ai = mpfr_get_ld(whole, MPFR_RNDN);
             mpfr_sub(rest, rest, whole, MPFR_RNDN);
-            if (i > 0 && ai > 0x1p64L)
-                break;
+            if (i > 0 && ai > 0x1p64L) break;
             const long double next = ai * current + previous;
-            if (i > 0 && next >= 0x1p64L)
-                break;
+            if (i > 0 && next >= 0x1p64L) break;
             previous = current;
             current = next;
-            if (mpfr_zero_p(rest))
-                break;
+            if (mpfr_zero_p(rest)) break;
             mpfr_ui_div(rest, 1, rest, MPFR_RNDN);
         }
         // The multiples of the last denominators within the binade.
         for (long double q : { previous, current }) {
-            if (q <= 0.0L)
-                continue;
+            if (q <= 0.0L) continue;
             for (long double t = std::ceil(0x1p63L / q); t * q < 0x1p64L && t < 1e4L; t += 1.0L) {
                 const long double x = std::ldexp(t * q, e - 63);
                 a.values.push_back(x);
@@ -534,14 +522,9 @@ std::vector<long double> EveryMultipleOfHalfPiInTheKernel()
 }
 
 struct TTrigBand {
-    const char* name;
+    const char* Name;
     std::vector<long double> (*arguments)();
 };
-
-void PrintTo(const TTrigBand& band, std::ostream* os)
-{
-    *os << band.name;
-}
 
 class SinCosExtBand : public testing::TestWithParam<TTrigBand> { };
 
@@ -570,23 +553,18 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SinCosExtBand,
         TTrigBand { "NearMultiplesOfTheHalfStep", NearMultiplesOfTheHalfStep },
         TTrigBand { "ClosestToMultiplesOfHalfPi", ClosestToMultiplesOfHalfPi },
         TTrigBand { "EveryMultipleOfHalfPiInTheKernel", EveryMultipleOfHalfPiInTheKernel }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // The hardest arguments found by the searches behind the bands above and by
 // larger runs of them: the largest errors, and the extended reals nearest a
 // multiple of pi/2 (|cos x| = 3.5E-20 at the first, far below its ulp).
 struct THardCase {
-    const char* name;
+    const char* Name;
     TMpfrFunction exact;
     long double (*computed)(long double);
     long double x;
     double limit;
 };
-
-void PrintTo(const THardCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 long double SinOf(long double x)
 {
@@ -623,19 +601,14 @@ INSTANTIATE_TEST_SUITE_P(Arguments, HardestCase,
             "CosNextNearestZeroInTheKernel", mpfr_cos, CosOf, 0xd.34a5f1b7ce7dc86p+12L, TrigBound },
         THardCase { "CosNearestZeroFarOut", mpfr_cos, CosOf, 0x8.29803c46127e699p+57L, TrigBound },
         THardCase { "SinNearestZeroFarOut", mpfr_sin, SinOf, 0xe.7bea1373f7dbab8p+59L, TrigBound }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // Outside the kernels the results are glibc's, and so are the faults the
 // run loop reports: the same bits (NaN for NaN) and the same fault flags.
 struct TGlibcCase {
-    const char* name;
+    const char* Name;
     long double x;
 };
-
-void PrintTo(const TGlibcCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 // f(x) and the fault flags it raised. The compiler sees no side effect in
 // sinl and cosl and would merge and move them out from between the clear
@@ -681,7 +654,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, LogExtLikeGlibc,
         TGlibcCase { "MinusInfinityIsInvalid", -Infinity },
         TGlibcCase { "InfinityIsInfinity", Infinity }, TGlibcCase { "QuietNaN", QuietNaN },
         TGlibcCase { "MinusQuietNaN", -QuietNaN }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 class SinCosExtLikeGlibc : public testing::TestWithParam<TGlibcCase> { };
 
@@ -703,6 +676,35 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SinCosExtLikeGlibc,
         TGlibcCase { "MinusInfinityIsInvalid", -Infinity }, TGlibcCase { "QuietNaN", QuietNaN },
         TGlibcCase { "TwoToThe63", 0x1p63L }, TGlibcCase { "MinusTwoToThe63", -0x1p63L },
         TGlibcCase { "Largest", Largest }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
+
+struct TrigCase {
+    const char* Name;
+    long double argument;
+};
+
+class TrigLimit : public testing::TestWithParam<TrigCase> { };
+
+TEST_P(TrigLimit, HugeArgumentsCountAsZero)
+{
+    EXPECT_EQ(SinExt(GetParam().argument), 0.0L);
+    EXPECT_EQ(CosExt(GetParam().argument), 0.0L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, TrigLimit,
+    testing::Values(TrigCase { "TwoToThe63", 0x1p63L }, TrigCase { "MinusTwoToThe63", -0x1p63L },
+        TrigCase { "TwoToThe64", 0x1p64L },
+        TrigCase { "Largest", std::numeric_limits<long double>::max() },
+        TrigCase { "Infinity", std::numeric_limits<long double>::infinity() }),
+    CaseName);
+
+TEST(TrigLimit, ArgumentsJustBelowAreComputed)
+{
+    // cos(x)^2 + sin(x)^2 = 1 holds for the real functions, never for two zeros.
+    const long double below = std::nextafter(0x1p63L, 0.0L);
+    const long double s = SinExt(below);
+    const long double c = CosExt(below);
+    EXPECT_NEAR(s * s + c * c, 1.0L, 1E-15L);
+}
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Laws.h"
+#include "CaseNames.h"
 #include "Errors.h"
 #include "TestSets.h"
 
@@ -7,16 +8,11 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <string>
 
 namespace {
 
-// Cases print by name in the list of tests.
-template <typename TCase> auto operator<<(std::ostream& os, const TCase& c) -> decltype(c.name, os)
-{
-    return os << c.name;
-}
+using CasePrinting::PrintTo;
 
 using TVector = std::array<long double, 3>;
 
@@ -83,7 +79,7 @@ TEST_P(EveryForceLaw, OwnParametersDoNotEnter)
 }
 
 struct ZeroParameterCase {
-    const char* name;
+    const char* Name;
     long double a;
     long double b;
 };
@@ -108,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Laws, ZeroParameter,
             ZeroParameterCase { "BZero", 1.5L, 0.0L }, ZeroParameterCase { "BothZero", 0.0L, 0.0L },
             ZeroParameterCase { "AZeroBNegative", 0.0L, -1.5L })),
     [](const auto& info) {
-        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).Name;
     });
 
 // The accelerations written the way a physicist would, from the unit vector n
@@ -142,7 +138,7 @@ TEST_P(EveryForceLaw, AgreesWithThePlainFormulaOverSeveralPartners)
     PutGravon(w, 11, -0.5L, 1.25L, 2.0L, 0.1L, -0.6L);
     PutGravon(w, 30, 2.0L, 0.5L, 3.7L, 1.9L, 2.4L);
 
-    TVector expected{};
+    TVector expected {};
     long double scale = 0.0L;
     for (int i : { 2, 11, 30 }) {
         const TVector delta { w.X[6] - w.X[i], w.Y[6] - w.Y[i], w.Z[6] - w.Z[i] };
@@ -161,16 +157,12 @@ TEST_P(EveryForceLaw, AgreesWithThePlainFormulaOverSeveralPartners)
 // Gravon 6 at (1, 0, 0), its partner at the origin, A = B = 1: every Power
 // is of 1, so the terms come out by hand.
 struct WorkedCase {
+    const char* Name;
     TGravonLaw law;
     long double accelX;
     // The transcendental functions need not agree with the last bit of e^-1.
     long double tolerance;
 };
-
-void PrintTo(const WorkedCase& c, std::ostream* os)
-{
-    PrintTo(c.law, os);
-}
 
 class WorkedCaseTest : public testing::TestWithParam<WorkedCase> { };
 
@@ -189,10 +181,10 @@ TEST_P(WorkedCaseTest, UnitDistanceGivesTheHandValue)
 INSTANTIATE_TEST_SUITE_P(Laws, WorkedCaseTest,
     testing::Values(
         // (1 - ln 1) * Power(1, 1) * ((1 * 1 / Power(1, 1.5)) * 1) * 1 = 1: pushed away.
-        WorkedCase { TGravonLaw::PGravons, 1.0L, 0.0L },
+        WorkedCase { "PPushesAway", TGravonLaw::PGravons, 1.0L, 0.0L },
         // 0 - exp(-1 / 1) * 1: pulled towards the partner.
-        WorkedCase { TGravonLaw::EGravons, -0.367879441171442321596L, 1E-19L }),
-    [](const auto& info) { return LawName(info.param.law); });
+        WorkedCase { "EPullsTowards", TGravonLaw::EGravons, -0.367879441171442321596L, 1E-19L }),
+    CaseName);
 
 TEST_P(EveryForceLaw, TwoGravonsAtOnePointDivideByZero)
 {
@@ -244,8 +236,7 @@ TEST(AcceleratZero, EveryRoutineReturnsExactlyZero)
     TSlotReals ax, ay, az;
     ASSERT_TRUE(PassAccelerations(w, ax, ay, az));
     for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         const TVector a = AccelOf(w, k);
         EXPECT_TRUE(SameBits(a, TVector { 0.0L, 0.0L, 0.0L })) << "slot " << k;
         EXPECT_TRUE(SameBits(TVector { ax[k], ay[k], az[k] }, TVector { 0.0L, 0.0L, 0.0L }))
@@ -253,45 +244,12 @@ TEST(AcceleratZero, EveryRoutineReturnsExactlyZero)
     }
 }
 
-struct TrigCase {
-    const char* name;
-    long double argument;
-};
-
-class TrigLimit : public testing::TestWithParam<TrigCase> { };
-
-TEST_P(TrigLimit, HugeArgumentsCountAsZero)
-{
-    EXPECT_EQ(SinExt(GetParam().argument), 0.0L);
-    EXPECT_EQ(CosExt(GetParam().argument), 0.0L);
-}
-
-INSTANTIATE_TEST_SUITE_P(Arguments, TrigLimit,
-    testing::Values(TrigCase { "TwoToThe63", 0x1p63L }, TrigCase { "MinusTwoToThe63", -0x1p63L },
-        TrigCase { "TwoToThe64", 0x1p64L },
-        TrigCase { "Largest", std::numeric_limits<long double>::max() },
-        TrigCase { "Infinity", std::numeric_limits<long double>::infinity() }),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(TrigLimit, ArgumentsJustBelowAreComputed)
-{
-    // cos(x)^2 + sin(x)^2 = 1 holds for the real functions, never for two zeros.
-    const long double below = std::nextafter(0x1p63L, 0.0L);
-    const long double s = SinExt(below);
-    const long double c = CosExt(below);
-    EXPECT_NEAR(s * s + c * c, 1.0L, 1E-15L);
-}
-
 struct FarPartnerCase {
+    const char* Name;
     TGravonLaw law;
     // The coefficient along n with s = d and s' = 1.
     long double (*coefficient)(long double d);
 };
-
-void PrintTo(const FarPartnerCase& c, std::ostream* os)
-{
-    PrintTo(c.law, os);
-}
 
 class FarPartner : public testing::TestWithParam<FarPartnerCase> { };
 
@@ -307,13 +265,13 @@ TEST_P(FarPartner, SineAndCosineCountAsZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Laws, FarPartner,
-    testing::Values(FarPartnerCase { TGravonLaw::SEGravons,
+    testing::Values(FarPartnerCase { "SE", TGravonLaw::SEGravons,
                         [](long double d) { return -std::exp(-1.0L / d) / (d * d * d); } },
-        FarPartnerCase { TGravonLaw::SPGravons,
+        FarPartnerCase { "SP", TGravonLaw::SPGravons,
             [](long double d) {
                 return std::pow(d, 1.0L / d) * (d - d * std::log(d)) / (d * d * d);
             } }),
-    [](const auto& info) { return LawName(info.param.law); });
+    CaseName);
 
 // The pass's shared evaluation must not change a single bit of any
 // acceleration, whatever the set.
@@ -327,12 +285,35 @@ TEST_P(SharedEvaluation, EqualsTheAxisRoutinesBitForBit)
     ASSERT_TRUE(PassAccelerations(w, ax, ay, az));
     int compared = 0;
     for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
-        if (!w.Present[k])
-            continue;
+        if (!w.Present[k]) continue;
         EXPECT_TRUE(SameBits(TVector { ax[k], ay[k], az[k] }, AccelOf(w, k))) << "slot " << k;
         ++compared;
     }
     EXPECT_GT(compared, 20);
+}
+
+// A set file with a not-a-number partner position (the fuzzer's first
+// finding): both evaluations fault, or both give NaN in the same places; a
+// NaN's sign is left open, and clang's optimiser does flip it.
+TEST_P(EveryForceLaw, NotANumberPartnerGivesTheSharedPassTheAxisRoutinesResult)
+{
+    TGravonWorld w = RandomWorld(5, GetParam());
+    PutGravon(w, 1, 2.0L, 1.0L, -std::numeric_limits<long double>::quiet_NaN(), 0.0L, 0.0L);
+    TSlotReals ax, ay, az;
+    const bool shared = PassAccelerations(w, ax, ay, az);
+    for (int k = FirstMovingSlot; k <= MaxGravonCount; ++k) {
+        if (!w.Present[k]) continue;
+        TVector checked {};
+        const std::string fault = FaultOf([&] { checked = AccelOf(w, k); });
+        ASSERT_EQ(fault.empty(), shared) << "slot " << k << ": " << fault;
+        if (!shared) continue;
+        const TVector pass { ax[k], ay[k], az[k] };
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_TRUE(std::isnan(checked[axis]) ? std::isnan(pass[axis])
+                                                  : SameBits(checked[axis], pass[axis]))
+                << "slot " << k << " axis " << axis;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Laws, SharedEvaluation,

@@ -103,8 +103,7 @@ void PrintLog()
         const double f = 1.0 + static_cast<double>(j) / LogTableSteps;
         const double c = std::nearbyint(256.0 / f) / 256.0;
         const bool halved = f > std::sqrt(2.0);
-        if (halved && firstHalved < 0)
-            firstHalved = j;
+        if (halved && firstHalved < 0) firstHalved = j;
         // r at both ends of the entry's interval, m = F -+ 1/256.
         const double h = 1.0 / (2 * LogTableSteps);
         largestR = std::fmax(largestR, std::fmax(std::fabs((f - h) * c - 1.0), (f + h) * c - 1.0));

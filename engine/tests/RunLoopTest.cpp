@@ -1,4 +1,5 @@
 #include "RunLoop.h"
+#include "CaseNames.h"
 #include "Errors.h"
 #include "Laws.h"
 #include "TestSets.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-// Cases print by name in the list of tests.
-template <typename TCase> auto operator<<(std::ostream& os, const TCase& c) -> decltype(c.name, os)
-{
-    return os << c.name;
-}
+using CasePrinting::PrintTo;
 
 // Runs the loop until afterPass has seen the given number of passes; returns
 // how many it saw.
@@ -29,8 +26,7 @@ int RunPasses(TGravonWorld& w, int passes)
     w.StopFlag = false;
     RunLoop(w, w.TimeCount, [&] {
         ++seen;
-        if (seen == passes)
-            w.StopFlag = true;
+        if (seen == passes) w.StopFlag = true;
     });
     return seen;
 }
@@ -44,7 +40,7 @@ struct TAdvanced {
 
 TAdvanced Advanced(const TGravonWorld& start, int k)
 {
-    TAdvanced a{};
+    TAdvanced a {};
     a.v = start.NewV[k] + AccelX(start, k) * start.Dt;
     a.x = start.NewX[k] + a.v * start.Dt;
     a.u = start.NewU[k] + AccelY(start, k) * start.Dt;
@@ -198,7 +194,7 @@ TEST(RunLoop, AfterPassSeesThePublishedPass)
 }
 
 struct CountCase {
-    const char* name;
+    const char* Name;
     std::int32_t timeCount;
     std::int32_t startCount;
     int passes;
@@ -225,10 +221,10 @@ INSTANTIATE_TEST_SUITE_P(Counts, PassCounter,
         CountCase { "CarriesOnPastTheWrap", 0, Largest - 1, 3, Smallest + 1 },
         CountCase { "NegativeCountsUp", 0, -2, 3, 1 },
         CountCase { "StartsFromTheValuePassedIn", 100, 7, 1, 8 }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 struct AnnihilationCase {
-    const char* name;
+    const char* Name;
     int j, k;
     // Slot j has A = B = 1 and sits at the origin; slot k is offset from it.
     long double aK, bK;
@@ -279,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Annihilation,
         AnnihilationCase { "SwitchedOff", 6, 7, 1, 1, 0.0L, 0.0L, 0.0L, 0, false, false },
         AnnihilationCase { "FixedWithMoving", 3, 6, 1, 1, 0.005L, 0.005L, 0, 0, true, true },
         AnnihilationCase { "TwoFixedNever", 2, 3, 1, 1, 0.005L, 0.005L, 0, 0, true, false }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(Annihilation, VanishedGravonTakesNoFurtherPartner)
 {
@@ -309,7 +305,7 @@ enum class TReached { Nothing, Velocity, Position };
 
 // Slots 6 to 9 move; slot 8 meets a fault during the pass.
 struct FaultCase {
-    const char* name;
+    const char* Name;
     TGravonLaw law;
     // What fixed slot 2, at the origin, holds.
     long double a2, b2;
@@ -387,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultInPass,
         // Along x slot 2's term is 0 * A; along y it leaves the range.
         FaultCase { "OverflowAlongY", TGravonLaw::EGravons, 1E4931L, 100.0L, 0.0L, 1.0L, 1.0L,
             0.001L, "Floating point overflow", TReached::Position }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST(RunLoop, FlagsRaisedOutsideThePassAreNotItsFaults)
 {
@@ -413,155 +409,150 @@ TEST(RunLoop, FlagsRaisedOutsideThePassAreNotItsFaults)
 // stopped it: 10 * pass + the kind of fault, or 0 when nothing did.
 namespace Trapping {
 
-constexpr int Invalid = 1;
-constexpr int Overflow = 2;
-constexpr int DivisionByZero = 3;
+    constexpr int Invalid = 1;
+    constexpr int Overflow = 2;
+    constexpr int DivisionByZero = 3;
 
-std::string Text(int kind)
-{
-    switch (kind) {
-    case Invalid:
-        return "Invalid floating point operation";
-    case Overflow:
-        return "Floating point overflow";
-    case DivisionByZero:
-        return "Floating point division by zero";
-    }
-    return "";
-}
-
-volatile std::sig_atomic_t Pass = 0;
-
-void OnFault(int, siginfo_t* info, void*)
-{
-    const int kind = info->si_code == FPE_FLTINV ? Invalid
-        : info->si_code == FPE_FLTOVF            ? Overflow
-        : info->si_code == FPE_FLTDIV            ? DivisionByZero
-                                                 : 9;
-    _exit(10 * Pass + kind);
-}
-
-// The x87 compare instruction: unlike the compiler's comparisons it raises
-// an invalid operation for a quiet NaN.
-bool Below(long double a, long double b)
-{
-    bool below;
-    asm volatile("fcomi %%st(1), %%st" : "=@ccb"(below) : "t"(a), "u"(b));
-    return below;
-}
-
-bool Equal(long double a, long double b)
-{
-    bool equal;
-    asm volatile("fcomi %%st(1), %%st" : "=@ccz"(equal) : "t"(a), "u"(b));
-    return equal;
-}
-
-// Like the x87 one, the exponential compares its argument with the end of
-// its range first.
-long double Exp(long double x)
-{
-    Below(std::fabs(x), 11356.0L);
-    return std::exp(x);
-}
-
-long double Power(long double x, long double y)
-{
-    return Exp(y * std::log(x));
-}
-
-long double Trig(long double (*f)(long double), long double x)
-{
-    return Below(std::fabs(x), 0x1p63L) ? f(x) : 0.0L;
-}
-
-long double Accel(const TGravonWorld& w, int k, int axis)
-{
-    if (w.Law == TGravonLaw::AcceleratZero)
-        return 0.0L;
-    long double sum = 0.0L;
-    for (int i = 1; i <= w.GravonCount; ++i) {
-        if (!w.Present[i] || i == k)
-            continue;
-        const long double dx = w.X[k] - w.X[i], dy = w.Y[k] - w.Y[i], dz = w.Z[k] - w.Z[i];
-        const long double q = (dx * dx + dy * dy) + dz * dz;
-        const long double d = std::sqrt(q);
-        const long double delta = axis == 0 ? dx : axis == 1 ? dy : dz;
-        const long double a = w.A[i], b = w.B[i];
-        const long double s = Trig(std::sin, LawD * d) * LawC + d;
-        const long double sp = Trig(std::cos, LawD * d) * (LawC * LawD) + 1.0L;
-        const long double inS = (1.0L / Power(s, 2.0L)) * (delta * (1.0L / Power(q, 1.0L)));
-        switch (w.Law) {
-        case TGravonLaw::EGravons:
-            sum = sum - Exp(-b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b);
-            break;
-        case TGravonLaw::PGravons:
-            sum = (1.0L - std::log(d))
-                    * (Power(d, b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b))
-                + sum;
-            break;
-        case TGravonLaw::SEGravons:
-            sum = sum - Exp(-b / s) * (((sp * inS) * a) * b);
-            break;
-        case TGravonLaw::SPGravons:
-            sum = Power(d, b / s) * ((((s - sp * (std::log(d) * d)) * inS) * a) * b) + sum;
-            break;
-        case TGravonLaw::AcceleratZero:
-            break;
+    std::string Text(int kind)
+    {
+        switch (kind) {
+        case Invalid:
+            return "Invalid floating point operation";
+        case Overflow:
+            return "Floating point overflow";
+        case DivisionByZero:
+            return "Floating point division by zero";
         }
+        return "";
     }
-    return sum;
-}
 
-void RunPass(TGravonWorld& w)
-{
-    const int n = w.GravonCount;
-    for (int k = FirstMovingSlot; k <= n; ++k) {
-        if (!w.Present[k])
-            continue;
-        w.NewV[k] = w.NewV[k] + Accel(w, k, 0) * w.Dt;
-        w.NewX[k] = w.NewX[k] + w.NewV[k] * w.Dt;
-        w.NewU[k] = w.NewU[k] + Accel(w, k, 1) * w.Dt;
-        w.NewY[k] = w.NewY[k] + w.NewU[k] * w.Dt;
-        w.NewW[k] = w.NewW[k] + Accel(w, k, 2) * w.Dt;
-        w.NewZ[k] = w.NewZ[k] + w.NewW[k] * w.Dt;
+    volatile std::sig_atomic_t Pass = 0;
+
+    void OnFault(int, siginfo_t* info, void*)
+    {
+        const int kind = info->si_code == FPE_FLTINV ? Invalid
+            : info->si_code == FPE_FLTOVF            ? Overflow
+            : info->si_code == FPE_FLTDIV            ? DivisionByZero
+                                                     : 9;
+        _exit(10 * Pass + kind);
     }
-    CopyPhase(w);
-    if (!w.AnnEnabled)
-        return;
-    for (int j = 1; j <= n; ++j) {
+
+    // The x87 compare instruction: unlike the compiler's comparisons it raises
+    // an invalid operation for a quiet NaN.
+    bool Below(long double a, long double b)
+    {
+        bool below;
+        asm volatile("fcomi %%st(1), %%st" : "=@ccb"(below) : "t"(a), "u"(b));
+        return below;
+    }
+
+    bool Equal(long double a, long double b)
+    {
+        bool equal;
+        asm volatile("fcomi %%st(1), %%st" : "=@ccz"(equal) : "t"(a), "u"(b));
+        return equal;
+    }
+
+    // Like the x87 one, the exponential compares its argument with the end of
+    // its range first.
+    long double Exp(long double x)
+    {
+        Below(std::fabs(x), 11356.0L);
+        return std::exp(x);
+    }
+
+    long double Power(long double x, long double y)
+    {
+        return Exp(y * std::log(x));
+    }
+
+    long double Trig(long double (*f)(long double), long double x)
+    {
+        return Below(std::fabs(x), 0x1p63L) ? f(x) : 0.0L;
+    }
+
+    long double Accel(const TGravonWorld& w, int k, int axis)
+    {
+        if (w.Law == TGravonLaw::AcceleratZero) return 0.0L;
+        long double sum = 0.0L;
+        for (int i = 1; i <= w.GravonCount; ++i) {
+            if (!w.Present[i] || i == k) continue;
+            const long double dx = w.X[k] - w.X[i], dy = w.Y[k] - w.Y[i], dz = w.Z[k] - w.Z[i];
+            const long double q = (dx * dx + dy * dy) + dz * dz;
+            const long double d = std::sqrt(q);
+            const long double delta = axis == 0 ? dx : axis == 1 ? dy : dz;
+            const long double a = w.A[i], b = w.B[i];
+            const long double s = Trig(std::sin, LawD * d) * LawC + d;
+            const long double sp = Trig(std::cos, LawD * d) * (LawC * LawD) + 1.0L;
+            const long double inS = (1.0L / Power(s, 2.0L)) * (delta * (1.0L / Power(q, 1.0L)));
+            switch (w.Law) {
+            case TGravonLaw::EGravons:
+                sum = sum - Exp(-b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b);
+                break;
+            case TGravonLaw::PGravons:
+                sum = (1.0L - std::log(d))
+                        * (Power(d, b / d) * (((delta * (1.0L / Power(q, 1.5L))) * a) * b))
+                    + sum;
+                break;
+            case TGravonLaw::SEGravons:
+                sum = sum - Exp(-b / s) * (((sp * inS) * a) * b);
+                break;
+            case TGravonLaw::SPGravons:
+                sum = Power(d, b / s) * ((((s - sp * (std::log(d) * d)) * inS) * a) * b) + sum;
+                break;
+            case TGravonLaw::AcceleratZero:
+                break;
+            }
+        }
+        return sum;
+    }
+
+    void RunPass(TGravonWorld& w)
+    {
+        const int n = w.GravonCount;
         for (int k = FirstMovingSlot; k <= n; ++k) {
-            if (j == k || !w.Present[k] || !w.Present[j] || (j + k) % 2 == 0)
-                continue;
-            if (!Equal(std::fabs(w.A[k] - w.A[j]), 0.0L)
-                || !Equal(std::fabs(w.B[k] - w.B[j]), 0.0L))
-                continue;
-            if (Below(std::fabs(w.X[k] - w.X[j]), w.AnnDistance)
-                && Below(std::fabs(w.Y[k] - w.Y[j]), w.AnnDistance)
-                && Below(std::fabs(w.Z[k] - w.Z[j]), w.AnnDistance)) {
-                w.Present[k] = false;
-                w.Present[j] = false;
+            if (!w.Present[k]) continue;
+            w.NewV[k] = w.NewV[k] + Accel(w, k, 0) * w.Dt;
+            w.NewX[k] = w.NewX[k] + w.NewV[k] * w.Dt;
+            w.NewU[k] = w.NewU[k] + Accel(w, k, 1) * w.Dt;
+            w.NewY[k] = w.NewY[k] + w.NewU[k] * w.Dt;
+            w.NewW[k] = w.NewW[k] + Accel(w, k, 2) * w.Dt;
+            w.NewZ[k] = w.NewZ[k] + w.NewW[k] * w.Dt;
+        }
+        CopyPhase(w);
+        if (!w.AnnEnabled) return;
+        for (int j = 1; j <= n; ++j) {
+            for (int k = FirstMovingSlot; k <= n; ++k) {
+                if (j == k || !w.Present[k] || !w.Present[j] || (j + k) % 2 == 0) continue;
+                if (!Equal(std::fabs(w.A[k] - w.A[j]), 0.0L)
+                    || !Equal(std::fabs(w.B[k] - w.B[j]), 0.0L))
+                    continue;
+                if (Below(std::fabs(w.X[k] - w.X[j]), w.AnnDistance)
+                    && Below(std::fabs(w.Y[k] - w.Y[j]), w.AnnDistance)
+                    && Below(std::fabs(w.Z[k] - w.Z[j]), w.AnnDistance)) {
+                    w.Present[k] = false;
+                    w.Present[j] = false;
+                }
             }
         }
     }
-}
 
-[[noreturn]] void Run(TGravonWorld w, int passes)
-{
-    struct sigaction action {};
-    action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO;
-    sigaction(SIGFPE, &action, nullptr);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
-    for (int pass = 1; pass <= passes; ++pass) {
-        Pass = pass;
-        RunPass(w);
-        // An x87 fault is delivered at the next floating-point instruction.
-        asm volatile("fwait");
+    [[noreturn]] void Run(TGravonWorld w, int passes)
+    {
+        struct sigaction action { };
+        action.sa_sigaction = OnFault;
+        action.sa_flags = SA_SIGINFO;
+        sigaction(SIGFPE, &action, nullptr);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        feenableexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
+        for (int pass = 1; pass <= passes; ++pass) {
+            Pass = pass;
+            RunPass(w);
+            // An x87 fault is delivered at the next floating-point instruction.
+            asm volatile("fwait");
+        }
+        _exit(0);
     }
-    _exit(0);
-}
 
 } // namespace Trapping
 
@@ -598,7 +589,7 @@ void ExpectLastCompletePass(const TGravonWorld& w, const TGravonWorld& start)
 // their test hostile; fixed slot 1 and slot 20 meet in the same pass and are
 // tested before them.
 struct AnnihilationFaultCase {
-    const char* name;
+    const char* Name;
     void (*hostile)(TGravonWorld&);
     bool enabled;
     const char* message;
@@ -655,17 +646,15 @@ TEST_P(AnnihilationFault, AgreesWithTheTrappingReference)
     const TFaultSeen seen = RunUntilFault(w, 1);
     int code = 0;
     for (int kind : { Trapping::Invalid, Trapping::Overflow, Trapping::DivisionByZero }) {
-        if (seen.text == Trapping::Text(kind))
-            code = 10 + kind;
+        if (seen.text == Trapping::Text(kind)) code = 10 + kind;
     }
     EXPECT_EXIT(Trapping::Run(start, 1), testing::ExitedWithCode(code), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, AnnihilationFault,
-    testing::Values(
-        AnnihilationFaultCase { "InfiniteAsCancel",
-            [](TGravonWorld& w) { w.A[6] = w.A[7] = Infinity; }, true,
-            "Invalid floating point operation" },
+    testing::Values(AnnihilationFaultCase { "InfiniteAsCancel",
+                        [](TGravonWorld& w) { w.A[6] = w.A[7] = Infinity; }, true,
+                        "Invalid floating point operation" },
         AnnihilationFaultCase { "InfiniteXsCancel",
             [](TGravonWorld& w) {
                 w.X[6] = w.X[7] = Infinity;
@@ -678,9 +667,8 @@ INSTANTIATE_TEST_SUITE_P(Hostile, AnnihilationFault,
                 w.X[7] = -1E4932L;
             },
             true, "Floating point overflow" },
-        AnnihilationFaultCase { "NaNAnnDistance",
-            [](TGravonWorld& w) { w.AnnDistance = QuietNaN; }, true,
-            "Invalid floating point operation" },
+        AnnihilationFaultCase { "NaNAnnDistance", [](TGravonWorld& w) { w.AnnDistance = QuietNaN; },
+            true, "Invalid floating point operation" },
         AnnihilationFaultCase { "NaNX", [](TGravonWorld& w) { w.X[7] = QuietNaN; }, true,
             "Invalid floating point operation" },
         AnnihilationFaultCase { "NaNA", [](TGravonWorld& w) { w.A[6] = QuietNaN; }, true,
@@ -699,12 +687,12 @@ INSTANTIATE_TEST_SUITE_P(Hostile, AnnihilationFault,
                 w.Present[1] = w.Present[20] = false;
             },
             false, "" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // Fixed slot 2 and moving slots 6 and 7; each case puts a quiet NaN
 // somewhere. Three passes are run.
 struct NaNCase {
-    const char* name;
+    const char* Name;
     void (*put)(TGravonWorld&);
     // The pass in which every law with a force faults, 0 for none.
     int pass;
@@ -742,8 +730,7 @@ TEST_P(NaNFault, EveryLawFaultsWhereTheNaNReachesADistance)
         const bool shared = PassAccelerations(w, ax, ay, az);
         EXPECT_EQ(shared, pass != expected) << "pass " << pass;
         for (int k = FirstMovingSlot; shared && k <= MaxGravonCount; ++k) {
-            if (!w.Present[k])
-                continue;
+            if (!w.Present[k]) continue;
             EXPECT_TRUE(SameBits(ax[k], AccelX(w, k)) && SameBits(ay[k], AccelY(w, k))
                 && SameBits(az[k], AccelZ(w, k)))
                 << "pass " << pass << " slot " << k;
@@ -752,8 +739,7 @@ TEST_P(NaNFault, EveryLawFaultsWhereTheNaNReachesADistance)
     }
     EXPECT_EQ(seen.pass, expected);
     EXPECT_EQ(seen.text, expected == 0 ? "" : "Invalid floating point operation");
-    if (expected != 0)
-        ExpectLastCompletePass(w, before);
+    if (expected != 0) ExpectLastCompletePass(w, before);
 }
 
 TEST_P(NaNFault, AgreesWithTheTrappingReference)
@@ -794,7 +780,7 @@ INSTANTIATE_TEST_SUITE_P(Placements, NaNFault,
                 0 },
             NaNCase { "FixedVelocity", [](TGravonWorld& w) { w.V[2] = QuietNaN; }, 0 })),
     [](const auto& info) {
-        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).Name;
     });
 
 } // namespace

@@ -2,24 +2,18 @@
 #include "Figures.h"
 #include "PixelCount.h"
 #include "SceneDrawing.h"
+#include "TestSets.h"
 #include "World.h"
 
 #include <QRect>
 #include <QtTest>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 Q_DECLARE_METATYPE(long double)
 
 namespace {
-
-// The 10 bytes of the extended format, without the padding.
-bool SameBits(long double a, long double b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
 
 // Every pixel is one of the drawing's colours: the lines are not smoothed.
 bool OnlyViewColours(const QImage& image)
@@ -70,8 +64,7 @@ void DrawFigureTest::init()
     // Something unknown on the picture, which the next clear must remove.
     canvas.Image.fill(QColor(ViewLime));
     canvas.OnlyMarks = false;
-    world = TGravonWorld();
-    world.GravonCount = MaxGravonCount;
+    world = EmptyWorld();
     world.FigureMode = true;
     BuildFigure(world, SpiralFigureKind);
     camera = TCamera();

@@ -1,5 +1,7 @@
 #include "Figures.h"
 #include "Camera.h"
+#include "CaseNames.h"
+#include "TestSets.h"
 #include "World.h"
 
 #include <gtest/gtest.h>
@@ -12,23 +14,17 @@
 
 namespace {
 
+using CasePrinting::PrintTo;
+
 constexpr long double HalfPi = 1.5707963267948966192L;
 
 // A world whose every array holds something, so clearing shows.
 TGravonWorld LitteredWorld()
 {
-    TGravonWorld w;
-    w.GravonCount = MaxGravonCount;
+    TGravonWorld w = EmptyWorld();
     for (int i = 1; i <= MaxGravonCount; ++i) {
+        PutGravon(w, i, i, -i, 0.5L * i, 0.25L * i, -0.5L * i, 2.0L * i, 3.0L * i, 4.0L * i);
         w.Present[i] = i % 3 != 0;
-        w.A[i] = i;
-        w.B[i] = -i;
-        w.X[i] = w.NewX[i] = 0.5L * i;
-        w.Y[i] = w.NewY[i] = 0.25L * i;
-        w.Z[i] = w.NewZ[i] = -0.5L * i;
-        w.V[i] = w.NewV[i] = 2.0L * i;
-        w.U[i] = w.NewU[i] = 3.0L * i;
-        w.W[i] = w.NewW[i] = 4.0L * i;
         w.FigureX[i] = 7.5L;
         w.FigureY[i] = -7.5L;
         w.FigureZ[i] = 1e30L;
@@ -37,6 +33,7 @@ TGravonWorld LitteredWorld()
 }
 
 struct SpiralPoint {
+    const char* Name;
     int n;
     long double x, y, z;
 };
@@ -55,28 +52,26 @@ TEST_P(SpiralPointTest, MatchesTheTableToSixDecimals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, SpiralPointTest,
-    testing::Values(SpiralPoint { 1, 0.000000L, 0.000000L, 0.000000L },
-        SpiralPoint { 2, 1.000000L, 0.000000L, 0.000000L },
-        SpiralPoint { 3, 0.500000L, 0.000000L, 0.866025L },
-        SpiralPoint { 4, 0.500000L, 0.707107L, 0.288675L },
-        SpiralPoint { 5, 0.500000L, -0.707107L, 0.288675L },
-        SpiralPoint { 6, 0.500000L, -0.471405L, -0.673575L },
-        SpiralPoint { 7, 0.500000L, 0.392837L, -0.737725L },
-        SpiralPoint { 8, 1.333333L, -0.052378L, -0.940867L },
-        SpiralPoint { 9, 1.388889L, -0.742026L, -0.338570L },
-        SpiralPoint { 10, 1.981481L, -0.058198L, -0.179382L },
-        SpiralPoint { 11, 1.487654L, 0.668308L, -0.408263L },
-        SpiralPoint { 12, 1.646091L, 0.459118L, 0.549103L },
-        SpiralPoint { 13, 1.597394L, -0.401028L, 0.654744L },
-        SpiralPoint { 14, 2.483310L, -0.000072L, 0.682976L },
-        SpiralPoint { 15, 2.476528L, 0.668260L, 0.047054L },
-        SpiralPoint { 16, 2.981456L, -0.052458L, -0.182004L },
-        SpiralPoint { 17, 2.487637L, -0.742079L, 0.167339L },
-        SpiralPoint { 18, 2.483739L, -0.568418L, -0.812342L },
-        SpiralPoint { 19, 2.476814L, 0.289363L, -0.949825L }),
-    [](const testing::TestParamInfo<SpiralPoint>& info) {
-        return "Point" + std::to_string(info.param.n);
-    });
+    testing::Values(SpiralPoint { "Point1", 1, 0.000000L, 0.000000L, 0.000000L },
+        SpiralPoint { "Point2", 2, 1.000000L, 0.000000L, 0.000000L },
+        SpiralPoint { "Point3", 3, 0.500000L, 0.000000L, 0.866025L },
+        SpiralPoint { "Point4", 4, 0.500000L, 0.707107L, 0.288675L },
+        SpiralPoint { "Point5", 5, 0.500000L, -0.707107L, 0.288675L },
+        SpiralPoint { "Point6", 6, 0.500000L, -0.471405L, -0.673575L },
+        SpiralPoint { "Point7", 7, 0.500000L, 0.392837L, -0.737725L },
+        SpiralPoint { "Point8", 8, 1.333333L, -0.052378L, -0.940867L },
+        SpiralPoint { "Point9", 9, 1.388889L, -0.742026L, -0.338570L },
+        SpiralPoint { "Point10", 10, 1.981481L, -0.058198L, -0.179382L },
+        SpiralPoint { "Point11", 11, 1.487654L, 0.668308L, -0.408263L },
+        SpiralPoint { "Point12", 12, 1.646091L, 0.459118L, 0.549103L },
+        SpiralPoint { "Point13", 13, 1.597394L, -0.401028L, 0.654744L },
+        SpiralPoint { "Point14", 14, 2.483310L, -0.000072L, 0.682976L },
+        SpiralPoint { "Point15", 15, 2.476528L, 0.668260L, 0.047054L },
+        SpiralPoint { "Point16", 16, 2.981456L, -0.052458L, -0.182004L },
+        SpiralPoint { "Point17", 17, 2.487637L, -0.742079L, 0.167339L },
+        SpiralPoint { "Point18", 18, 2.483739L, -0.568418L, -0.812342L },
+        SpiralPoint { "Point19", 19, 2.476814L, 0.289363L, -0.949825L }),
+    CaseName);
 
 TEST(BuildFigure, SpiralLeavesEntriesBeyondItsPointsZero)
 {
@@ -90,13 +85,18 @@ TEST(BuildFigure, SpiralLeavesEntriesBeyondItsPointsZero)
     }
 }
 
-class OtherKindTest : public testing::TestWithParam<int> { };
+struct KindCase {
+    const char* Name;
+    int kind;
+};
+
+class OtherKindTest : public testing::TestWithParam<KindCase> { };
 
 TEST_P(OtherKindTest, LeavesEveryCoordinateZero)
 {
     TGravonWorld w = LitteredWorld();
     w.FigureMode = true;
-    BuildFigure(w, GetParam());
+    BuildFigure(w, GetParam().kind);
     for (int i = 1; i <= MaxGravonCount; ++i) {
         EXPECT_EQ(w.FigureX[i], 0.0L) << i;
         EXPECT_EQ(w.FigureY[i], 0.0L) << i;
@@ -104,10 +104,12 @@ TEST_P(OtherKindTest, LeavesEveryCoordinateZero)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OtherKindTest, testing::Values(0, 2, -1));
+INSTANTIATE_TEST_SUITE_P(Kinds, OtherKindTest,
+    testing::Values(KindCase { "Zero", 0 }, KindCase { "Two", 2 }, KindCase { "MinusOne", -1 }),
+    CaseName);
 
 // Outside figure mode the kind plays no part: the easy square it is.
-class EasySquareTest : public testing::TestWithParam<int> { };
+class EasySquareTest : public testing::TestWithParam<KindCase> { };
 
 void ExpectSameSlot(const TGravonWorld& w, const TGravonWorld& expected, int i)
 {
@@ -137,7 +139,7 @@ TEST_P(EasySquareTest, FillsSlotsOneToFourAndLeavesTheRest)
     TGravonWorld w = LitteredWorld();
     w.FigureMode = false;
     TGravonWorld expected = w;
-    BuildFigure(w, GetParam());
+    BuildFigure(w, GetParam().kind);
 
     // Four gravons at rest on the corners, every copy following them.
     const long double corners[4][3] = {
@@ -165,7 +167,10 @@ TEST_P(EasySquareTest, FillsSlotsOneToFourAndLeavesTheRest)
         ExpectSameSlot(w, expected, i);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EasySquareTest, testing::Values(SpiralFigureKind, 0, 7));
+INSTANTIATE_TEST_SUITE_P(Kinds, EasySquareTest,
+    testing::Values(
+        KindCase { "Spiral", SpiralFigureKind }, KindCase { "Zero", 0 }, KindCase { "Seven", 7 }),
+    CaseName);
 
 // Centre (302, 102), Zoom 120, a quarter turn about the line of sight.
 TCamera TurningCamera()
@@ -251,7 +256,7 @@ TEST(SpiralSegments, DrawFiftyOneEdgesWithAWhiteSpine)
     for (const auto& [edge, isWhite] : edges) {
         if (isWhite) white.insert(edge);
     }
-    EXPECT_EQ(white, (std::set<std::pair<int, int>>{ { 1, 2 }, { 2, 10 }, { 10, 16 } }));
+    EXPECT_EQ(white, (std::set<std::pair<int, int>> { { 1, 2 }, { 2, 10 }, { 10, 16 } }));
 }
 
 // Points 4 and 5 stand on the base triangle; every later point is joined to

@@ -21,7 +21,7 @@ sweep          many sets run side by side on Dask distributed
 
 import os
 
-from ._kestrovane import FloatingPointFault, GravonSet, Law, format_number
+from ._kestrovane import FloatingPointFault, GravonSet, Law, _check_run, format_number
 
 __all__ = ["FloatingPointFault", "GravonSet", "Law", "format_number", "sweep"]
 
@@ -46,8 +46,8 @@ def sweep(sets, law, passes, dt=None, client=None):
     if isinstance(sets, (str, bytes, os.PathLike, GravonSet)):
         raise TypeError("sweep takes a list of sets or paths, not one")
     inputs = [s if isinstance(s, GravonSet) else GravonSet.load(s) for s in sets]
-    # A run of no passes checks law, passes and dt here, not on the workers.
-    GravonSet().run(law, 0, dt)
+    # Here, not on the workers, where a refusal would come with their logs.
+    _check_run(law, passes, dt)
     if isinstance(law, Law):
         law = law.name
     if not inputs:

@@ -180,6 +180,10 @@ def make_folder(path):
     path.mkdir()
 
 
+def make_set_before_the_nul(path):
+    (path.parent / "set.ulv").write_bytes(EXAMPLES[0].read_bytes())
+
+
 # The file to read, what is made there first, and what load() raises.
 LOAD_FAILURES = {
     "missing file": ("set.ulv", make_nothing, FileNotFoundError, "File not found", errno.ENOENT),
@@ -189,6 +193,9 @@ LOAD_FAILURES = {
     "short file": ("set.ulv", make_short_file, OSError, "Read beyond end of file", None),
     "a folder": ("set.ulv", make_folder, PermissionError, "File access denied", errno.EISDIR),
     "name too long": ("n" * 300, make_nothing, OSError, "I/O error 36", errno.ENAMETOOLONG),
+    "NUL in the name": (
+        "set.ulv\0.bak", make_set_before_the_nul, ValueError, "embedded null byte", None
+    ),
 }
 
 
@@ -199,7 +206,7 @@ def test_load_failures_raise_the_programs_text(case, tmp_path):
     make(path)
     with pytest.raises(exception) as raised:
         kestrovane.GravonSet.load(path)
-    assert str(raised.value) == text and raised.value.errno == number
+    assert str(raised.value) == text and getattr(raised.value, "errno", None) == number
 
 
 def test_too_many_open_files(tmp_path):
@@ -220,6 +227,7 @@ SAVE_FAILURES = {
     "missing folder": ("nowhere/set.ulv", FileNotFoundError, "Invalid filename", errno.ENOENT),
     "a folder": ("folder", PermissionError, "File access denied", errno.EISDIR),
     "full disk": ("/dev/full", OSError, "Disk full", errno.ENOSPC),
+    "NUL in the name": ("set.ulv\0.bak", ValueError, "embedded null byte", None),
 }
 
 
@@ -230,7 +238,8 @@ def test_save_failures_raise_the_programs_text(case, tmp_path):
     path = tmp_path / name
     with pytest.raises(exception) as raised:
         kestrovane.GravonSet().save(path)
-    assert str(raised.value) == text and raised.value.errno == number
+    assert str(raised.value) == text and getattr(raised.value, "errno", None) == number
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["folder"]
 
 
 # Values next to a boundary of 15 significant digits, on the side that a

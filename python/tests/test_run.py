@@ -128,12 +128,21 @@ def test_two_gravons_on_one_point_fault_at_once():
     [
         (lambda s: s.run("Q", 1), ValueError, "Unknown law 'Q': choose E, P, SE, SP or zero."),
         (lambda s: s.run(3, 1), TypeError, "law must be a str or a kestrovane.Law, not int"),
+        (lambda s: s.run(kestrovane.Law(7), 1), ValueError, "Unknown law 7: choose E, P,"),
         (lambda s: s.run("E", -1), ValueError, "passes must be 0 or more, not -1"),
         (lambda s: s.trace("E", 5, every=0), ValueError, "every must be 1 or more, not 0"),
         (lambda s: s.run("E", 1, dt="0.1"), TypeError, "dt must be a real number, not str"),
         (lambda s: s.listing("speeds"), ValueError, "listing takes positions or velocities"),
     ],
-    ids=["unknown law", "law of no kind", "negative passes", "no interval", "text dt", "mode"],
+    ids=[
+        "unknown law",
+        "law of no kind",
+        "law of no value",
+        "negative passes",
+        "no interval",
+        "text dt",
+        "mode",
+    ],
 )
 def test_bad_arguments_are_refused_before_anything_runs(call, error, text):
     s = kestrovane.GravonSet.load(CLOUD)

@@ -77,19 +77,28 @@ def test_without_a_client_a_sweep_makes_its_own_cluster():
 
 
 @pytest.mark.parametrize(
-    "inputs, law, error",
+    "inputs, law, passes, error",
     [
-        (EXAMPLES, "Q", ValueError),
-        (EXAMPLES, 1, TypeError),
-        ([EXAMPLES[0], "/nowhere/set.ulv"], "E", FileNotFoundError),
-        (str(EXAMPLES[0]), "E", TypeError),
+        (EXAMPLES, "Q", 10, ValueError),
+        (EXAMPLES, 1, 10, TypeError),
+        (EXAMPLES, "E", -1, ValueError),
+        (EXAMPLES, "E", 2.5, TypeError),
+        ([EXAMPLES[0], "/nowhere/set.ulv"], "E", 10, FileNotFoundError),
+        (str(EXAMPLES[0]), "E", 10, TypeError),
     ],
-    ids=["unknown law", "law of no kind", "missing file", "one path alone"],
+    ids=[
+        "unknown law",
+        "law of no kind",
+        "negative passes",
+        "passes of no kind",
+        "missing file",
+        "one path alone",
+    ],
 )
-def test_bad_inputs_fail_before_any_cluster_starts(inputs, law, error):
+def test_bad_inputs_fail_before_any_cluster_starts(inputs, law, passes, error):
     # With no cluster at hand the call would have to start one: it must not.
     with pytest.raises(error):
-        kestrovane.sweep(inputs, law, 10, client=object())
+        kestrovane.sweep(inputs, law, passes, client=object())
 
 
 def test_a_sweep_of_nothing_is_empty():

@@ -1,4 +1,5 @@
 #include "Camera.h"
+#include "CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace {
+
+using CasePrinting::PrintTo;
 
 constexpr long double HalfPi = 1.5707963267948966192L;
 const long double Inf = std::numeric_limits<long double>::infinity();
@@ -113,7 +116,7 @@ TEST(RotationBuilders, DeltaUsesIncrementsAndViewUsesAccumulatedAngles)
 }
 
 struct RoundCase {
-    const char* name;
+    const char* Name;
     long double value;
     std::int32_t pixel;
 };
@@ -137,10 +140,10 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundToPixelTest,
         RoundCase { "BeyondDoubleRange", 1e4000L, PixelLimit },
         RoundCase { "Infinity", Inf, PixelLimit }, RoundCase { "MinusInfinity", -Inf, -PixelLimit },
         RoundCase { "NotANumber", NaN, NotANumberPixel }),
-    [](const testing::TestParamInfo<RoundCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 struct ProjectionCase {
-    const char* name;
+    const char* Name;
     long double a, b, c;
     long double x, y, z;
     std::int32_t column, row;
@@ -171,9 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ProjectPointTest,
             "HugePointIsClamped", 0, 0, 0, 1e4000L, 0, -1e4000L, PixelLimit, -PixelLimit },
         ProjectionCase {
             "NotANumberGoesFarAway", 0, 0, 0, NaN, 0, 0, NotANumberPixel, NotANumberPixel }),
-    [](const testing::TestParamInfo<ProjectionCase>& info) {
-        return std::string(info.param.name);
-    });
+    CaseName);
 
 TEST(ProjectPoint, QuarterPsiTurnReturnsTheRotatedPoint)
 {
@@ -209,7 +210,7 @@ TEST(ProjectPoint, ZoomIsNotGuarded)
 }
 
 struct CentreCase {
-    const char* name;
+    const char* Name;
     int outerWidth, panTop;
     std::int32_t x, y;
 };
@@ -230,6 +231,6 @@ INSTANTIATE_TEST_SUITE_P(Values, UpdateViewCenterTest,
         CentreCase { "OddWidthsRoundToEven", 605, 207, 302, 104 },
         CentreCase { "OddWidthRoundsUpToEven", 607, 205, 304, 102 },
         CentreCase { "Empty", 0, 0, 0, 0 }),
-    [](const testing::TestParamInfo<CentreCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 } // namespace

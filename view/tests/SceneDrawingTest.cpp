@@ -1,6 +1,7 @@
 #include "SceneDrawing.h"
 #include "Camera.h"
 #include "PixelCount.h"
+#include "TestSets.h"
 #include "World.h"
 
 #include <QList>
@@ -36,12 +37,10 @@ private:
     TGravonWorld world;
     TCamera camera;
 
+    // A gravon at (x, y, z), where the view finds it.
     void place(int slot, long double x, long double y, long double z)
     {
-        world.Present[slot] = true;
-        world.FigureX[slot] = x;
-        world.FigureY[slot] = y;
-        world.FigureZ[slot] = z;
+        PutGravon(world, slot, 1.0L, 1.0L, x, y, z);
     }
 
 private slots:
@@ -71,8 +70,7 @@ void SceneDrawingTest::init()
     // Something unknown on the picture, which the next clear must remove.
     canvas.Image.fill(QColor(ViewRed));
     canvas.OnlyMarks = false;
-    world = TGravonWorld();
-    world.GravonCount = MaxGravonCount;
+    world = EmptyWorld();
     camera = TCamera();
     UpdateViewCenter(camera, 200, 150);
     camera.Zoom = 120.0L;
@@ -347,4 +345,3 @@ void SceneDrawingTest::trailsOnlyForPresentMovingGravons()
 
 QTEST_MAIN(SceneDrawingTest)
 #include "SceneDrawingTest.moc"
-

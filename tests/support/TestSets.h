@@ -9,11 +9,11 @@
 #include <string>
 
 // 48 empty slots with the run parameters the program starts with.
-inline TGravonWorld EmptyWorld(TGravonLaw law)
+inline TGravonWorld EmptyWorld(TGravonLaw law = TGravonLaw::EGravons, long double dt = 0.0001L)
 {
     TGravonWorld w;
     w.GravonCount = MaxGravonCount;
-    w.Dt = 0.0001L;
+    w.Dt = dt;
     w.AnnDistance = 0.01L;
     w.AnnEnabled = false;
     w.StopFlag = false;
@@ -47,8 +47,7 @@ inline bool SameBits(long double a, long double b)
 inline bool SameBits(const TSlotReals& a, const TSlotReals& b)
 {
     for (std::size_t k = 0; k < a.size(); ++k) {
-        if (!SameBits(a[k], b[k]))
-            return false;
+        if (!SameBits(a[k], b[k])) return false;
     }
     return true;
 }

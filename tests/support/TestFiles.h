@@ -9,15 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <sys/mount.h>
 #include <unistd.h>
-
-// Names a parameterised case after its Name field.
-template <class TCase> std::string CaseName(const testing::TestParamInfo<TCase>& info)
-{
-    return info.param.Name;
-}
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TTestFolder {
@@ -25,7 +20,7 @@ public:
     TTestFolder()
     {
         std::string pattern
-            = (std::filesystem::temp_directory_path() / "documents-XXXXXX").string();
+            = (std::filesystem::temp_directory_path() / "kestrovane-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
         Path = pattern;
