@@ -1,7 +1,10 @@
 #include "Dialogs.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 
@@ -24,6 +27,33 @@ QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode,
     return dialog.selectedFiles().constFirst();
 }
 
+// The window manager draws a message box's title in its own font and cuts
+// it when the box is narrower than the title and the frame's buttons. Qt
+// sizes the box by its text, so a short message cut "The Kestrovane".
+void FitTitle(QMessageBox& box)
+{
+    // The title-bar font of the usual X window managers, and the room their
+    // frames take beside the title: its icon, three buttons and padding
+    // (openbox needs 111 pixels; a few more spare).
+    const QFont titleFont(QStringLiteral("Sans"), 8, QFont::Bold);
+    constexpr int RoomForFrameButtons = 116;
+    const int width
+        = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + RoomForFrameButtons;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(width - margins.left() - margins.right(), 0), grid->rowCount(), 0,
+        1, grid->columnCount());
+}
+
+int ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+    const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    FitTitle(box);
+    return box.exec();
+}
+
 } // namespace
 
 TDialogs StandardDialogs()
@@ -35,18 +65,15 @@ TDialogs StandardDialogs()
         return ChooseFile(parent, QFileDialog::AcceptSave, PictureFilter, QStringLiteral("png"));
     };
     d.Confirm = [](QWidget* parent, const QString& question) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
-            QMessageBox::Yes | QMessageBox::No, parent);
-        return box.exec() == QMessageBox::Yes;
+        return ShowMessageBox(parent, QMessageBox::Question, QStringLiteral("Confirm"), question,
+                   QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
     };
     d.ShowInformation = [](QWidget* parent, const QString& text) {
-        QMessageBox box(
-            QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok, parent);
-        box.exec();
+        ShowMessageBox(parent, QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok);
     };
     d.ShowError = [](QWidget* parent, const QString& text) {
-        QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, parent);
-        box.exec();
+        ShowMessageBox(parent, QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
     };
     return d;
 }

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -25,9 +26,16 @@ void PlaceFrameInTheMiddle(QWidget* window)
     window->move(frame.topLeft());
 }
 
+bool FrameKnown(const QWidget* window)
+{
+    return window->frameGeometry() != window->geometry();
+}
+
 // Until the window system has framed a window, its frame is taken to be
-// the window itself. When the window is first exposed its frame is known,
-// and it is placed again, once.
+// the window itself. The window is placed again, once, as soon as its frame
+// is known: at its first expose, or, when the window manager reports the
+// frame only after that (it does under load), at the next move or resize,
+// or at a look a little later, since a frame's arrival alone brings no event.
 class TCentreWhenFramed : public QObject {
 public:
     explicit TCentreWhenFramed(QWidget* window)
@@ -38,6 +46,10 @@ public:
         window->installEventFilter(this);
         // Placed from a show event, the window has its native window already.
         if (window->windowHandle()) window->windowHandle()->installEventFilter(this);
+        Look.setInterval(LookMs);
+        connect(&Look, &QTimer::timeout, this, [this] {
+            if (FrameKnown(Window) || ++Looks * LookMs >= WaitMs) Finish();
+        });
     }
 
     static inline const QString Name = QStringLiteral("CentreWhenFramed");
@@ -45,22 +57,43 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == Window && event->type() == QEvent::Show && Window->windowHandle()) {
+        const QEvent::Type type = event->type();
+        if (watched == Window && type == QEvent::Show && Window->windowHandle()) {
             Window->windowHandle()->installEventFilter(this);
-        } else if (watched == Window && event->type() == QEvent::Hide) {
+        } else if (watched == Window && type == QEvent::Hide) {
             deleteLater();
-        } else if (watched == Window->windowHandle() && event->type() == QEvent::Expose
-            && Window->windowHandle()->isExposed()) {
-            Window->removeEventFilter(this);
-            Window->windowHandle()->removeEventFilter(this);
-            deleteLater();
-            PlaceFrameInTheMiddle(Window);
+        } else if (watched == Window->windowHandle() && type == QEvent::Expose
+            && Window->windowHandle()->isExposed() && !Exposed) {
+            Exposed = true;
+            if (FrameKnown(Window))
+                Finish();
+            else
+                Look.start();
+        } else if (watched == Window && Exposed && (type == QEvent::Move || type == QEvent::Resize)
+            && FrameKnown(Window)) {
+            Finish();
         }
         return false;
     }
 
 private:
+    void Finish()
+    {
+        Look.stop();
+        Window->removeEventFilter(this);
+        if (Window->windowHandle()) Window->windowHandle()->removeEventFilter(this);
+        deleteLater();
+        PlaceFrameInTheMiddle(Window);
+    }
+
+    // A window manager that draws no frames never reports one.
+    static constexpr int LookMs = 20;
+    static constexpr int WaitMs = 2000;
+
     QWidget* Window;
+    QTimer Look;
+    int Looks = 0;
+    bool Exposed = false;
 };
 
 class TNumericKeyFilter : public QObject {
@@ -203,8 +236,7 @@ void OnDoubleClick(QTableView* grid, std::function<void()> handler)
 void CenterOnScreen(QWidget* window)
 {
     PlaceFrameInTheMiddle(window);
-    const bool frameKnown = window->frameGeometry() != window->geometry();
-    if (!frameKnown
+    if (!FrameKnown(window)
         && !window->findChild<QObject*>(TCentreWhenFramed::Name, Qt::FindDirectChildrenOnly))
         new TCentreWhenFramed(window);
 }

@@ -95,6 +95,12 @@ void TMainForm::SetUpControls()
         QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
     OnDoubleClick(grid, GuardedHandler(this, &TMainForm::DaonsTableDblClick));
 
+    // The field's frame is drawn from its window colour.
+    for (const auto role : {QPalette::Base, QPalette::Window})
+        SetColour(Form->FName, role, Silver);
+    SetColour(Form->FName, QPalette::Text, Blue);
+    SetColour(Form->Label1, QPalette::WindowText, Navy);
+
     Form->Comment->installEventFilter(this);
     Form->FName->installEventFilter(this);
     Form->EditDT->installEventFilter(this);
@@ -232,6 +238,14 @@ void TMainForm::FormResize()
     Form->DaonsTable->horizontalHeader()->setDefaultSectionSize(std::max(1, (l - 35) / 6));
     ResizeCanvas(Canvas, frameGeometry().width(), Form->Pan->y());
     RedrawView();
+}
+
+// The window manager frames the window after its last resize, which
+// sized the view area by the window without its frame; the frame's arrival
+// moves the window, and the view area takes the outer width then.
+void TMainForm::FitViewToFrame()
+{
+    if (Canvas.Image.width() != frameGeometry().width()) Guarded(this, [this] { FormResize(); });
 }
 
 void TMainForm::Exit1Click()
@@ -400,8 +414,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Expose:
-        if (watched == windowHandle() && windowHandle()->isExposed())
+        if (watched == windowHandle() && windowHandle()->isExposed()) {
+            FitViewToFrame();
             Guarded(this, [this] { FormPaint(); });
+        }
+        break;
+    case QEvent::Move:
+        if (watched == windowHandle()) FitViewToFrame();
         break;
     case QEvent::Resize:
         if (watched == Form->Client) {

@@ -93,6 +93,7 @@ public:
     void FormCreate();
     void FormPaint();
     void FormResize();
+    void FitViewToFrame();
     void FormMouseDown(Qt::MouseButton button, int x, int y);
     void FormMouseUp(Qt::MouseButton button, int x, int y);
     void TimerTimer();

@@ -179,6 +179,26 @@ class Geometry:
         return self.height + self.frame_top + self.frame_bottom
 
 
+def frame_middle(display, window):
+    g = Geometry(display, window)
+    return (g.left - g.frame_left + g.outer_width / 2, g.top - g.frame_top + g.outer_height / 2)
+
+
+def assert_in_the_middle(display, window, what):
+    """The window's frame comes to the middle of the screen within a moment
+    of its showing: it is placed again once the frame is known."""
+    screen_middle = (SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2)
+
+    def centred():
+        return all(abs(a - b) <= 1 for a, b in zip(frame_middle(display, window), screen_middle))
+
+    try:
+        wait_until(centred, "%s to come to the middle" % what, timeout=2)
+    except AssertionError:
+        raise AssertionError("%s's frame is centred at %s, the screen at %s"
+                             % (what, frame_middle(display, window), screen_middle)) from None
+
+
 class Program:
     """The desktop program on a display, with its own HOME."""
 

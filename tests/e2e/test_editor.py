@@ -4,7 +4,7 @@ the window shows the new set."""
 
 import os
 
-from desktop import BLACK, Geometry, wait_until
+from desktop import BLACK, Geometry, assert_in_the_middle, wait_until
 from gravonfile import Record, SLOTS, extended_bytes
 from listing import data_rows
 from mainwindow import MainWindow, lime_points
@@ -55,6 +55,9 @@ def test_new_set_typed_into_the_editor_is_saved_and_named(tmp_path, display, sta
     wait_until(lambda: display.screenshot().pixel(*first_item) != BLACK, "the File menu to open")
     display.click(*first_item)
     editor = wait_for_window(display, EDITOR_TITLE)
+    # Shown first, the editor is placed again once the window manager has
+    # framed it, which under load happens after it is exposed.
+    assert_in_the_middle(display, editor, "the editor")
     e = Geometry(display, editor)
 
     def at(place):

@@ -5,8 +5,7 @@ places of the window and of the About box."""
 import math
 import os
 
-from desktop import (BLACK, LIME, RED, SCREEN_HEIGHT, SCREEN_WIDTH, WHITE, WINDOW_TITLE,
-                     Geometry, wait_until)
+from desktop import BLACK, LIME, RED, WHITE, WINDOW_TITLE, assert_in_the_middle, wait_until
 from listing import data_rows, seen_shape, shows
 from mainwindow import MainWindow, lime_points
 
@@ -116,18 +115,6 @@ def test_first_start_shows_the_spiral_and_f7_its_numbers(display, start_program)
 
     assert os.path.isfile(program.start_file), "the start file was not created"
     assert os.path.getsize(program.start_file) == 0
-
-
-def frame_middle(display, window):
-    g = Geometry(display, window)
-    return (g.left - g.frame_left + g.outer_width / 2, g.top - g.frame_top + g.outer_height / 2)
-
-
-def assert_in_the_middle(display, window, what):
-    middle = frame_middle(display, window)
-    screen_middle = (SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2)
-    assert all(abs(a - b) <= 1 for a, b in zip(middle, screen_middle)), (
-        "%s's frame is centred at %s, the screen at %s" % (what, middle, screen_middle))
 
 
 def test_first_start_places_the_window_in_the_middle_of_the_screen(display, start_program):

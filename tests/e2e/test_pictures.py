@@ -102,7 +102,9 @@ def test_trails_follow_the_moving_gravons_and_export_shows_the_view(tmp_path, di
 
     shown = display.screenshot()
     picture = export_picture(window, os.path.join(work, "view.png"))
-    assert picture.width >= window.view_width
+    # The view area reaches the frame's outer edge, as the centre does: the
+    # frame arrives after the window's last resize.
+    assert picture.width == window.geometry.outer_width
     assert picture.height == window.view_height
     for dy, row in enumerate(shown.crop(window.view_left, window.view_top, window.view_width,
                                         window.view_height)):

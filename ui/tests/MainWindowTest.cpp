@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Colours.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "MainForm.h"
@@ -120,6 +121,8 @@ private slots:
     void ownRepaintsDoNotRunFormPaintButExposesDo();
     void exposeInGravonModeResetsTheNameAndRefillsTheListing();
     void menuBarShowsFileViewHelpOnly();
+    void captionsHaveTheirDesignColours_data();
+    void captionsHaveTheirDesignColours();
     void everyControlHasItsDesignName_data();
     void everyControlHasItsDesignName();
     void menuItemsHaveTheirCaptionsAndShortcuts_data();
@@ -210,6 +213,29 @@ void MainWindowTest::designedSizeGivesTheDesignGeometry()
     QCOMPARE(Named<QLineEdit>(&form, "EditDT")->geometry(), QRect(144, 56, 49, 21));
     QCOMPARE(Named<QSlider>(&form, "TrackBar")->geometry(), QRect(114, 81, 119, 33));
     QCOMPARE(Named<QAbstractButton>(&form, "DaoStop")->geometry(), QRect(60, 131, 23, 22));
+}
+
+// Colours read from what the control shows: the field's face and text,
+// the caption's text.
+void MainWindowTest::captionsHaveTheirDesignColours_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("file name face silver") << "FName" << Silver;
+    QTest::newRow("file name text blue") << "FName" << Blue;
+    QTest::newRow("Time: navy") << "Label1" << Navy;
+}
+
+void MainWindowTest::captionsHaveTheirDesignColours()
+{
+    QFETCH(QString, control);
+    QFETCH(QColor, colour);
+    TMainForm& form = ShowFirstStart();
+    const QImage shown = Named<QWidget>(&form, control.toUtf8().constData())
+                             ->grab()
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QVERIFY(CountPixels(shown, colour.rgb()) > 10);
 }
 
 void MainWindowTest::viewAreaLiesBetweenMenuAndPanel()

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -108,11 +107,6 @@ QRect RedInk(QWidget& button)
     return ink;
 }
 
-QString Separator()
-{
-    return QLocale::system().decimalPoint();
-}
-
 } // namespace
 
 class RunControlsTest : public QObject {
@@ -192,7 +186,7 @@ void RunControlsTest::enterStartsWithThePreviousDtEscapeStops()
     QLineEdit* dt = window.Field("EditDT");
     dt->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(dt, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(dt, QStringLiteral("0") + Separator() + QStringLiteral("5"));
+    QTest::keyClicks(dt, LocalNumber("0.5"));
     long double dtInRun = 0.0L;
     QWidget* focus = nullptr;
     bool running = false;
@@ -223,7 +217,7 @@ void RunControlsTest::editDtExit_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
     QTest::addColumn<long double>("dt");
-    const QString sep = Separator();
+    const QString sep = LocalNumber(".");
     const QString other = sep == QStringLiteral(".") ? QStringLiteral(",") : QStringLiteral(".");
     // A bad text leaves the set's own Dt.
     row("locale separator", "-0" + sep + "25", QString(), -0.25L);
@@ -269,11 +263,11 @@ void RunControlsTest::dtFieldShowsALongValueFromItsStart()
     TWindow window;
     if (opened) window.Action("Open1")->trigger();
     QLineEdit& field = *window.Field("EditDT");
-    QCOMPARE(field.text(), QStringLiteral("0") + Separator() + QStringLiteral("333333333333333"));
+    QCOMPARE(field.text(), LocalNumber("0.333333333333333"));
     QVERIFY(field.fontMetrics().horizontalAdvance(field.text()) > field.width());
 
     // The same field holding only the leading characters, which fit.
-    const QString lead = QStringLiteral("0") + Separator() + QStringLiteral("33");
+    const QString lead = LocalNumber("0.33");
     QLineEdit probe(lead, field.parentWidget());
     probe.setGeometry(field.geometry());
     window.Button("Go")->setFocus();
