@@ -159,6 +159,29 @@ TMeasure RunnerBinary(const QString& runner, const QString& setPath, std::int64_
     return m;
 }
 
+// Alternating rounds of one set with a window feature off and on, and their
+// ratio against the goal.
+void CompareOffOn(const char* setName, const char* feature, const QString& setPath,
+    double seconds, QStringList& errors, bool showTime, bool trails)
+{
+    std::printf("\n%s, E law, Show Listing ticked, %s off and on, %d rounds of %.1f s each\n",
+        setName, feature, Rounds, seconds);
+    WindowRun(setPath, WarmUpSeconds, errors, showTime, trails);
+    TMeasure off, on;
+    for (int round = 1; round <= Rounds; ++round) {
+        const TMeasure o = WindowRun(setPath, seconds, errors);
+        const TMeasure t = WindowRun(setPath, seconds, errors, showTime, trails);
+        std::printf("round %d: %s off %8.0f passes/s, on %8.0f passes/s, ratio %.3f\n", round,
+            feature, o.Rate(), t.Rate(), o.Rate() > 0.0 ? t.Rate() / o.Rate() : 0.0);
+        off.Add(o);
+        on.Add(t);
+    }
+    PrintTotal("off", off);
+    PrintTotal("on", on);
+    std::printf("ratio %s on / off, %s: %.3f (goal at least 0.900)\n", feature, setName,
+        off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -212,25 +235,8 @@ int main(int argc, char* argv[])
         const char* Name;
         QString Path;
     } labelSets[] = { { "2-gravon set", pairPath }, { "48-gravon set", setPath } };
-    for (const auto& set : labelSets) {
-        std::printf("\n%s, E law, Show Listing ticked, time label off and on, %d rounds of "
-                    "%.1f s each\n",
-            set.Name, Rounds, seconds);
-        WindowRun(set.Path, WarmUpSeconds, errors, true);
-        TMeasure off, on;
-        for (int round = 1; round <= Rounds; ++round) {
-            const TMeasure o = WindowRun(set.Path, seconds, errors, false);
-            const TMeasure t = WindowRun(set.Path, seconds, errors, true);
-            std::printf("round %d: label off %8.0f passes/s, on %8.0f passes/s, ratio %.3f\n",
-                round, o.Rate(), t.Rate(), o.Rate() > 0.0 ? t.Rate() / o.Rate() : 0.0);
-            off.Add(o);
-            on.Add(t);
-        }
-        PrintTotal("label off", off);
-        PrintTotal("label on", on);
-        std::printf("ratio label on / off, %s: %.3f (goal at least 0.900)\n", set.Name,
-            off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
-    }
+    for (const auto& set : labelSets)
+        CompareOffOn(set.Name, "time label", set.Path, seconds, errors, true, false);
 
     // The lattice hardly moves in a few seconds, so its trails are short; the
     // example cloud at its Dt of 0.01 draws long ones across the view.
@@ -239,25 +245,8 @@ int main(int argc, char* argv[])
         QString Path;
     } trailSets[] = { { "48-gravon set", setPath },
         { "example cloud", QStringLiteral(EXAMPLES_DIR "/Cloud48.ulv") } };
-    for (const auto& set : trailSets) {
-        std::printf("\n%s, E law, Show Listing ticked, trails off and on, %d rounds of %.1f s "
-                    "each\n",
-            set.Name, Rounds, seconds);
-        WindowRun(set.Path, WarmUpSeconds, errors, false, true);
-        TMeasure off, on;
-        for (int round = 1; round <= Rounds; ++round) {
-            const TMeasure o = WindowRun(set.Path, seconds, errors);
-            const TMeasure t = WindowRun(set.Path, seconds, errors, false, true);
-            std::printf("round %d: trails off %8.0f passes/s, on %8.0f passes/s, ratio %.3f\n",
-                round, o.Rate(), t.Rate(), o.Rate() > 0.0 ? t.Rate() / o.Rate() : 0.0);
-            off.Add(o);
-            on.Add(t);
-        }
-        PrintTotal("trails off", off);
-        PrintTotal("trails on", on);
-        std::printf("ratio trails on / off, %s: %.3f (goal at least 0.900)\n", set.Name,
-            off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
-    }
+    for (const auto& set : trailSets)
+        CompareOffOn(set.Name, "trails", set.Path, seconds, errors, false, true);
 
     for (const QString& e : errors)
         std::printf("error box: %s\n", qPrintable(e));
