@@ -161,8 +161,8 @@ TMeasure RunnerBinary(const QString& runner, const QString& setPath, std::int64_
 
 // Alternating rounds of one set with a window feature off and on, and their
 // ratio against the goal.
-void CompareOffOn(const char* setName, const char* feature, const QString& setPath,
-    double seconds, QStringList& errors, bool showTime, bool trails)
+void CompareOffOn(const char* setName, const char* feature, const QString& setPath, double seconds,
+    QStringList& errors, bool showTime, bool trails)
 {
     std::printf("\n%s, E law, Show Listing ticked, %s off and on, %d rounds of %.1f s each\n",
         setName, feature, Rounds, seconds);

@@ -22,8 +22,7 @@ QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode,
     // dialog that replaces without asking.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
 
@@ -91,8 +90,7 @@ TDialogs& Dialogs()
 
 QString ErrorBoxText(const QString& message)
 {
-    if (message.isEmpty() || message.back().unicode() <= u'.')
-        return message;
+    if (message.isEmpty() || message.back().unicode() <= u'.') return message;
     return message + u'.';
 }
 

@@ -42,8 +42,7 @@ void ShowErrorBox(QWidget* parent, const QString& message);
 
 // Runs one event handler; a failure ends it at the failing step and is shown
 // in the standard error box. Qt must never see an exception pass through it.
-template <class Handler>
-void Guarded(QWidget* parent, Handler&& handler) noexcept
+template <class Handler> void Guarded(QWidget* parent, Handler&& handler) noexcept
 {
     try {
         handler();

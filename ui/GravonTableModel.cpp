@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QPalette>
 
-TGravonTableModel::TGravonTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+TGravonTableModel::TGravonTableModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 void TGravonTableModel::Fill(const THeaderRow& header, const TGravonWorld& w, bool velocities)
 {
@@ -29,27 +32,22 @@ void TGravonTableModel::Fill(const THeaderRow& header, const TGravonWorld& w, bo
 
 void TGravonTableModel::Publish()
 {
-    if (!Stale)
-        return;
+    if (!Stale) return;
     Stale = false;
     // The header row changes only with the mode or the annihilation switch.
     if (HeaderStale) {
         HeaderStale = false;
         emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     }
-    emit dataChanged(index(0, 0), index(MaxGravonCount - 1, ColumnCount - 1), {Qt::DisplayRole});
+    emit dataChanged(index(0, 0), index(MaxGravonCount - 1, ColumnCount - 1), { Qt::DisplayRole });
 }
 
 QString TGravonTableModel::Cell(int column, int row) const
 {
-    if (column < 0 || column >= ColumnCount || row < 0 || row > MaxGravonCount)
-        return {};
-    if (row == 0)
-        return Header[column];
-    if (column == 0)
-        return QString::number(row);
-    if (!Present[row])
-        return {};
+    if (column < 0 || column >= ColumnCount || row < 0 || row > MaxGravonCount) return {};
+    if (row == 0) return Header[column];
+    if (column == 0) return QString::number(row);
+    if (!Present[row]) return {};
     return QString::fromStdString(FormatGeneral(Values[row][column], Separator));
 }
 
@@ -65,10 +63,8 @@ int TGravonTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant TGravonTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
-        return {};
-    if (role == Qt::DisplayRole)
-        return Cell(index.column(), index.row() + 1);
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return Cell(index.column(), index.row() + 1);
     // The slot numbers form a fixed column, drawn like the header row.
     if (index.column() == 0) {
         if (role == Qt::BackgroundRole) return QApplication::palette().button();
@@ -86,9 +82,7 @@ Qt::ItemFlags TGravonTableModel::flags(const QModelIndex& index) const
 
 QVariant TGravonTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Horizontal)
-        return Cell(section, 0);
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) return Cell(section, 0);
     return QString::number(section + 1);
 }

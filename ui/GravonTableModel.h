@@ -39,8 +39,8 @@ public:
 
 private:
     THeaderRow Header;
-    TSlotFlags Present{};
-    std::array<std::array<long double, ColumnCount>, MaxGravonCount + 1> Values{};
+    TSlotFlags Present {};
+    std::array<std::array<long double, ColumnCount>, MaxGravonCount + 1> Values {};
     std::string Separator = ".";
     bool Stale = false;
     bool HeaderStale = false;

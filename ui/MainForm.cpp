@@ -96,7 +96,7 @@ void TMainForm::SetUpControls()
     OnDoubleClick(grid, GuardedHandler(this, &TMainForm::DaonsTableDblClick));
 
     // The field's frame is drawn from its window colour.
-    for (const auto role : {QPalette::Base, QPalette::Window})
+    for (const auto role : { QPalette::Base, QPalette::Window })
         SetColour(Form->FName, role, Silver);
     SetColour(Form->FName, QPalette::Text, Blue);
     SetColour(Form->Label1, QPalette::WindowText, Navy);
@@ -106,9 +106,9 @@ void TMainForm::SetUpControls()
     Form->EditDT->installEventFilter(this);
     AcceptNumbersOnly(Form->EditDT);
 
-    for (QWidget* captioned : std::initializer_list<QWidget*>{Form->EGravons, Form->PGravons,
-             Form->SEGravons, Form->SPGravons, Form->AcceleratZero, Form->Label1, Form->ShowList,
-             Form->DtLabel})
+    for (QWidget* captioned :
+        std::initializer_list<QWidget*> { Form->EGravons, Form->PGravons, Form->SEGravons,
+            Form->SPGravons, Form->AcceleratZero, Form->Label1, Form->ShowList, Form->DtLabel })
         captioned->adjustSize();
 
     ShowRunLamps(false);
@@ -132,41 +132,40 @@ void TMainForm::ShowRunLamps(bool running)
 void TMainForm::ConnectHandlers()
 {
     using THandler = void (TMainForm::*)();
-    const std::pair<QAction*, THandler> commands[] = {{Form->New1, &TMainForm::New1Click},
-        {Form->Open1, &TMainForm::Open1Click}, {Form->Save1, &TMainForm::Save1Click},
-        {Form->Saveas1, &TMainForm::Saveas1Click},
-        {Form->ExportPicture, &TMainForm::ExportPictureClick},
-        {Form->Exit1, &TMainForm::Exit1Click},
-        {Form->Daons1, &TMainForm::Daons1Click}, {Form->Spiral1, &TMainForm::Spiral1Click},
-        {Form->ShowSpin, &TMainForm::ShowSpinClick},
-        {Form->ShowNumbersOfPoints, &TMainForm::ShowNumbersOfPointsClick},
-        {Form->ShowTrails, &TMainForm::ShowTrailsClick},
-        {Form->MoveToCenter, &TMainForm::MoveToCenterClick},
-        {Form->Left1, &TMainForm::Left1Click}, {Form->Right1, &TMainForm::Right1Click},
-        {Form->Up1, &TMainForm::Up1Click}, {Form->Down1, &TMainForm::Down1Click},
-        {Form->Help1, &TMainForm::Help1Click}, {Form->RusHelp, &TMainForm::RusHelpClick},
-        {Form->PolHelp, &TMainForm::PolHelpClick}, {Form->About1, &TMainForm::About1Click}};
+    const std::pair<QAction*, THandler> commands[] = { { Form->New1, &TMainForm::New1Click },
+        { Form->Open1, &TMainForm::Open1Click }, { Form->Save1, &TMainForm::Save1Click },
+        { Form->Saveas1, &TMainForm::Saveas1Click },
+        { Form->ExportPicture, &TMainForm::ExportPictureClick },
+        { Form->Exit1, &TMainForm::Exit1Click }, { Form->Daons1, &TMainForm::Daons1Click },
+        { Form->Spiral1, &TMainForm::Spiral1Click }, { Form->ShowSpin, &TMainForm::ShowSpinClick },
+        { Form->ShowNumbersOfPoints, &TMainForm::ShowNumbersOfPointsClick },
+        { Form->ShowTrails, &TMainForm::ShowTrailsClick },
+        { Form->MoveToCenter, &TMainForm::MoveToCenterClick },
+        { Form->Left1, &TMainForm::Left1Click }, { Form->Right1, &TMainForm::Right1Click },
+        { Form->Up1, &TMainForm::Up1Click }, { Form->Down1, &TMainForm::Down1Click },
+        { Form->Help1, &TMainForm::Help1Click }, { Form->RusHelp, &TMainForm::RusHelpClick },
+        { Form->PolHelp, &TMainForm::PolHelpClick }, { Form->About1, &TMainForm::About1Click } };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, GuardedHandler(this, handler));
 
-    const std::pair<QRadioButton*, TGravonLaw> laws[] = {{Form->EGravons, TGravonLaw::EGravons},
-        {Form->PGravons, TGravonLaw::PGravons}, {Form->SEGravons, TGravonLaw::SEGravons},
-        {Form->SPGravons, TGravonLaw::SPGravons},
-        {Form->AcceleratZero, TGravonLaw::AcceleratZero}};
+    const std::pair<QRadioButton*, TGravonLaw> laws[] = { { Form->EGravons, TGravonLaw::EGravons },
+        { Form->PGravons, TGravonLaw::PGravons }, { Form->SEGravons, TGravonLaw::SEGravons },
+        { Form->SPGravons, TGravonLaw::SPGravons },
+        { Form->AcceleratZero, TGravonLaw::AcceleratZero } };
     for (const auto& [button, law] : laws) {
         connect(button, &QRadioButton::toggled, this, [this, law = law](bool on) {
-            if (on)
-                World.Law = law;
+            if (on) World.Law = law;
         });
     }
 
     const std::pair<QAbstractButton*, THandler> buttons[] = {
-        {Form->DaoTeta, &TMainForm::DaoTetaClick}, {Form->DaoTeta1, &TMainForm::DaoTeta1Click},
-        {Form->DaoPsi, &TMainForm::DaoPsiClick}, {Form->DaoPsi1, &TMainForm::DaoPsi1Click},
-        {Form->DaoPhi, &TMainForm::DaoPhiClick}, {Form->DaoPhi1, &TMainForm::DaoPhi1Click},
-        {Form->DaoStop, &TMainForm::DaoStopClick}, {Form->DaoBack, &TMainForm::DaoBackClick},
-        {Form->DaoForvard, &TMainForm::DaoForvardClick}, {Form->Go, &TMainForm::GoClick},
-        {Form->Null00, &TMainForm::Null00Click}};
+        { Form->DaoTeta, &TMainForm::DaoTetaClick }, { Form->DaoTeta1, &TMainForm::DaoTeta1Click },
+        { Form->DaoPsi, &TMainForm::DaoPsiClick }, { Form->DaoPsi1, &TMainForm::DaoPsi1Click },
+        { Form->DaoPhi, &TMainForm::DaoPhiClick }, { Form->DaoPhi1, &TMainForm::DaoPhi1Click },
+        { Form->DaoStop, &TMainForm::DaoStopClick }, { Form->DaoBack, &TMainForm::DaoBackClick },
+        { Form->DaoForvard, &TMainForm::DaoForvardClick }, { Form->Go, &TMainForm::GoClick },
+        { Form->Null00, &TMainForm::Null00Click }
+    };
     for (const auto& [button, handler] : buttons)
         connect(button, &QAbstractButton::clicked, this, GuardedHandler(this, handler));
 
@@ -178,8 +177,8 @@ void TMainForm::ConnectHandlers()
         GuardedHandler(this, &TMainForm::CommentChange));
     connect(Timer, &QTimer::timeout, this, GuardedHandler(this, &TMainForm::TimerTimer));
     connect(ScreenTimer, &QTimer::timeout, this, &TMainForm::FlushScreen);
-    connect(Form->ViewArea, &TViewArea::MousePressed, this,
-        [this](Qt::MouseButton b, int x, int y) {
+    connect(
+        Form->ViewArea, &TViewArea::MousePressed, this, [this](Qt::MouseButton b, int x, int y) {
             Guarded(this, [&] { FormMouseDown(b, x, y); });
         });
     connect(Form->ViewArea, &TViewArea::MouseReleased, this,
@@ -267,8 +266,7 @@ void TMainForm::FormPaint()
 
 void TMainForm::TimerTimer()
 {
-    if (SpinEnabled)
-        RedrawView();
+    if (SpinEnabled) RedrawView();
 }
 
 void TMainForm::ClearView()
@@ -309,12 +307,11 @@ void TMainForm::RedrawView()
 void TMainForm::ListGravons()
 {
     const bool v = ListVelocities;
-    const TGravonTableModel::THeaderRow header = {
-        World.AnnEnabled ? QStringLiteral("=A= true") : QStringLiteral("=A= false"),
-        QStringLiteral("A"), QStringLiteral("B"),
-        v ? QStringLiteral("u(x)") : QStringLiteral("X"),
+    const TGravonTableModel::THeaderRow header = { World.AnnEnabled ? QStringLiteral("=A= true")
+                                                                    : QStringLiteral("=A= false"),
+        QStringLiteral("A"), QStringLiteral("B"), v ? QStringLiteral("u(x)") : QStringLiteral("X"),
         v ? QStringLiteral("u(y)") : QStringLiteral("Y"),
-        v ? QStringLiteral("u(z)") : QStringLiteral("Z")};
+        v ? QStringLiteral("u(z)") : QStringLiteral("Z") };
     Listing->Fill(header, World, v);
     ShowCanvas();
 }

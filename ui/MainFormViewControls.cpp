@@ -16,19 +16,19 @@ struct TStepRow {
 };
 
 // The track bar's positions 0 to 10.
-constexpr std::array<TStepRow, 11> TrackBarSteps = {{
-    {0.0005L, 0.5L},
-    {0.001L, 1.0L},
-    {0.002L, 2.0L},
-    {0.003L, 3.0L},
-    {0.005L, 5.0L},
-    {0.01L, 7.0L},
-    {0.05L, 10.0L},
-    {0.1L, 15.0L},
-    {0.5L, 20.0L},
-    {1.0L, 30.0L},
-    {2.0L, 50.0L},
-}};
+constexpr std::array<TStepRow, 11> TrackBarSteps = { {
+    { 0.0005L, 0.5L },
+    { 0.001L, 1.0L },
+    { 0.002L, 2.0L },
+    { 0.003L, 3.0L },
+    { 0.005L, 5.0L },
+    { 0.01L, 7.0L },
+    { 0.05L, 10.0L },
+    { 0.1L, 15.0L },
+    { 0.5L, 20.0L },
+    { 1.0L, 30.0L },
+    { 2.0L, 50.0L },
+} };
 
 constexpr long double CenterZoom = 120.0L;
 
@@ -73,8 +73,7 @@ void TMainForm::FormMouseUp(Qt::MouseButton button, int x, int y)
     }
     // With ShowSpin ticked the drag's increments stay for the timer: the
     // figure keeps turning.
-    if (!Form->ShowSpin->isChecked())
-        c.DeltaTeta = c.DeltaPsi = c.DeltaPhi = 0.0L;
+    if (!Form->ShowSpin->isChecked()) c.DeltaTeta = c.DeltaPsi = c.DeltaPhi = 0.0L;
 }
 
 // The figure turns by all pending increments as it is drawn; the gravons
@@ -153,8 +152,7 @@ void TMainForm::DaoForvardClick()
 void TMainForm::TrackBarChange()
 {
     const int position = Form->TrackBar->value();
-    if (position < 0 || position >= static_cast<int>(TrackBarSteps.size()))
-        return;
+    if (position < 0 || position >= static_cast<int>(TrackBarSteps.size())) return;
     Camera.AngleStep = TrackBarSteps[static_cast<std::size_t>(position)].AngleStep;
     Camera.ZoomStep = TrackBarSteps[static_cast<std::size_t>(position)].ZoomStep;
 }

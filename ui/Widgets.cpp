@@ -18,7 +18,8 @@ void TBevelPanel::paintEvent(QPaintEvent*)
     qDrawShadePanel(&painter, rect().adjusted(1, 1, -1, -1), palette(), false, 1);
 }
 
-TViewArea::TViewArea(QWidget* parent) : QWidget(parent)
+TViewArea::TViewArea(QWidget* parent)
+    : QWidget(parent)
 {
     // The picture covers the whole area; nothing to erase beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -43,8 +44,7 @@ void TViewArea::paintEvent(QPaintEvent* event)
 void TViewArea::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    if (rect().contains(p))
-        emit MousePressed(event->button(), p.x(), p.y());
+    if (rect().contains(p)) emit MousePressed(event->button(), p.x(), p.y());
 }
 
 // A left drag may end anywhere, the press having grabbed the mouse; right
@@ -56,12 +56,14 @@ void TViewArea::mouseReleaseEvent(QMouseEvent* event)
         emit MouseReleased(event->button(), p.x(), p.y());
 }
 
-TShape::TShape(QWidget* parent) : QWidget(parent) {}
+TShape::TShape(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void TShape::SetBrushColor(const QColor& color)
 {
-    if (color == Brush)
-        return;
+    if (color == Brush) return;
     Brush = color;
     update();
 }
@@ -77,7 +79,7 @@ void TShape::paintEvent(QPaintEvent*)
 
 void TCaptionButton::SetCaptionColour(const QColor& colour)
 {
-    SetColour(this, QPalette::ButtonText, colour, {QPalette::Active, QPalette::Inactive});
+    SetColour(this, QPalette::ButtonText, colour, { QPalette::Active, QPalette::Inactive });
 }
 
 void TCaptionButton::paintEvent(QPaintEvent*)

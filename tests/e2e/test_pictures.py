@@ -65,7 +65,8 @@ def export_picture(window, path):
     return Screenshot(out.stdout)
 
 
-def test_trails_follow_the_moving_gravons_and_export_shows_the_view(tmp_path, display, start_program):
+def test_trails_follow_the_moving_gravons_and_export_shows_the_view(
+        tmp_path, display, start_program):
     work = str(tmp_path)
     path = os.path.join(work, "orbit.ulv")
     circles().write(path)
