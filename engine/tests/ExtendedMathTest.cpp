@@ -225,18 +225,26 @@ struct TBand {
 
 constexpr double KernelBound = 0.55;
 
+// One function over one band of arguments: within the band's bound of the
+// exact value, and no fault raised.
+template <typename TComputed>
+void ExpectWithinTheBand(const TBand& band, TComputed computed, TMpfrFunction exact)
+{
+    const std::vector<long double> arguments = band.arguments();
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const std::vector<long double> results = Results(arguments, computed);
+    EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
+    const TWorst worst = WorstError(exact, arguments, results);
+    testing::Test::RecordProperty("arguments", static_cast<int>(arguments.size()));
+    testing::Test::RecordProperty("largestUlpError", std::to_string(worst.error));
+    EXPECT_LE(worst.error, band.limit) << "at x = " << std::hexfloat << worst.x;
+}
+
 class ExpExtBand : public testing::TestWithParam<TBand> { };
 
 TEST_P(ExpExtBand, StaysWithinItsBoundOfTheExactValueAndRaisesNoFault)
 {
-    const std::vector<long double> arguments = GetParam().arguments();
-    std::feclearexcept(FE_ALL_EXCEPT);
-    const std::vector<long double> results = Results(arguments, ExpExt);
-    EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
-    const TWorst worst = WorstError(mpfr_exp, arguments, results);
-    RecordProperty("arguments", static_cast<int>(arguments.size()));
-    RecordProperty("largestUlpError", std::to_string(worst.error));
-    EXPECT_LE(worst.error, GetParam().limit) << "at x = " << std::hexfloat << worst.x;
+    ExpectWithinTheBand(GetParam(), ExpExt, mpfr_exp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ExpExtBand,
@@ -372,14 +380,7 @@ class LogExtBand : public testing::TestWithParam<TBand> { };
 
 TEST_P(LogExtBand, StaysWithinItsBoundOfTheExactValueAndRaisesNoFault)
 {
-    const std::vector<long double> arguments = GetParam().arguments();
-    std::feclearexcept(FE_ALL_EXCEPT);
-    const std::vector<long double> results = Results(arguments, LogExt);
-    EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
-    const TWorst worst = WorstError(mpfr_log, arguments, results);
-    RecordProperty("arguments", static_cast<int>(arguments.size()));
-    RecordProperty("largestUlpError", std::to_string(worst.error));
-    EXPECT_LE(worst.error, GetParam().limit) << "at x = " << std::hexfloat << worst.x;
+    ExpectWithinTheBand(GetParam(), LogExt, mpfr_log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, LogExtBand,
