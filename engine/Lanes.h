@@ -1,0 +1,121 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+// Four doubles computed side by side. The transcendental functions of a pass
+// are evaluated in batches of lanes, in pairs of doubles that carry more bits
+// than an extended real. Every kernel is written once, as a template over
+// the lane type: a plain double for one argument, TLanes for four. Both use
+// only IEEE additions, subtractions and multiplications of doubles, never
+// fused, so a lane gives exactly the result of the scalar kernel.
+using TLanes = double __attribute__((vector_size(32)));
+using TLaneWords = std::int64_t __attribute__((vector_size(32)));
+
+inline constexpr int LaneCount = 4;
+
+// A value as the unevaluated sum of two doubles, |Lo| far below an ulp of Hi.
+template <class V> struct TDoublePair {
+    V Hi;
+    V Lo;
+};
+
+// The integer type that holds the bits of V.
+template <class V> struct TWordsOf;
+template <> struct TWordsOf<double> {
+    using Type = std::int64_t;
+};
+template <> struct TWordsOf<TLanes> {
+    using Type = TLaneWords;
+};
+template <class V> using TWords = typename TWordsOf<V>::Type;
+
+inline std::int64_t Words(double v)
+{
+    return std::bit_cast<std::int64_t>(v);
+}
+
+inline TLaneWords Words(TLanes v)
+{
+    return std::bit_cast<TLaneWords>(v);
+}
+
+inline double FromWords(std::int64_t w)
+{
+    return std::bit_cast<double>(w);
+}
+
+inline TLanes FromWords(TLaneWords w)
+{
+    return std::bit_cast<TLanes>(w);
+}
+
+// The same value in every lane; for a double, itself.
+template <class V> V Broadcast(double x)
+{
+    if constexpr (std::is_same_v<V, double>)
+        return x;
+    else
+        return V { x, x, x, x };
+}
+
+// The field of the table entry that index j picks, lane by lane.
+template <class TEntry> double Lookup(const TEntry* table, std::int64_t j, double TEntry::*field)
+{
+    return table[j].*field;
+}
+
+template <class TEntry> TLanes Lookup(const TEntry* table, TLaneWords j, double TEntry::*field)
+{
+    return TLanes { table[j[0]].*field, table[j[1]].*field, table[j[2]].*field,
+        table[j[3]].*field };
+}
+
+// a where the condition holds, else b; the condition is a comparison of the
+// lane type (a bool for a double, a mask of words for lanes).
+inline double Select(bool condition, double a, double b)
+{
+    return condition ? a : b;
+}
+
+inline TLanes Select(TLaneWords condition, TLanes a, TLanes b)
+{
+    return condition ? a : b;
+}
+
+// Error-free transformations: the rounded result and what rounding left out.
+// TwoSum holds for any a and b; FastTwoSum needs |a| >= |b| or a = 0.
+template <class V> TDoublePair<V> TwoSum(V a, V b)
+{
+    const V s = a + b;
+    const V bVirtual = s - a;
+    const V aVirtual = s - bVirtual;
+    return { s, (a - aVirtual) + (b - bVirtual) };
+}
+
+template <class V> TDoublePair<V> FastTwoSum(V a, V b)
+{
+    const V s = a + b;
+    return { s, b - (s - a) };
+}
+
+// Splits a double into two halves of at most 26 bits each (Veltkamp), whose
+// products with other halves are exact.
+template <class V> TDoublePair<V> Split(V a)
+{
+    const V c = a * Broadcast<V>(0x1p27 + 1.0);
+    const V hi = c - (c - a);
+    return { hi, a - hi };
+}
+
+// a * b exactly as a sum of two doubles (Dekker), where the product neither
+// overflows nor underflows.
+template <class V> TDoublePair<V> TwoProduct(V a, V b)
+{
+    const V p = a * b;
+    const TDoublePair<V> as = Split(a);
+    const TDoublePair<V> bs = Split(b);
+    const V e = (((as.Hi * bs.Hi - p) + as.Hi * bs.Lo) + as.Lo * bs.Hi) + as.Lo * bs.Lo;
+    return { p, e };
+}
