@@ -119,3 +119,18 @@ template <class V> TDoublePair<V> TwoProduct(V a, V b)
     const V e = (((as.Hi * bs.Hi - p) + as.Hi * bs.Lo) + as.Lo * bs.Hi) + as.Lo * bs.Lo;
     return { p, e };
 }
+
+// An extended real as a pair of doubles, exactly: the double nearest to x,
+// and the rest, which has at most 11 significant bits. Only for x whose rest
+// is not below the doubles' normal range and whose double does not overflow.
+inline TDoublePair<double> ToDoublePair(long double x)
+{
+    const double hi = static_cast<double>(x);
+    return { hi, static_cast<double>(x - hi) };
+}
+
+// The pair rounded once to an extended real.
+inline long double FromDoublePair(TDoublePair<double> x)
+{
+    return static_cast<long double>(x.Hi) + x.Lo;
+}
