@@ -1,9 +1,15 @@
 #include "Laws.h"
 
+#include "ExpLanes.h"
 #include "ExtendedMath.h"
 #include "FloatingPoint.h"
+#include "LogLanes.h"
+#include "SinCosLanes.h"
 
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -171,45 +177,429 @@ long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
     return 0.0L;
 }
 
-// Only the fields the law uses, one by one: a copy of the whole record would
-// read back through other registers what the x87 unit has just stored, and
-// stall.
-template <TGravonLaw L>
-void StoreTerms(TPartnerTerms& to, const TPartnerTerms& from, long double weight)
-{
-    to.weight = weight;
-    to.invQ = from.invQ;
-    if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons) to.invS = from.invS;
-    if constexpr (L != TGravonLaw::EGravons) to.factor = from.factor;
-}
+// Pairs with a moving member: at most all pairs of the slots.
+constexpr int MaxPairCount = MaxGravonCount * (MaxGravonCount - 1) / 2;
 
-using TPartnerTable = TPartnerTerms[MaxGravonCount + 1][MaxGravonCount + 1];
+// How the pass keeps an extended real between its stages. As it is: exact
+// for every value, but the x87 unit loads and stores 80 bits slowly.
+struct TExtendedStore {
+    using TValue = long double;
+    static TValue Store(long double x) { return x; }
+    static long double Load(TValue v) { return v; }
+};
 
-// Every transcendental function of a pass is evaluated here, once per pair
-// and once per partner's B, so that the sums need no calls. Two fixed
-// gravons are never a pair.
-template <TGravonLaw L> void FillPartnerTable(const TGravonWorld& w, TPartnerTable& table)
-{
-    const TUnchecked u;
-    const int n = w.GravonCount;
-    for (int k = 1; k <= n; ++k) {
-        if (!w.Present[k]) continue;
-        const long double bk = w.B[k];
-        for (int i = k < FirstMovingSlot ? FirstMovingSlot : k + 1; i <= n; ++i) {
-            if (!w.Present[i]) continue;
-            const long double dx = w.X[k] - w.X[i];
-            const long double dy = w.Y[k] - w.Y[i];
-            const long double dz = w.Z[k] - w.Z[i];
-            const TPairTerms pair = PairTerms<L>(SquaredDistance(dx, dy, dz, u), u);
-            const long double onI = Weight<L>(pair, bk, u);
-            StoreTerms<L>(table[i][k], pair.partner, onI);
-            if (k >= FirstMovingSlot) {
-                // Gravons of one kind share B, and with it the weight.
-                const long double bi = w.B[i];
-                StoreTerms<L>(table[k][i], pair.partner, bi == bk ? onI : Weight<L>(pair, bi, u));
-            }
+// As a pair of doubles: exact, unless a part leaves the doubles' range, which
+// raises overflow or underflow. The pass looks at those flags at its end and
+// starts again with TExtendedStore if either is raised.
+struct TPairStore {
+    using TValue = TDoublePair<double>;
+    static TValue Store(long double x) { return ToDoublePair(x); }
+    static long double Load(TValue v) { return FromDoublePair(v); }
+};
+
+// The transcendental functions as the batches see them. InLanes is the
+// kernel's own range test, on the extended real; FastInLanes tests a part of
+// that range on the pair's high part, with integer work only, for a pair
+// made without the test (TPairStore).
+struct TExpFunction {
+    static bool InLanes(long double x) { return ExpInLanes(x); }
+    // |x| < 512.
+    static bool FastInLanes(double hi) { return (Words(hi) & INT64_MAX) < Words(512.0); }
+    static long double Scalar(long double x) { return ExpExt(x); }
+    static constexpr double Placeholder = 0.0;
+    static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
+    {
+        ExpBatch(hi, lo, outHi, outLo, n);
+    }
+};
+
+struct TLogFunction {
+    static bool InLanes(long double x) { return LogInLanes(x); }
+    // 2^-900 <= x < 2^900.
+    static bool FastInLanes(double hi)
+    {
+        return static_cast<std::uint64_t>(Words(hi) - Words(0x1p-900))
+            < static_cast<std::uint64_t>(Words(0x1p900) - Words(0x1p-900));
+    }
+    static long double Scalar(long double x) { return LogExt(x); }
+    static constexpr double Placeholder = 1.0;
+    static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
+    {
+        LogBatch(hi, lo, outHi, outLo, n);
+    }
+};
+
+struct TSinCosFunction {
+    static bool InLanes(long double x) { return SinCosInLanes(x); }
+    // 2^-30 <= |x| < 2^15.
+    static bool FastInLanes(double hi)
+    {
+        return static_cast<std::uint64_t>((Words(hi) & INT64_MAX) - Words(0x1p-30))
+            < static_cast<std::uint64_t>(Words(0x1p15) - Words(0x1p-30));
+    }
+    static TSinCos Scalar(long double x) { return SinCosOrZero(x); }
+    static constexpr double Placeholder = 1.0;
+};
+
+// The arguments of one function over a pass, evaluated together: those in
+// the lanes' range as pairs of doubles in one batch, the others at once by
+// the scalar function. Both give what the checked routines get, faults
+// included: in range the scalar function runs the same kernel.
+template <class TFunction, class TResult, int Capacity> class TArguments {
+public:
+    void Clear() { count = farCount = 0; }
+    int Count() const { return count; }
+
+    template <class TStore> int Add(long double x)
+    {
+        const int i = count++;
+        bool inLanes;
+        TDoublePair<double> pair;
+        if constexpr (std::is_same_v<TStore, TPairStore>) {
+            pair = ToDoublePair(x);
+            inLanes = TFunction::FastInLanes(pair.Hi);
+        } else {
+            inLanes = TFunction::InLanes(x);
+            if (inLanes) pair = ToDoublePair(x);
+        }
+        far[i] = !inLanes;
+        if (inLanes) [[likely]] {
+            hi[i] = pair.Hi;
+            lo[i] = pair.Lo;
+        } else {
+            // Evaluated with the batch: a call here would make the compiler
+            // move every x87 register of the caller's loop out to memory.
+            hi[i] = TFunction::Placeholder;
+            lo[i] = 0.0;
+            farArgument[i] = x;
+            farList[farCount++] = i;
+        }
+        return i;
+    }
+
+    void EvaluateFar()
+    {
+        for (int j = 0; j < farCount; ++j)
+            farValue[farList[j]] = TFunction::Scalar(farArgument[farList[j]]);
+    }
+
+    bool Far(int i) const { return far[i]; }
+    const TResult& FarValue(int i) const { return farValue[i]; }
+
+    // Calls f(i, value) for every argument outside the lanes' range.
+    template <class F> void ForEachFar(const F& f) const
+    {
+        for (int j = 0; j < farCount; ++j)
+            f(farList[j], farValue[farList[j]]);
+    }
+
+    double hi[Capacity];
+    double lo[Capacity];
+
+private:
+    int count = 0;
+    int farCount = 0;
+    bool far[Capacity];
+    int farList[Capacity];
+    long double farArgument[Capacity];
+    TResult farValue[Capacity];
+};
+
+template <class TFunction, int Capacity>
+class TBatch : public TArguments<TFunction, long double, Capacity> {
+public:
+    // With TPairStore the results outside the lanes' range are kept as
+    // pairs too, so that reading needs no test.
+    template <class TStore> void Run()
+    {
+        TFunction::Batch(this->hi, this->lo, outHi, outLo, this->Count());
+        this->EvaluateFar();
+        if constexpr (std::is_same_v<TStore, TPairStore>) {
+            this->ForEachFar([this](int i, long double value) {
+                const TDoublePair<double> pair = ToDoublePair(value);
+                outHi[i] = pair.Hi;
+                outLo[i] = pair.Lo;
+            });
         }
     }
+
+    template <class TStore> long double Result(int i) const
+    {
+        if constexpr (!std::is_same_v<TStore, TPairStore>) {
+            if (this->Far(i)) [[unlikely]]
+                return this->FarValue(i);
+        }
+        return FromDoublePair({ outHi[i], outLo[i] });
+    }
+
+private:
+    double outHi[Capacity];
+    double outLo[Capacity];
+};
+
+template <int Capacity> class TSinCosBatch : public TArguments<TSinCosFunction, TSinCos, Capacity> {
+public:
+    template <class TStore> void Run()
+    {
+        SinCosBatch(this->hi, this->lo, sinHi, sinLo, cosHi, cosLo, this->Count());
+        this->EvaluateFar();
+        if constexpr (std::is_same_v<TStore, TPairStore>) {
+            this->ForEachFar([this](int i, const TSinCos& value) {
+                const TDoublePair<double> sinPair = ToDoublePair(value.Sin);
+                const TDoublePair<double> cosPair = ToDoublePair(value.Cos);
+                sinHi[i] = sinPair.Hi;
+                sinLo[i] = sinPair.Lo;
+                cosHi[i] = cosPair.Hi;
+                cosLo[i] = cosPair.Lo;
+            });
+        }
+    }
+
+    template <class TStore> TSinCos Result(int i) const
+    {
+        if constexpr (!std::is_same_v<TStore, TPairStore>) {
+            if (this->Far(i)) [[unlikely]]
+                return this->FarValue(i);
+        }
+        return { FromDoublePair({ sinHi[i], sinLo[i] }), FromDoublePair({ cosHi[i], cosLo[i] }) };
+    }
+
+private:
+    double sinHi[Capacity];
+    double sinLo[Capacity];
+    double cosHi[Capacity];
+    double cosLo[Capacity];
+};
+
+// What the sums read of one pair.
+template <class TStore> struct TPairRecord {
+    using TValue = typename TStore::TValue;
+    // X[k] - X[i] and so on, k the pair's first slot, i its second.
+    TValue dx, dy, dz;
+    TValue invQ, invS, factor;
+};
+
+// What a pass keeps between its stages. Pairs are numbered in the order of
+// the first stage; the sums find a partner's pair and weight through the
+// slot tables.
+template <class TStore> struct TPassWork {
+    using TSlotIndex = std::int16_t[MaxGravonCount + 1][MaxGravonCount + 1];
+    using TValue = typename TStore::TValue;
+    TSlotIndex pairOf;
+    // The weight on the first slot from the second, the partner.
+    TSlotIndex weightOf;
+    TPairRecord<TStore> pairs[MaxPairCount];
+    TValue a[MaxGravonCount + 1];
+    TValue b[MaxGravonCount + 1];
+    TValue distance[MaxPairCount];
+    TValue s[MaxPairCount];
+    TValue sp[MaxPairCount];
+    TBatch<TLogFunction, MaxPairCount> logQ, logD, logS;
+    TSinCosBatch<MaxPairCount> sinCos;
+    TBatch<TExpFunction, MaxPairCount> powerQ, powerS;
+    TBatch<TExpFunction, 2 * MaxPairCount> weights;
+};
+
+// The weights of one pair: on i from partner k, and, when k moves, on k from
+// partner i. Gravons of one kind share B, and with it the weight.
+template <class TStore, class TArgument>
+void AddWeights(
+    TPassWork<TStore>& b, const TGravonWorld& w, int k, int i, const TArgument& argument)
+{
+    const long double bk = w.B[k];
+    const int onI = b.weights.template Add<TStore>(argument(bk));
+    b.weightOf[i][k] = static_cast<std::int16_t>(onI);
+    if (k < FirstMovingSlot) return;
+    const long double bi = w.B[i];
+    b.weightOf[k][i]
+        = static_cast<std::int16_t>(bi == bk ? onI : b.weights.template Add<TStore>(argument(bi)));
+}
+
+// Calls f(k, i, p) for every pair p, in the order of the first stage. Two
+// fixed gravons are never a pair.
+template <class F> void ForEachPair(const TGravonWorld& w, const F& f)
+{
+    const int n = w.GravonCount;
+    int p = 0;
+    for (int k = 1; k <= n; ++k) {
+        if (!w.Present[k]) continue;
+        for (int i = k < FirstMovingSlot ? FirstMovingSlot : k + 1; i <= n; ++i) {
+            if (w.Present[i]) f(k, i, p++);
+        }
+    }
+}
+
+// Every transcendental function of a pass is evaluated here, once per pair
+// and once per partner's B, so that the sums need no calls. They are
+// gathered stage by stage and evaluated in batches.
+template <TGravonLaw L, class TStore>
+void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
+{
+    constexpr bool sine = L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons;
+    constexpr bool lnD = L == TGravonLaw::PGravons || L == TGravonLaw::SPGravons;
+    const TUnchecked u;
+    b.logQ.Clear();
+    b.logD.Clear();
+    b.logS.Clear();
+    b.sinCos.Clear();
+    b.powerQ.Clear();
+    b.powerS.Clear();
+    b.weights.Clear();
+    for (int k = 1; k <= w.GravonCount; ++k) {
+        b.a[k] = TStore::Store(w.A[k]);
+        b.b[k] = TStore::Store(w.B[k]);
+    }
+    ForEachPair(w, [&](int k, int i, int p) {
+        const long double dx = w.X[k] - w.X[i];
+        const long double dy = w.Y[k] - w.Y[i];
+        const long double dz = w.Z[k] - w.Z[i];
+        TPairRecord<TStore>& pair = b.pairs[p];
+        pair.dx = TStore::Store(dx);
+        pair.dy = TStore::Store(dy);
+        pair.dz = TStore::Store(dz);
+        const long double q = SquaredDistance(dx, dy, dz, u);
+        const long double d = std::sqrt(q);
+        b.pairOf[k][i] = b.pairOf[i][k] = static_cast<std::int16_t>(p);
+        b.logQ.template Add<TStore>(q);
+        if constexpr (L == TGravonLaw::EGravons)
+            AddWeights(b, w, k, i, [d](long double bOf) { return -bOf / d; });
+        else
+            b.distance[p] = TStore::Store(d);
+        if constexpr (lnD) b.logD.template Add<TStore>(d);
+        if constexpr (sine) b.sinCos.template Add<TStore>(LawD * d);
+    });
+    b.logQ.template Run<TStore>();
+    if constexpr (lnD) b.logD.template Run<TStore>();
+    if constexpr (sine) b.sinCos.template Run<TStore>();
+    ForEachPair(w, [&](int k, int i, int p) {
+        TPairRecord<TStore>& pair = b.pairs[p];
+        if constexpr (sine) {
+            const TSinCos sc = b.sinCos.template Result<TStore>(p);
+            const long double d = TStore::Load(b.distance[p]);
+            const long double s = sc.Sin * LawC + d;
+            const long double sp = sc.Cos * LawCD + 1.0L;
+            b.powerQ.template Add<TStore>(1.0L * b.logQ.template Result<TStore>(p));
+            b.logS.template Add<TStore>(s);
+            if constexpr (L == TGravonLaw::SEGravons) {
+                pair.factor = TStore::Store(sp);
+                AddWeights(b, w, k, i, [s](long double bOf) { return -bOf / s; });
+            } else {
+                const long double lnd = b.logD.template Result<TStore>(p);
+                pair.factor = TStore::Store(s - sp * (lnd * d));
+                AddWeights(b, w, k, i, [s, lnd](long double bOf) { return (bOf / s) * lnd; });
+            }
+        } else {
+            b.powerQ.template Add<TStore>(1.5L * b.logQ.template Result<TStore>(p));
+            if constexpr (L == TGravonLaw::PGravons) {
+                const long double lnd = b.logD.template Result<TStore>(p);
+                const long double d = TStore::Load(b.distance[p]);
+                pair.factor = TStore::Store(1.0L - lnd);
+                AddWeights(b, w, k, i, [d, lnd](long double bOf) { return (bOf / d) * lnd; });
+            }
+        }
+    });
+    b.powerQ.template Run<TStore>();
+    b.weights.template Run<TStore>();
+    const int np = b.logQ.Count();
+    if constexpr (sine) {
+        b.logS.template Run<TStore>();
+        for (int p = 0; p < np; ++p)
+            b.powerS.template Add<TStore>(2.0L * b.logS.template Result<TStore>(p));
+        b.powerS.template Run<TStore>();
+    }
+    for (int p = 0; p < np; ++p) {
+        b.pairs[p].invQ = TStore::Store(1.0L / b.powerQ.template Result<TStore>(p));
+        if constexpr (sine)
+            b.pairs[p].invS = TStore::Store(1.0L / b.powerS.template Result<TStore>(p));
+    }
+}
+
+// AddTerm with the part formed from the pair's difference, the negative of
+// this gravon's: the term changes sign exactly, and so the sum is the same.
+// A difference of 0 is +0 either way; then the term is a zero and the sum,
+// never -0 here, is unchanged by it whatever its sign.
+template <TGravonLaw L>
+long double AddMirroredTerm(
+    long double sum, long double part, long double weight, long double factor)
+{
+    if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::SEGravons)
+        return sum + weight * part;
+    else if constexpr (L == TGravonLaw::PGravons)
+        return sum - factor * (weight * part);
+    else
+        return sum - weight * part;
+}
+
+// The sums of slot k over its partners i in [first, last], all on one side
+// of k. Written so that the sums stay in the x87 registers: any other value
+// alive across the loop would push them out to memory.
+template <TGravonLaw L, class TStore, bool Mirrored>
+void AddPartners(const TGravonWorld& w, const TPassWork<TStore>& b, int k, int first, int last,
+    long double& sx, long double& sy, long double& sz)
+{
+    const TUnchecked u;
+    long double x = sx, y = sy, z = sz;
+    for (int i = first; i <= last; ++i) {
+        if (!w.Present[i]) continue;
+        const TPairRecord<TStore>& pair = b.pairs[b.pairOf[k][i]];
+        TPartnerTerms t;
+        t.weight = b.weights.template Result<TStore>(b.weightOf[k][i]);
+        t.invQ = TStore::Load(pair.invQ);
+        if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons)
+            t.invS = TStore::Load(pair.invS);
+        if constexpr (L != TGravonLaw::EGravons) t.factor = TStore::Load(pair.factor);
+        const long double a = TStore::Load(b.a[i]);
+        const long double bi = TStore::Load(b.b[i]);
+        if constexpr (Mirrored) {
+            x = AddMirroredTerm<L>(
+                x, AxisPart<L>(t, TStore::Load(pair.dx), a, bi, u), t.weight, t.factor);
+            y = AddMirroredTerm<L>(
+                y, AxisPart<L>(t, TStore::Load(pair.dy), a, bi, u), t.weight, t.factor);
+            z = AddMirroredTerm<L>(
+                z, AxisPart<L>(t, TStore::Load(pair.dz), a, bi, u), t.weight, t.factor);
+        } else {
+            x = AddTerm<L>(
+                x, AxisPart<L>(t, TStore::Load(pair.dx), a, bi, u), t.weight, t.factor, u);
+            y = AddTerm<L>(
+                y, AxisPart<L>(t, TStore::Load(pair.dy), a, bi, u), t.weight, t.factor, u);
+            z = AddTerm<L>(
+                z, AxisPart<L>(t, TStore::Load(pair.dz), a, bi, u), t.weight, t.factor, u);
+        }
+    }
+    sx = x;
+    sy = y;
+    sz = z;
+}
+
+template <TGravonLaw L, class TStore>
+void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+{
+    static_assert(L != TGravonLaw::AcceleratZero, "AcceleratZero forms no terms");
+    static thread_local TPassWork<TStore> work;
+    TPassWork<TStore>& b = work;
+    EvaluatePairs<L>(w, b);
+    const int n = w.GravonCount;
+    for (int k = FirstMovingSlot; k <= n; ++k) {
+        if (!w.Present[k]) continue;
+        long double sx = 0.0L, sy = 0.0L, sz = 0.0L;
+        AddPartners<L, TStore, true>(w, b, k, 1, k - 1, sx, sy, sz);
+        AddPartners<L, TStore, false>(w, b, k, k + 1, n, sx, sy, sz);
+        ax[k] = sx;
+        ay[k] = sy;
+        az[k] = sz;
+    }
+}
+
+// The pass with pairs of doubles first; if a value left their range on the
+// way, once more with extended reals, from the same flags as before.
+template <TGravonLaw L>
+void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+{
+    std::feclearexcept(FE_UNDERFLOW);
+    SharedPass<L, TPairStore>(w, ax, ay, az);
+    if (!std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO)) return;
+    std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO);
+    SharedPass<L, TExtendedStore>(w, ax, ay, az);
 }
 
 // A NaN coordinate makes a NaN distance with every partner of its gravon,
@@ -229,32 +619,6 @@ bool NaNDistanceInPass(const TGravonWorld& w)
             (isMoving ? nanMoving : nanFixed) = true;
     }
     return (nanMoving && present >= 2) || (nanFixed && moving >= 1);
-}
-
-template <TGravonLaw L>
-void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
-{
-    static_assert(L != TGravonLaw::AcceleratZero, "AcceleratZero forms no terms");
-    static thread_local TPartnerTable table;
-    const TUnchecked u;
-    FillPartnerTable<L>(w, table);
-    const int n = w.GravonCount;
-    for (int k = FirstMovingSlot; k <= n; ++k) {
-        if (!w.Present[k]) continue;
-        long double sx = 0.0L, sy = 0.0L, sz = 0.0L;
-        for (int i = 1; i <= n; ++i) {
-            if (!w.Present[i] || i == k) continue;
-            const TPartnerTerms& t = table[k][i];
-            const long double a = w.A[i];
-            const long double b = w.B[i];
-            sx = AddTerm<L>(sx, AxisPart<L>(t, w.X[k] - w.X[i], a, b, u), t.weight, t.factor, u);
-            sy = AddTerm<L>(sy, AxisPart<L>(t, w.Y[k] - w.Y[i], a, b, u), t.weight, t.factor, u);
-            sz = AddTerm<L>(sz, AxisPart<L>(t, w.Z[k] - w.Z[i], a, b, u), t.weight, t.factor, u);
-        }
-        ax[k] = sx;
-        ay[k] = sy;
-        az[k] = sz;
-    }
 }
 
 } // namespace
