@@ -184,7 +184,7 @@ constexpr int MaxPairCount = MaxGravonCount * (MaxGravonCount - 1) / 2;
 // for every value, but the x87 unit loads and stores 80 bits slowly.
 struct TExtendedStore {
     using TValue = long double;
-    static TValue Store(long double x) { return x; }
+    static void Store(TValue& to, long double x) { to = x; }
     static long double Load(TValue v) { return v; }
 };
 
@@ -193,7 +193,12 @@ struct TExtendedStore {
 // starts again with TExtendedStore if either is raised.
 struct TPairStore {
     using TValue = TDoublePair<double>;
-    static TValue Store(long double x) { return ToDoublePair(x); }
+    // Written part by part, straight from the x87 unit to memory.
+    static void Store(TValue& to, long double x)
+    {
+        to.Hi = static_cast<double>(x);
+        to.Lo = static_cast<double>(x - to.Hi);
+    }
     static long double Load(TValue v) { return FromDoublePair(v); }
 };
 
@@ -254,19 +259,20 @@ public:
     {
         const int i = count++;
         bool inLanes;
-        TDoublePair<double> pair;
         if constexpr (std::is_same_v<TStore, TPairStore>) {
-            pair = ToDoublePair(x);
-            inLanes = TFunction::FastInLanes(pair.Hi);
+            hi[i] = static_cast<double>(x);
+            lo[i] = static_cast<double>(x - hi[i]);
+            inLanes = TFunction::FastInLanes(hi[i]);
         } else {
             inLanes = TFunction::InLanes(x);
-            if (inLanes) pair = ToDoublePair(x);
+            if (inLanes) {
+                const TDoublePair<double> pair = ToDoublePair(x);
+                hi[i] = pair.Hi;
+                lo[i] = pair.Lo;
+            }
         }
         far[i] = !inLanes;
-        if (inLanes) [[likely]] {
-            hi[i] = pair.Hi;
-            lo[i] = pair.Lo;
-        } else {
+        if (!inLanes) [[unlikely]] {
             // Evaluated with the batch: a call here would make the compiler
             // move every x87 register of the caller's loop out to memory.
             hi[i] = TFunction::Placeholder;
@@ -446,17 +452,17 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
     b.powerS.Clear();
     b.weights.Clear();
     for (int k = 1; k <= w.GravonCount; ++k) {
-        b.a[k] = TStore::Store(w.A[k]);
-        b.b[k] = TStore::Store(w.B[k]);
+        TStore::Store(b.a[k], w.A[k]);
+        TStore::Store(b.b[k], w.B[k]);
     }
     ForEachPair(w, [&](int k, int i, int p) {
         const long double dx = w.X[k] - w.X[i];
         const long double dy = w.Y[k] - w.Y[i];
         const long double dz = w.Z[k] - w.Z[i];
         TPairRecord<TStore>& pair = b.pairs[p];
-        pair.dx = TStore::Store(dx);
-        pair.dy = TStore::Store(dy);
-        pair.dz = TStore::Store(dz);
+        TStore::Store(pair.dx, dx);
+        TStore::Store(pair.dy, dy);
+        TStore::Store(pair.dz, dz);
         const long double q = SquaredDistance(dx, dy, dz, u);
         const long double d = std::sqrt(q);
         b.pairOf[k][i] = b.pairOf[i][k] = static_cast<std::int16_t>(p);
@@ -464,7 +470,7 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
         if constexpr (L == TGravonLaw::EGravons)
             AddWeights(b, w, k, i, [d](long double bOf) { return -bOf / d; });
         else
-            b.distance[p] = TStore::Store(d);
+            TStore::Store(b.distance[p], d);
         if constexpr (lnD) b.logD.template Add<TStore>(d);
         if constexpr (sine) b.sinCos.template Add<TStore>(LawD * d);
     });
@@ -481,11 +487,11 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
             b.powerQ.template Add<TStore>(1.0L * b.logQ.template Result<TStore>(p));
             b.logS.template Add<TStore>(s);
             if constexpr (L == TGravonLaw::SEGravons) {
-                pair.factor = TStore::Store(sp);
+                TStore::Store(pair.factor, sp);
                 AddWeights(b, w, k, i, [s](long double bOf) { return -bOf / s; });
             } else {
                 const long double lnd = b.logD.template Result<TStore>(p);
-                pair.factor = TStore::Store(s - sp * (lnd * d));
+                TStore::Store(pair.factor, s - sp * (lnd * d));
                 AddWeights(b, w, k, i, [s, lnd](long double bOf) { return (bOf / s) * lnd; });
             }
         } else {
@@ -493,7 +499,7 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
             if constexpr (L == TGravonLaw::PGravons) {
                 const long double lnd = b.logD.template Result<TStore>(p);
                 const long double d = TStore::Load(b.distance[p]);
-                pair.factor = TStore::Store(1.0L - lnd);
+                TStore::Store(pair.factor, 1.0L - lnd);
                 AddWeights(b, w, k, i, [d, lnd](long double bOf) { return (bOf / d) * lnd; });
             }
         }
@@ -508,9 +514,9 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
         b.powerS.template Run<TStore>();
     }
     for (int p = 0; p < np; ++p) {
-        b.pairs[p].invQ = TStore::Store(1.0L / b.powerQ.template Result<TStore>(p));
+        TStore::Store(b.pairs[p].invQ, 1.0L / b.powerQ.template Result<TStore>(p));
         if constexpr (sine)
-            b.pairs[p].invS = TStore::Store(1.0L / b.powerS.template Result<TStore>(p));
+            TStore::Store(b.pairs[p].invS, 1.0L / b.powerS.template Result<TStore>(p));
     }
 }
 
