@@ -316,6 +316,60 @@ TEST_P(EveryForceLaw, NotANumberPartnerGivesTheSharedPassTheAxisRoutinesResult)
     }
 }
 
+// Partners so near or so far, or B so large, that values of the pass leave
+// the range of a pair of doubles, or the arguments of a function that of its
+// lanes: the shared pass then takes its other ways, and must still give the
+// axis routines' result, or fault as they do.
+struct ExtremeCase {
+    const char* Name;
+    long double offset;
+    long double b;
+};
+
+const ExtremeCase ExtremeCases[] = {
+    { "TinyOffset", 0x1p-8000L, 1.0L },
+    { "OffsetBelowDoubles", 0x1p-1030L, 1.0L },
+    { "SmallOffset", 1E-200L, 1.0L },
+    { "LargeOffset", 1E200L, 1.0L },
+    { "OffsetBeyondDoubles", 0x1p1030L, 1.0L },
+    { "HugeOffset", 0x1p8000L, 1.0L },
+    { "WeightBeyondTheLanes", 1.0L, 550.0L },
+    { "LargeB", 1.0L, 1E3L },
+    { "HugeB", 1.0L, 1E400L },
+    { "NegativeB", 2.0L, -700.0L },
+};
+
+class ExtremeSet : public testing::TestWithParam<std::tuple<TGravonLaw, ExtremeCase>> { };
+
+TEST_P(ExtremeSet, SharedPassGivesTheAxisRoutinesResult)
+{
+    const auto& [law, c] = GetParam();
+    TGravonWorld w = EmptyWorld(law);
+    PutGravon(w, 1, 1.5L, 0.75L, -1.0L, 0.5L, 2.0L);
+    PutGravon(w, 6, 1.0L, 1.0L, 0.0L, 0.0L, 0.0L);
+    PutGravon(w, 7, 2.0L, c.b, c.offset, 0.0L, 0.0L);
+    PutGravon(w, 8, 0.5L, 1.25L, 1.0L, 1.0L, 1.0L);
+    PutGravon(w, 9, 0.75L, c.b, 1.0L, c.offset, -1.0L);
+    TSlotReals ax, ay, az;
+    const bool shared = PassAccelerations(w, ax, ay, az);
+    for (int k = FirstMovingSlot; k <= 9; ++k) {
+        TVector checked {};
+        const std::string fault = FaultOf([&] { checked = AccelOf(w, k); });
+        if (!fault.empty()) {
+            EXPECT_FALSE(shared) << "slot " << k << ": " << fault;
+            return;
+        }
+        if (!shared) continue;
+        EXPECT_TRUE(SameBits(TVector { ax[k], ay[k], az[k] }, checked)) << "slot " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, ExtremeSet,
+    testing::Combine(testing::ValuesIn(ForceLaws), testing::ValuesIn(ExtremeCases)),
+    [](const auto& info) {
+        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).Name;
+    });
+
 INSTANTIATE_TEST_SUITE_P(Laws, SharedEvaluation,
     testing::Combine(testing::Values(TGravonLaw::EGravons, TGravonLaw::PGravons,
                          TGravonLaw::SEGravons, TGravonLaw::SPGravons, TGravonLaw::AcceleratZero),
