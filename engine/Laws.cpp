@@ -9,6 +9,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 namespace {
@@ -194,11 +195,7 @@ struct TExtendedStore {
 struct TPairStore {
     using TValue = TDoublePair<double>;
     // Written part by part, straight from the x87 unit to memory.
-    static void Store(TValue& to, long double x)
-    {
-        to.Hi = static_cast<double>(x);
-        to.Lo = static_cast<double>(x - to.Hi);
-    }
+    static void Store(TValue& to, long double x) { StoreDoublePair(to.Hi, to.Lo, x); }
     static long double Load(TValue v) { return FromDoublePair(v); }
 };
 
@@ -260,8 +257,7 @@ public:
         const int i = count++;
         bool inLanes;
         if constexpr (std::is_same_v<TStore, TPairStore>) {
-            hi[i] = static_cast<double>(x);
-            lo[i] = static_cast<double>(x - hi[i]);
+            StoreDoublePair(hi[i], lo[i], x);
             inLanes = TFunction::FastInLanes(hi[i]);
         } else {
             inLanes = TFunction::InLanes(x);
@@ -405,6 +401,17 @@ template <class TStore> struct TPassWork {
     TBatch<TExpFunction, MaxPairCount> powerQ, powerS;
     TBatch<TExpFunction, 2 * MaxPairCount> weights;
 };
+
+// Each thread's own, on the heap: reached once per pass through a call, so
+// that no loop computes a thread-local address. Where one did, the compiler
+// moved the x87 registers out to memory around it, and a pass took
+// two-thirds longer.
+template <class TStore> [[gnu::noinline]] TPassWork<TStore>& ThreadWork()
+{
+    static thread_local std::unique_ptr<TPassWork<TStore>> work;
+    if (!work) work = std::make_unique<TPassWork<TStore>>();
+    return *work;
+}
 
 // The weights of one pair: on i from partner k, and, when k moves, on k from
 // partner i. Gravons of one kind share B, and with it the weight.
@@ -581,8 +588,7 @@ template <TGravonLaw L, class TStore>
 void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
     static_assert(L != TGravonLaw::AcceleratZero, "AcceleratZero forms no terms");
-    static thread_local TPassWork<TStore> work;
-    TPassWork<TStore>& b = work;
+    TPassWork<TStore>& b = ThreadWork<TStore>();
     EvaluatePairs<L>(w, b);
     const int n = w.GravonCount;
     for (int k = FirstMovingSlot; k <= n; ++k) {
