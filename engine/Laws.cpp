@@ -71,31 +71,67 @@ struct TPairTerms {
     long double lnd = 0.0L;
 };
 
+// The exponent y of q in the law's 1 / Power(q, y), and that of s.
+template <TGravonLaw L>
+constexpr long double QExponent
+    = L == TGravonLaw::EGravons || L == TGravonLaw::PGravons ? 1.5L : 1.0L;
+constexpr long double SExponent = 2.0L;
+
+// s and s' under SE and SP, from sin(D d) and cos(D d).
+struct TSineTerms {
+    long double s = 0.0L;
+    long double sp = 0.0L;
+};
+
+template <class TCheck> TSineTerms SineTerms(const TSinCos& sc, long double d, const TCheck& c)
+{
+    const long double s = c(c(sc.Sin * LawC) + d);
+    return { s, c(c(sc.Cos * LawCD) + 1.0L) };
+}
+
+// 1 - ln d under P, s' under SE, s - s' * (ln d * d) under SP.
+template <TGravonLaw L, class TCheck>
+long double Factor(const TSineTerms& st, long double lnd, long double d, const TCheck& c)
+{
+    if constexpr (L == TGravonLaw::PGravons)
+        return c(1.0L - lnd);
+    else if constexpr (L == TGravonLaw::SEGravons)
+        return st.sp;
+    else
+        return c(st.s - c(st.sp * c(lnd * d)));
+}
+
+// What the weight takes the exponential of: -B / base under E and SE, and
+// under P and SP the exponent of Power(d, B / base), with the pair's ln d.
+template <TGravonLaw L, class TCheck>
+long double WeightArgument(long double b, long double base, long double lnd, const TCheck& c)
+{
+    if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::SEGravons)
+        return c(-b / base);
+    else
+        return c(c(b / base) * lnd);
+}
+
 template <TGravonLaw L, class TCheck> TPairTerms PairTerms(long double q, const TCheck& c)
 {
     TPairTerms t;
     const long double d = c(std::sqrt(q));
     if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::PGravons) {
-        t.partner.invQ = c(1.0L / PowerWith(q, 1.5L, c));
+        t.partner.invQ = c(1.0L / PowerWith(q, QExponent<L>, c));
         t.base = d;
     }
     if constexpr (L == TGravonLaw::PGravons) {
         t.lnd = c(LogExt(d));
-        t.partner.factor = c(1.0L - t.lnd);
+        t.partner.factor = Factor<L>({}, t.lnd, d, c);
     }
     if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons) {
         const long double dd = c(LawD * d);
-        const TSinCos sc = SinCosOrZero(dd);
-        const long double s = c(c(sc.Sin * LawC) + d);
-        const long double sp = c(c(sc.Cos * LawCD) + 1.0L);
-        t.partner.invQ = c(1.0L / PowerWith(q, 1.0L, c));
-        t.partner.invS = c(1.0L / PowerWith(s, 2.0L, c));
-        t.partner.factor = sp;
-        t.base = s;
-        if constexpr (L == TGravonLaw::SPGravons) {
-            t.lnd = c(LogExt(d));
-            t.partner.factor = c(s - c(sp * c(t.lnd * d)));
-        }
+        const TSineTerms st = SineTerms(SinCosOrZero(dd), d, c);
+        t.partner.invQ = c(1.0L / PowerWith(q, QExponent<L>, c));
+        t.partner.invS = c(1.0L / PowerWith(st.s, SExponent, c));
+        t.base = st.s;
+        if constexpr (L == TGravonLaw::SPGravons) t.lnd = c(LogExt(d));
+        t.partner.factor = Factor<L>(st, t.lnd, d, c);
     }
     return t;
 }
@@ -104,10 +140,7 @@ template <TGravonLaw L, class TCheck> TPairTerms PairTerms(long double q, const 
 template <TGravonLaw L, class TCheck>
 long double Weight(const TPairTerms& t, long double b, const TCheck& c)
 {
-    if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::SEGravons)
-        return c(ExpExt(c(-b / t.base)));
-    else
-        return c(ExpExt(c(c(b / t.base) * t.lnd)));
+    return c(ExpExt(WeightArgument<L>(b, t.base, t.lnd, c)));
 }
 
 // What the weight of one partner multiplies along one axis.
@@ -475,7 +508,8 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
         b.pairOf[k][i] = b.pairOf[i][k] = static_cast<std::int16_t>(p);
         b.logQ.template Add<TStore>(q);
         if constexpr (L == TGravonLaw::EGravons)
-            AddWeights(b, w, k, i, [d](long double bOf) { return -bOf / d; });
+            AddWeights(b, w, k, i,
+                [d, &u](long double bOf) { return WeightArgument<L>(bOf, d, 0.0L, u); });
         else
             TStore::Store(b.distance[p], d);
         if constexpr (lnD) b.logD.template Add<TStore>(d);
@@ -486,29 +520,20 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
     if constexpr (sine) b.sinCos.template Run<TStore>();
     ForEachPair(w, [&](int k, int i, int p) {
         TPairRecord<TStore>& pair = b.pairs[p];
+        const long double d = TStore::Load(b.distance[p]);
+        b.powerQ.template Add<TStore>(QExponent<L> * b.logQ.template Result<TStore>(p));
+        long double lnd = 0.0L;
+        if constexpr (lnD) lnd = b.logD.template Result<TStore>(p);
+        TSineTerms st;
         if constexpr (sine) {
-            const TSinCos sc = b.sinCos.template Result<TStore>(p);
-            const long double d = TStore::Load(b.distance[p]);
-            const long double s = sc.Sin * LawC + d;
-            const long double sp = sc.Cos * LawCD + 1.0L;
-            b.powerQ.template Add<TStore>(1.0L * b.logQ.template Result<TStore>(p));
-            b.logS.template Add<TStore>(s);
-            if constexpr (L == TGravonLaw::SEGravons) {
-                TStore::Store(pair.factor, sp);
-                AddWeights(b, w, k, i, [s](long double bOf) { return -bOf / s; });
-            } else {
-                const long double lnd = b.logD.template Result<TStore>(p);
-                TStore::Store(pair.factor, s - sp * (lnd * d));
-                AddWeights(b, w, k, i, [s, lnd](long double bOf) { return (bOf / s) * lnd; });
-            }
-        } else {
-            b.powerQ.template Add<TStore>(1.5L * b.logQ.template Result<TStore>(p));
-            if constexpr (L == TGravonLaw::PGravons) {
-                const long double lnd = b.logD.template Result<TStore>(p);
-                const long double d = TStore::Load(b.distance[p]);
-                TStore::Store(pair.factor, 1.0L - lnd);
-                AddWeights(b, w, k, i, [d, lnd](long double bOf) { return (bOf / d) * lnd; });
-            }
+            st = SineTerms(b.sinCos.template Result<TStore>(p), d, u);
+            b.logS.template Add<TStore>(st.s);
+        }
+        if constexpr (L != TGravonLaw::EGravons) {
+            TStore::Store(pair.factor, Factor<L>(st, lnd, d, u));
+            const long double base = sine ? st.s : d;
+            AddWeights(b, w, k, i,
+                [base, lnd, &u](long double bOf) { return WeightArgument<L>(bOf, base, lnd, u); });
         }
     });
     b.powerQ.template Run<TStore>();
@@ -517,7 +542,7 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
     if constexpr (sine) {
         b.logS.template Run<TStore>();
         for (int p = 0; p < np; ++p)
-            b.powerS.template Add<TStore>(2.0L * b.logS.template Result<TStore>(p));
+            b.powerS.template Add<TStore>(SExponent * b.logS.template Result<TStore>(p));
         b.powerS.template Run<TStore>();
     }
     for (int p = 0; p < np; ++p) {
