@@ -232,14 +232,26 @@ struct TPairStore {
     static long double Load(TValue v) { return FromDoublePair(v); }
 };
 
+// from <= x < to for positive bounds, tested on the bits: NaN, infinities
+// and negative numbers fall outside.
+bool Within(double x, double from, double to)
+{
+    return static_cast<std::uint64_t>(Words(x) - Words(from))
+        < static_cast<std::uint64_t>(Words(to) - Words(from));
+}
+
+double Magnitude(double x)
+{
+    return FromWords(Words(x) & INT64_MAX);
+}
+
 // The transcendental functions as the batches see them. InLanes is the
 // kernel's own range test, on the extended real; FastInLanes tests a part of
 // that range on the pair's high part, with integer work only, for a pair
 // made without the test (TPairStore).
 struct TExpFunction {
     static bool InLanes(long double x) { return ExpInLanes(x); }
-    // |x| < 512.
-    static bool FastInLanes(double hi) { return (Words(hi) & INT64_MAX) < Words(512.0); }
+    static bool FastInLanes(double hi) { return Within(Magnitude(hi), 0.0, 512.0); }
     static long double Scalar(long double x) { return ExpExt(x); }
     static constexpr double Placeholder = 0.0;
     static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
@@ -250,12 +262,7 @@ struct TExpFunction {
 
 struct TLogFunction {
     static bool InLanes(long double x) { return LogInLanes(x); }
-    // 2^-900 <= x < 2^900.
-    static bool FastInLanes(double hi)
-    {
-        return static_cast<std::uint64_t>(Words(hi) - Words(0x1p-900))
-            < static_cast<std::uint64_t>(Words(0x1p900) - Words(0x1p-900));
-    }
+    static bool FastInLanes(double hi) { return Within(hi, 0x1p-900, 0x1p900); }
     static long double Scalar(long double x) { return LogExt(x); }
     static constexpr double Placeholder = 1.0;
     static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
@@ -266,12 +273,7 @@ struct TLogFunction {
 
 struct TSinCosFunction {
     static bool InLanes(long double x) { return SinCosInLanes(x); }
-    // 2^-30 <= |x| < 2^15.
-    static bool FastInLanes(double hi)
-    {
-        return static_cast<std::uint64_t>((Words(hi) & INT64_MAX) - Words(0x1p-30))
-            < static_cast<std::uint64_t>(Words(0x1p15) - Words(0x1p-30));
-    }
+    static bool FastInLanes(double hi) { return Within(Magnitude(hi), 0x1p-30, 0x1p15); }
     static TSinCos Scalar(long double x) { return SinCosOrZero(x); }
     static constexpr double Placeholder = 1.0;
 };
