@@ -62,7 +62,8 @@ struct TExpLanesEntry {
 
 extern const TExpLanesEntry ExpLanesPowersOfTwo[ExpLanesTableSize];
 
-template <class V> TDoublePair<V> ExpLanes(TDoublePair<V> x)
+// Always inline: in ExpExt a call would store and reload every x87 register.
+template <class V> [[gnu::always_inline]] inline TDoublePair<V> ExpLanes(TDoublePair<V> x)
 {
     using TW = TWords<V>;
     const V shifted = x.Hi * ExpLanesInvStep + ExpLanesShifter;
