@@ -14,8 +14,9 @@
 // The lanes' range. At its low end e^x is about 2^-938, so the pair's lower
 // part, some 2^-54 of it, is still a normal double, and so is 2^m; at its
 // high end e^x is about 2^1010, and n = 512m + j stays below 2^19. Below
-// 2^-500 in magnitude r^2 would leave the normal range; zero itself gives
-// exactly 1.
+// 2^-500 in magnitude, where e^x rounds to 1 or to the extended real just
+// below it, the kernel takes nothing but zero (exactly 1): so r^2 stays
+// normal, and ToDoublePair, which fails below 2^-959, exact.
 inline constexpr long double ExpLanesLow = -650.0L;
 inline constexpr long double ExpLanesHigh = 700.0L;
 inline constexpr long double ExpLanesTiny = 0x1p-500L;
@@ -80,19 +81,20 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> ExpLanes(TDouble
     // a to a multiple of 2^-26: its product with the table's 27-bit part,
     // a multiple of 2^-26 in [1, 2), is exact, and so is their sum.
     const V aHi = (a + ExpLanesSplitter) - ExpLanesSplitter;
+    // The table's 2^(j/512) times 2^m, exactly: scaled before the sums
+    // rather than after, for the result waits on the last operation.
     const TW j = bits & ExpLanesIndexBits;
-    const V tHi = Lookup(ExpLanesPowersOfTwo, j, &TExpLanesEntry::Hi);
-    const V tLo = Lookup(ExpLanesPowersOfTwo, j, &TExpLanesEntry::Lo);
-    // 2^(j/512) e^r = tHi (1 + aHi) + tHi (a - aHi + t) + tLo (1 + r)
+    const V scale = FromWords((bits & ExpLanesScaleBits) << ExpLanesScaleShift);
+    const V tHi = Lookup(ExpLanesPowersOfTwo, j, &TExpLanesEntry::Hi) * scale;
+    const V tLo = Lookup(ExpLanesPowersOfTwo, j, &TExpLanesEntry::Lo) * scale;
+    // 2^m 2^(j/512) e^r = tHi (1 + aHi) + tHi (a - aHi + t) + tLo (1 + r)
     // + (tHi + tLo)(e^r - 1 - r): the first exactly, the rest some 2^-21 of
     // it at most, summed in the order that waits least on the polynomial.
     const V tq2 = (tHi + tLo) * r2;
     const V tq = tq2 * (0.5 + r * ExpLanesC3);
     const V tq4 = (tq2 * r2) * (ExpLanesC4 + r * ExpLanesC5);
     const V tail = (tLo * (1.0 + r) + tq) + (tHi * ((a - aHi) + t) + tq4);
-    const TDoublePair<V> y = FastTwoSum(tHi + tHi * aHi, tail);
-    const V scale = FromWords((bits & ExpLanesScaleBits) << ExpLanesScaleShift);
-    return { y.Hi * scale, y.Lo * scale };
+    return FastTwoSum(tHi + tHi * aHi, tail);
 }
 
 // e^x of every argument i in [0, n), each of which has ExpInLanes: lane for
