@@ -1,15 +1,19 @@
 #pragma once
 
+#include "ExpLanes.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 // e^x in extended precision, within 0.55 ulp of the exact value (the tests
 // measure it against MPFR), without the slow x87 transcendental instructions
-// that glibc's expl takes. Near the ends of the range, and for infinities and
-// NaN, it is expl: overflow raises the overflow fault as before, underflow
-// stays silent. Defined below, so that the loops of the laws keep their
-// values in the x87 registers instead of storing them around a call.
+// that glibc's expl takes. Where ExpInLanes holds it is the lane kernel, as
+// in the pass's batches, so that the two agree bit for bit. Near the ends of
+// the range, and for infinities and NaN, it is expl: overflow raises the
+// overflow fault as before, underflow stays silent. Defined below, so that
+// the loops of the laws keep their values in the x87 registers instead of
+// storing them around a call.
 inline long double ExpExt(long double x);
 
 // e^x = 2^m * 2^(j/128) * e^r, with x = (128m + j) * ln 2 / 128 + r and
@@ -58,6 +62,7 @@ extern const TExpSplit ExpPowersOfTwo[128];
 
 inline long double ExpExt(long double x)
 {
+    if (ExpInLanes(x)) return FromDoublePair(ExpLanes(ToDoublePair(x)));
     // Quiet for NaN, which goes to expl with the infinities.
     if (!std::isless(std::fabs(x), ExpKernelLimit)) [[unlikely]]
         return ExpFar(x);

@@ -1,5 +1,6 @@
 #include "ExtendedMath.h"
 #include "CaseNames.h"
+#include "ExpLanes.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -21,6 +22,7 @@ using CasePrinting::PrintTo;
 constexpr int FaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 constexpr long double Infinity = std::numeric_limits<long double>::infinity();
 constexpr long double Largest = std::numeric_limits<long double>::max();
+constexpr long double QuietNaN = std::numeric_limits<long double>::quiet_NaN();
 
 using TMpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
@@ -127,15 +129,15 @@ private:
     std::mt19937_64 random;
 };
 
-// The kernel splits x at the multiples of ln 2 / 128; n halves of that step,
-// rounded to the extended precision.
-long double HalfSteps(std::int64_t n)
+// The kernel splits x at the multiples of ln 2 / 128, the lanes at those of
+// ln 2 / 512; n halves of that step, rounded to the extended precision.
+long double HalfSteps(std::int64_t n, unsigned long stepsPerLn2 = 128)
 {
     mpfr_t value;
     mpfr_init2(value, 128);
     mpfr_const_log2(value, MPFR_RNDN);
     mpfr_mul_si(value, value, static_cast<long>(n), MPFR_RNDN);
-    mpfr_div_ui(value, value, 256, MPFR_RNDN);
+    mpfr_div_ui(value, value, 2 * stepsPerLn2, MPFR_RNDN);
     const long double x = mpfr_get_ld(value, MPFR_RNDN);
     mpfr_clear(value);
     return x;
@@ -202,6 +204,43 @@ std::vector<long double> BelowTheKernelLimit()
     return a.values;
 }
 
+// The lanes' range: both of its ends, zero, and the smallest magnitudes it
+// takes, with the arguments just outside, where ExpExt passes to the kernel.
+std::vector<long double> AtTheEndsOfTheLanes()
+{
+    TArguments a(8);
+    for (long double x : { ExpLanesLow, ExpLanesHigh, ExpLanesTiny, -ExpLanesTiny, 0.0L, -0.0L })
+        a.AddAround(x, 200);
+    a.AddUniform(ExpLanesLow - 0.01L, ExpLanesLow + 1.0L, 5000);
+    a.AddUniform(ExpLanesHigh - 1.0L, ExpLanesHigh + 0.01L, 5000);
+    for (int i = 0; i < 5000; ++i) {
+        const long double x
+            = std::ldexp(a.Uniform(1.0L, 2.0L), -static_cast<int>(a.Integer(1, 500)));
+        a.values.push_back(i % 2 == 0 ? x : -x);
+    }
+    return a.values;
+}
+
+// The lanes' table: odd half steps where the nearest entry changes and |r| is
+// largest, even ones where an entry alone makes the result.
+template <int Parity> std::vector<long double> LanesHalfSteps()
+{
+    TArguments a(9 + Parity);
+    for (std::int64_t n = -1000; n <= 1000; n += 2)
+        a.AddAround(HalfSteps(n + Parity, ExpLanesTableSize), 3);
+    // ln 2 / 1024 goes 960258 times into 650, 1034124 times into 700.
+    for (int i = 0; i < 4000; ++i)
+        a.AddAround(HalfSteps(2 * a.Integer(-480000, 517000) + Parity, ExpLanesTableSize), 3);
+    return a.values;
+}
+
+std::vector<long double> WholeLanesRange()
+{
+    TArguments a(11);
+    a.AddUniform(ExpLanesLow, ExpLanesHigh, 100000);
+    return a.values;
+}
+
 // expl's part: up to the largest finite result, and down through the
 // denormal results to the smallest.
 std::vector<long double> BeyondTheKernelLimit()
@@ -253,6 +292,9 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ExpExtBand,
         TBand { "NearZero", NearZero, KernelBound },
         TBand { "NearMultiplesOfTheStep", NearMultiplesOfTheStep, KernelBound },
         TBand { "NearHalfSteps", NearHalfSteps, KernelBound },
+        TBand { "AtTheEndsOfTheLanes", AtTheEndsOfTheLanes, KernelBound },
+        TBand { "OnTheLanesEntries", LanesHalfSteps<0>, KernelBound },
+        TBand { "WhereTheLanesEntriesMeet", LanesHalfSteps<1>, KernelBound },
         TBand { "BelowTheKernelLimit", BelowTheKernelLimit, KernelBound },
         TBand { "BeyondTheKernelLimit", BeyondTheKernelLimit, 2.0 }),
     CaseName);
@@ -298,6 +340,154 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ExpExtSpecial,
         // Below -11399.5 even the smallest denormal is too large.
         TSpecialCase { "DeepUnderflow", -11400.0L, 0.0L, false },
         TSpecialCase { "MostNegative", -Largest, 0.0L, false }),
+    CaseName);
+
+// The lanes' kernel by itself: its pair against MPFR, the batch's lanes
+// against the kernel for one double, and where it applies.
+
+// The pair must carry e^x to well beyond an extended real's 64 bits, so that
+// its one rounding stays within 0.51 ulp; the kernel reaches about 2^-71.5.
+constexpr double PairBound = 0x1p-70;
+
+struct TLaneBand {
+    const char* Name;
+    std::vector<long double> (*arguments)();
+};
+
+std::vector<long double> InLanes(const std::vector<long double>& arguments)
+{
+    std::vector<long double> inLanes;
+    for (long double x : arguments)
+        if (ExpInLanes(x)) inLanes.push_back(x);
+    return inLanes;
+}
+
+// The arguments as the pass hands them over, through the batch.
+struct TBatch {
+    explicit TBatch(const std::vector<long double>& arguments)
+    {
+        for (long double x : arguments) {
+            const TDoublePair<double> p = ToDoublePair(x);
+            hi.push_back(p.Hi);
+            lo.push_back(p.Lo);
+        }
+        outHi.resize(hi.size());
+        outLo.resize(hi.size());
+    }
+
+    // From the second argument on, so that the lanes' loads are unaligned,
+    // and a count that leaves some to the scalar end of the loop.
+    void Run()
+    {
+        const int n = static_cast<int>(hi.size()) - 1;
+        ASSERT_NE(n % LaneCount, 0);
+        ExpBatch(hi.data() + 1, lo.data() + 1, outHi.data() + 1, outLo.data() + 1, n);
+    }
+
+    std::vector<double> hi, lo, outHi, outLo;
+};
+
+class ExpLanesBand : public testing::TestWithParam<TLaneBand> {
+protected:
+    void SetUp() override
+    {
+        arguments = InLanes(GetParam().arguments());
+        if (arguments.size() % LaneCount == 1) arguments.pop_back();
+    }
+
+    std::vector<long double> arguments;
+};
+
+TEST_P(ExpLanesBand, PairIsWithinItsBoundOfTheExactValue)
+{
+    mpfr_t exact, pair;
+    mpfr_inits2(256, exact, pair, static_cast<mpfr_ptr>(nullptr));
+    TWorst worst;
+    for (long double x : arguments) {
+        const TDoublePair<double> y = ExpLanes(ToDoublePair(x));
+        mpfr_set_ld(exact, x, MPFR_RNDN);
+        mpfr_exp(exact, exact, MPFR_RNDN);
+        mpfr_set_d(pair, y.Hi, MPFR_RNDN);
+        mpfr_add_d(pair, pair, y.Lo, MPFR_RNDN);
+        mpfr_sub(pair, pair, exact, MPFR_RNDN);
+        mpfr_div(pair, pair, exact, MPFR_RNDN);
+        const double error = std::fabs(mpfr_get_d(pair, MPFR_RNDN));
+        if (error > worst.error) worst = { error, x };
+    }
+    mpfr_clears(exact, pair, static_cast<mpfr_ptr>(nullptr));
+    RecordProperty("arguments", static_cast<int>(arguments.size()));
+    RecordProperty("largestLog2RelativeError", std::to_string(std::log2(worst.error)));
+    EXPECT_LE(worst.error, PairBound) << "at x = " << std::hexfloat << worst.x;
+}
+
+TEST_P(ExpLanesBand, BatchGivesTheScalarKernelsBitsAndRaisesNoFault)
+{
+    TBatch batch(arguments);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    batch.Run();
+    EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
+    int differing = 0;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const TDoublePair<double> y = ExpLanes(TDoublePair<double> { batch.hi[i], batch.lo[i] });
+        if (Words(y.Hi) != Words(batch.outHi[i]) || Words(y.Lo) != Words(batch.outLo[i])) {
+            if (++differing <= 3)
+                ADD_FAILURE() << "the lane of argument " << i << " differs, x = " << std::hexfloat
+                              << arguments[i];
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// Where ExpInLanes holds, the pair of doubles is the argument itself, made
+// without a flag but inexact, and both parts of the result are normal (the
+// lower one may be 0): nothing in the lanes goes near a double's limits.
+TEST_P(ExpLanesBand, ConversionIsExactAndTheResultsPartsAreNormal)
+{
+    for (long double x : arguments) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const TDoublePair<double> p = ToDoublePair(x);
+        ASSERT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), 0) << std::hexfloat << x;
+        ASSERT_EQ(FromDoublePair(p), x) << std::hexfloat << x;
+        const TDoublePair<double> y = ExpLanes(p);
+        ASSERT_TRUE(std::isnormal(y.Hi)) << std::hexfloat << x;
+        ASSERT_TRUE(std::isnormal(y.Lo) || y.Lo == 0.0) << std::hexfloat << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ExpLanesBand,
+    testing::Values(TLaneBand { "WholeRange", WholeLanesRange },
+        TLaneBand { "OnTheEntries", LanesHalfSteps<0> },
+        TLaneBand { "WhereTheEntriesMeet", LanesHalfSteps<1> },
+        TLaneBand { "TheEnds", AtTheEndsOfTheLanes }),
+    CaseName);
+
+struct TRangeCase {
+    const char* Name;
+    long double x;
+    bool inLanes;
+};
+
+class ExpInLanesAt : public testing::TestWithParam<TRangeCase> { };
+
+TEST_P(ExpInLanesAt, TakesExactlyTheRange)
+{
+    EXPECT_EQ(ExpInLanes(GetParam().x), GetParam().inLanes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ExpInLanesAt,
+    testing::Values(TRangeCase { "QuietNaN", QuietNaN, false },
+        TRangeCase { "MinusQuietNaN", -QuietNaN, false },
+        TRangeCase { "Infinity", Infinity, false },
+        TRangeCase { "MinusInfinity", -Infinity, false },
+        TRangeCase { "High", ExpLanesHigh, false },
+        TRangeCase { "JustBelowHigh", std::nextafter(ExpLanesHigh, 0.0L), true },
+        TRangeCase { "Low", ExpLanesLow, false },
+        TRangeCase { "JustAboveLow", std::nextafter(ExpLanesLow, 0.0L), true },
+        TRangeCase { "Zero", 0.0L, true }, TRangeCase { "MinusZero", -0.0L, true },
+        TRangeCase { "Tiny", ExpLanesTiny, true }, TRangeCase { "MinusTiny", -ExpLanesTiny, true },
+        TRangeCase { "JustBelowTiny", std::nextafter(ExpLanesTiny, 0.0L), false },
+        // Its double would be 0.
+        TRangeCase { "SmallestNormal", std::numeric_limits<long double>::min(), false }),
     CaseName);
 
 // ln x: the squared distances and distances of real sets, and the extremes.
@@ -633,8 +823,6 @@ void ExpectSameAsGlibc(std::pair<long double, int> ours, std::pair<long double, 
         EXPECT_EQ(std::signbit(ours.first), std::signbit(glibc.first));
     }
 }
-
-constexpr long double QuietNaN = std::numeric_limits<long double>::quiet_NaN();
 
 class LogExtLikeGlibc : public testing::TestWithParam<TGlibcCase> { };
 

@@ -1,6 +1,7 @@
 // make-math-tables: prints the constants of ExpExt, LogExt and SinCosExt
-// (engine/ExtendedMath.h) and their tables (engine/ExtendedMath.cpp), worked
-// out with MPFR at 256 bits and each rounded once to a double.
+// (engine/ExtendedMath.h) and their tables (engine/ExtendedMath.cpp), and
+// those of the lane kernels (engine/ExpLanes.h and .cpp), worked out with
+// MPFR at 256 bits and each rounded once to a double.
 
 #include <stdint.h>
 
@@ -17,6 +18,7 @@ constexpr mpfr_prec_t Precision = 256;
 constexpr int ExpTableSize = 128;
 constexpr int LogTableSteps = 128;
 constexpr int TrigTableSize = 128;
+constexpr int ExpLanesTableSize = 512;
 
 double Rounded(const mpfr_t value)
 {
@@ -56,32 +58,36 @@ void Check(bool holds, const char* what)
     }
 }
 
-void PrintExp()
+// e^x steps by ln 2 / size: size / ln 2, the step in two parts, the first
+// of stepBits bits so that n times it is exact, and 2^(j/size) in two parts,
+// the first of entryBits bits. The scalar kernel takes 128 steps, the lanes
+// 512: there n stays below 2^19, so the step keeps 34 bits, and the table's
+// first part 27, so that its product with a multiple of 2^-26 is exact.
+void PrintExp(const char* prefix, const char* entryType, int size, mpfr_prec_t stepBits,
+    mpfr_prec_t entryBits)
 {
-    mpfr_t ln2, step, value, rest, stepHi;
+    mpfr_t ln2, step, value, rest;
     mpfr_inits2(Precision, ln2, step, value, rest, static_cast<mpfr_ptr>(nullptr));
-    // StepHi keeps 42 bits, so that n * StepHi is exact for |n| < 2^22.
-    mpfr_init2(stepHi, 42);
     mpfr_const_log2(ln2, MPFR_RNDN);
-    mpfr_div_ui(step, ln2, ExpTableSize, MPFR_RNDN);
-    mpfr_ui_div(value, ExpTableSize, ln2, MPFR_RNDN);
-    std::printf("inline constexpr double ExpInvStep = %a;\n", Rounded(value));
-    mpfr_set(stepHi, step, MPFR_RNDN);
-    mpfr_sub(rest, step, stepHi, MPFR_RNDN);
-    std::printf("inline constexpr double ExpStepHi = %a;\n", Rounded(stepHi));
-    std::printf("inline constexpr double ExpStepLo = %a;\n", Rounded(rest));
+    mpfr_div_ui(step, ln2, size, MPFR_RNDN);
+    mpfr_ui_div(value, size, ln2, MPFR_RNDN);
+    std::printf("inline constexpr double %sInvStep = %a;\n", prefix, Rounded(value));
+    const double stepHi = RoundedTo(step, stepBits);
+    mpfr_sub_d(rest, step, stepHi, MPFR_RNDN);
+    std::printf("inline constexpr double %sStepHi = %a;\n", prefix, stepHi);
+    std::printf("inline constexpr double %sStepLo = %a;\n", prefix, Rounded(rest));
 
-    std::printf("const TExpSplit ExpPowersOfTwo[%d] = {\n", ExpTableSize);
-    for (int j = 0; j < ExpTableSize; ++j) {
+    std::printf("const %s %sPowersOfTwo[%d] = {\n", entryType, prefix, size);
+    for (int j = 0; j < size; ++j) {
         mpfr_set_si(value, j, MPFR_RNDN);
-        mpfr_div_ui(value, value, ExpTableSize, MPFR_RNDN);
+        mpfr_div_ui(value, value, size, MPFR_RNDN);
         mpfr_exp2(value, value, MPFR_RNDN);
-        const double hi = Rounded(value);
+        const double hi = RoundedTo(value, entryBits);
         mpfr_sub_d(rest, value, hi, MPFR_RNDN);
         std::printf("    { %a, %a },\n", hi, Rounded(rest));
     }
     std::printf("};\n");
-    mpfr_clears(ln2, step, value, rest, stepHi, static_cast<mpfr_ptr>(nullptr));
+    mpfr_clears(ln2, step, value, rest, static_cast<mpfr_ptr>(nullptr));
 }
 
 // ln m = ln(1 + r) - ln c for m near F = 1 + j/128, where c = C/256 is close
@@ -197,8 +203,9 @@ void PrintTrig()
 
 int main()
 {
-    PrintExp();
+    PrintExp("Exp", "TExpSplit", ExpTableSize, 42, 53);
     PrintLog();
     PrintTrig();
+    PrintExp("ExpLanes", "TExpLanesEntry", ExpLanesTableSize, 34, 27);
     return 0;
 }
