@@ -517,7 +517,10 @@ const TExpLanesEntry ExpLanesPowersOfTwo[512] = {
     { 0x1.ff4eaccp+0, -0x1.bc6e4a25cc18cp-28 },
 };
 
-void ExpBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
+namespace {
+
+[[gnu::always_inline]] inline void ExpBatchOf(
+    const double* hi, const double* lo, double* outHi, double* outLo, int n)
 {
     constexpr std::size_t laneBytes = sizeof(TLanes);
     int i = 0;
@@ -534,4 +537,24 @@ void ExpBatch(const double* hi, const double* lo, double* outHi, double* outLo, 
         outHi[i] = y.Hi;
         outLo[i] = y.Lo;
     }
+}
+
+// The loop compiled for AVX2 and for the baseline.
+[[gnu::target("avx2"), gnu::flatten]] void ExpBatchAvx2(
+    const double* hi, const double* lo, double* outHi, double* outLo, int n)
+{
+    ExpBatchOf(hi, lo, outHi, outLo, n);
+}
+
+[[gnu::flatten]] void ExpBatchBaseline(
+    const double* hi, const double* lo, double* outHi, double* outLo, int n)
+{
+    ExpBatchOf(hi, lo, outHi, outLo, n);
+}
+
+} // namespace
+
+void ExpBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
+{
+    (LanesHaveAvx2() ? ExpBatchAvx2 : ExpBatchBaseline)(hi, lo, outHi, outLo, n);
 }

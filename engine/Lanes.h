@@ -60,13 +60,18 @@ template <class V> V Broadcast(double x)
         return V { x, x, x, x };
 }
 
-// The field of the table entry that index j picks, lane by lane.
-template <class TEntry> double Lookup(const TEntry* table, std::int64_t j, double TEntry::*field)
+// The field of the table entry that index j picks, lane by lane. Always
+// inlined: as a call, four lanes would travel through memory.
+template <class TEntry>
+[[gnu::always_inline]] inline double Lookup(
+    const TEntry* table, std::int64_t j, double TEntry::*field)
 {
     return table[j].*field;
 }
 
-template <class TEntry> TLanes Lookup(const TEntry* table, TLaneWords j, double TEntry::*field)
+template <class TEntry>
+[[gnu::always_inline]] inline TLanes Lookup(
+    const TEntry* table, TLaneWords j, double TEntry::*field)
 {
     return TLanes { table[j[0]].*field, table[j[1]].*field, table[j[2]].*field,
         table[j[3]].*field };
@@ -147,4 +152,13 @@ inline void StoreDoublePair(double& hi, double& lo, long double x)
 inline long double FromDoublePair(TDoublePair<double> x)
 {
     return static_cast<long double>(x.Hi) + x.Lo;
+}
+
+// Whether the processor has AVX2, for the batches: with it the four lanes
+// are one instruction instead of two. The results are the same either way,
+// for neither form fuses a multiplication into an addition.
+inline bool LanesHaveAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }

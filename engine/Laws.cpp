@@ -232,6 +232,10 @@ struct TPairStore {
     static long double Load(TValue v) { return FromDoublePair(v); }
 };
 
+// Each FastInLanes keeps a margin inside the lanes' range: the high part is
+// the argument rounded to a double, and may round onto a bound.
+static_assert(ExpLanesTiny <= 0x1p-500L && -ExpLanesLow >= 512.0L && ExpLanesHigh >= 512.0L);
+
 // from <= x < to for positive bounds, tested on the bits: NaN, infinities
 // and negative numbers fall outside.
 bool Within(double x, double from, double to)
@@ -251,7 +255,11 @@ double Magnitude(double x)
 // made without the test (TPairStore).
 struct TExpFunction {
     static bool InLanes(long double x) { return ExpInLanes(x); }
-    static bool FastInLanes(double hi) { return Within(Magnitude(hi), 0.0, 512.0); }
+    static bool FastInLanes(double hi)
+    {
+        const double m = Magnitude(hi);
+        return Within(m, 0x1p-499, 512.0) || Words(m) == 0;
+    }
     static long double Scalar(long double x) { return ExpExt(x); }
     static constexpr double Placeholder = 0.0;
     static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
