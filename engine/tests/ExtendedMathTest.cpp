@@ -407,9 +407,9 @@ std::vector<long double> LawTrigArguments()
 std::vector<long double> UpToTheKernelLimit()
 {
     TArguments a(22);
-    a.AddUniform(-TrigKernelLimit, TrigKernelLimit, 50000);
-    a.AddAround(TrigKernelLimit, 5);
-    a.AddAround(-TrigKernelLimit, 5);
+    a.AddUniform(-SinCosLanesHigh, SinCosLanesHigh, 50000);
+    a.AddAround(SinCosLanesHigh, 5);
+    a.AddAround(-SinCosLanesHigh, 5);
     return a.values;
 }
 
