@@ -94,8 +94,9 @@ template <class V> TSinCosPairs<V> SinCosLanes(TDoublePair<V> x)
     const TDoublePair<V> s2 = FastTwoSum(a, n * -SinCosLanesStep2);
     const TDoublePair<V> sLo = FastTwoSum(s2.Hi, x.Lo);
     const TDoublePair<V> s3 = FastTwoSum(sLo.Hi, n * -SinCosLanesStep3);
-    const V rest = ((s2.Lo + sLo.Lo) + s3.Lo) + n * -SinCosLanesStep4;
-    const TDoublePair<V> r = FastTwoSum(s3.Hi, rest);
+    // r = s3.Hi + rest: rest is at most some 2^-51 of s3.Hi, small enough
+    // for all that follows without being brought below half an ulp.
+    const TDoublePair<V> r { s3.Hi, ((s2.Lo + sLo.Lo) + s3.Lo) + n * -SinCosLanesStep4 };
 
     // Short parts of r, cut from its significand, whose products below are
     // exact: rA times the table's 21 bits, rQ^2 times them, and rC^3 times
@@ -124,22 +125,25 @@ template <class V> TSinCosPairs<V> SinCosLanes(TDoublePair<V> x)
     const V c1 = Lookup(SinCosLanesTable, j, &TSinCosLanesEntry::Cos1);
     const V cRestT = Lookup(SinCosLanesTable, j, &TSinCosLanesEntry::CosRest);
 
-    // sin x = S cos r + C sin r. The first four terms exactly, as a sum and
-    // its errors: each is far smaller than the sum before it unless it is 0,
-    // or (sin r alone) the table's part is; the rest is some 2^-18 of the
-    // result, its largest terms last.
-    const TDoublePair<V> sinA = FastTwoSum(s1, c1 * rA);
-    const TDoublePair<V> sinB = FastTwoSum(sinA.Hi, s1 * q);
-    const TDoublePair<V> sinC = FastTwoSum(sinB.Hi, c1 * k);
-    const V sinTail = ((sinA.Lo + sinB.Lo + sinC.Lo) + ((c1 * rT + sRestT * cosR) + cRestT * sinR))
-        + (s1 * cRest + c1 * sRest);
+    // sin x = S cos r + C sin r. The first four terms exactly: h, their sum
+    // rounded, and e, what rounding left out. Each difference and sum in e is
+    // exact: S1 - h by Sterbenz's lemma (or S1 is 0), and each further one a
+    // multiple of the smallest step of its terms, and far below 2^53 of it.
+    // The rest is some 2^-18 of the result, its largest terms last.
+    const V sinP1 = c1 * rA;
+    const V sinP2 = s1 * q;
+    const V sinP3 = c1 * k;
+    const V sinH = ((s1 + sinP1) + sinP2) + sinP3;
+    const V sinE = (((s1 - sinH) + sinP1) + sinP2) + sinP3;
+    const V sinRest = ((c1 * rT + sRestT * cosR) + cRestT * sinR) + (s1 * cRest + c1 * sRest);
     // cos x = C cos r - S sin r, the same way.
-    const TDoublePair<V> cosA = FastTwoSum(c1, s1 * -rA);
-    const TDoublePair<V> cosB = FastTwoSum(cosA.Hi, c1 * q);
-    const TDoublePair<V> cosC = FastTwoSum(cosB.Hi, s1 * -k);
-    const V cosTail = ((cosA.Lo + cosB.Lo + cosC.Lo) + ((cRestT * cosR - s1 * rT) - sRestT * sinR))
-        + (c1 * cRest - s1 * sRest);
-    return { FastTwoSum(sinC.Hi, sinTail), FastTwoSum(cosC.Hi, cosTail) };
+    const V cosP1 = s1 * rA;
+    const V cosP2 = c1 * q;
+    const V cosP3 = s1 * k;
+    const V cosH = ((c1 - cosP1) + cosP2) - cosP3;
+    const V cosE = (((c1 - cosH) - cosP1) + cosP2) - cosP3;
+    const V cosRest = ((cRestT * cosR - s1 * rT) - sRestT * sinR) + (c1 * cRest - s1 * sRest);
+    return { FastTwoSum(sinH, sinE + sinRest), FastTwoSum(cosH, cosE + cosRest) };
 }
 
 // sin x and cos x of every argument i in [0, n), each of which has
