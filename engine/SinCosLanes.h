@@ -85,18 +85,19 @@ template <class V> TSinCosPairs<V> SinCosLanes(TDoublePair<V> x)
     const auto j = Words(shifted) & SinCosLanesIndexBits;
     const V n = shifted - SinCosLanesShifter;
     // r = x - n pi/64. n times each 31-bit part is exact, and so is a: x.Hi
-    // and n * Step1 are within a factor of 2, or n is 0. Each further term is
-    // a multiple of a power of 2 that the sum so far is a multiple of too,
-    // and below 2^52 of it: where the sum is not exact, the sum so far is the
-    // larger, so that FastTwoSum holds. Near the zeros of sin and cos the
-    // sums are exact up to the last term.
+    // and n * Step1 are within a factor of 2, or n is 0. So is t: where n is
+    // not 0, x.Lo and n * Step2 are multiples of 2^-69 below 2^-18. Each
+    // further term is a multiple of a power of 2 that the sum so far is a
+    // multiple of too, and below 2^52 of it: where a sum is not exact, the
+    // sum so far is the larger, so that FastTwoSum holds. Near the zeros of
+    // sin and cos the sums are exact up to the last term.
     const V a = x.Hi - n * SinCosLanesStep1;
-    const TDoublePair<V> s2 = FastTwoSum(a, n * -SinCosLanesStep2);
-    const TDoublePair<V> sLo = FastTwoSum(s2.Hi, x.Lo);
-    const TDoublePair<V> s3 = FastTwoSum(sLo.Hi, n * -SinCosLanesStep3);
-    // r = s3.Hi + rest: rest is at most some 2^-51 of s3.Hi, small enough
-    // for all that follows without being brought below half an ulp.
-    const TDoublePair<V> r { s3.Hi, ((s2.Lo + sLo.Lo) + s3.Lo) + n * -SinCosLanesStep4 };
+    const V t = x.Lo - n * SinCosLanesStep2;
+    const TDoublePair<V> s2 = FastTwoSum(a, t);
+    const TDoublePair<V> s3 = FastTwoSum(s2.Hi, n * -SinCosLanesStep3);
+    // r = s3.Hi + its rest: that is at most some 2^-51 of s3.Hi, small
+    // enough for all that follows without being brought below half an ulp.
+    const TDoublePair<V> r { s3.Hi, (s2.Lo + s3.Lo) + n * -SinCosLanesStep4 };
 
     // Short parts of r, cut from its significand, whose products below are
     // exact: rA times the table's 21 bits, rQ^2 times them, and rC^3 times
@@ -110,13 +111,14 @@ template <class V> TSinCosPairs<V> SinCosLanes(TDoublePair<V> x)
     const V q = (rQ * rQ) * -0.5;
     const V cRest = (((r.Hi - rQ) + r.Lo) * (r.Hi + rQ)) * -0.5
         + (r2 * r2) * (SinCosLanesC4 + r2 * (SinCosLanesC6 + r2 * SinCosLanesC8));
-    // sin r - r = k + sRest, k = S3Hi rC^3 exactly; r^3 - rC^3 = (r - rC)(r^2 + r rC + rC^2).
+    // sin r - r = k + sRest, k = S3Hi rC^3 exactly; r^3 - rC^3 = d (3 r rC + d^2), d = r - rC.
     const V k = ((rC * rC) * rC) * SinCosLanesS3Hi;
-    const V r3 = r2 * r.Hi;
-    const V sRest = (((r.Hi - rC) + r.Lo) * (r2 + rC * (r.Hi + rC))) * SinCosLanesS3Hi
-        + (r3 * SinCosLanesS3Lo
-            + (r3 * r2) * (SinCosLanesS5 + r2 * (SinCosLanesS7 + r2 * SinCosLanesS9)));
-    // cos r and sin r to a double, for the table's rests.
+    const V rD = (r.Hi - rC) + r.Lo;
+    const V sRest = (rD * ((rC * r.Hi) * 3.0 + rD * rD)) * SinCosLanesS3Hi
+        + (r2 * r.Hi)
+            * (SinCosLanesS3Lo + r2 * (SinCosLanesS5 + r2 * (SinCosLanesS7 + r2 * SinCosLanesS9)));
+    // sin r - rA - k, and cos r and sin r to a double, for the table's rests.
+    const V rTail = rT + sRest;
     const V cosR = 1.0 + (q + cRest);
     const V sinR = r.Hi + (k + sRest);
 
@@ -135,14 +137,14 @@ template <class V> TSinCosPairs<V> SinCosLanes(TDoublePair<V> x)
     const V sinP3 = c1 * k;
     const V sinH = ((s1 + sinP1) + sinP2) + sinP3;
     const V sinE = (((s1 - sinH) + sinP1) + sinP2) + sinP3;
-    const V sinRest = ((c1 * rT + sRestT * cosR) + cRestT * sinR) + (s1 * cRest + c1 * sRest);
+    const V sinRest = ((sRestT * cosR + cRestT * sinR) + s1 * cRest) + c1 * rTail;
     // cos x = C cos r - S sin r, the same way.
     const V cosP1 = s1 * rA;
     const V cosP2 = c1 * q;
     const V cosP3 = s1 * k;
     const V cosH = ((c1 - cosP1) + cosP2) - cosP3;
     const V cosE = (((c1 - cosH) - cosP1) + cosP2) - cosP3;
-    const V cosRest = ((cRestT * cosR - s1 * rT) - sRestT * sinR) + (c1 * cRest - s1 * sRest);
+    const V cosRest = ((cRestT * cosR - sRestT * sinR) + c1 * cRest) - s1 * rTail;
     return { FastTwoSum(sinH, sinE + sinRest), FastTwoSum(cosH, cosE + cosRest) };
 }
 

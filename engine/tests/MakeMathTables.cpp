@@ -193,7 +193,8 @@ void PrintTrig()
 }
 
 // The lanes' step pi/64 in three parts of 31 bits, so that n times each is
-// exact for |n| < 2^22, and the rest: pi/64 to 2^-162. The table's first
+// exact for |n| < 2^22, and the rest: pi/64 to 2^-162. pi/64 is close to its
+// 31 bits, so that the second part is far smaller than 2^-36. The table's first
 // parts have 21 bits, so that their products with the short parts of r are
 // exact.
 void PrintSinCosLanes()
@@ -205,12 +206,19 @@ void PrintSinCosLanes()
     mpfr_ui_div(value, 1, step, MPFR_RNDN);
     std::printf("inline constexpr double SinCosLanesInvStep = %a;\n", Rounded(value));
     mpfr_set(rest, step, MPFR_RNDN);
+    double parts[3];
     for (int k = 1; k <= 3; ++k) {
-        const double part = RoundedTo(rest, 31);
-        std::printf("inline constexpr double SinCosLanesStep%d = %a;\n", k, part);
-        mpfr_sub_d(rest, rest, part, MPFR_RNDN);
+        parts[k - 1] = RoundedTo(rest, 31);
+        std::printf("inline constexpr double SinCosLanesStep%d = %a;\n", k, parts[k - 1]);
+        mpfr_sub_d(rest, rest, parts[k - 1], MPFR_RNDN);
     }
     std::printf("inline constexpr double SinCosLanesStep4 = %a;\n", Rounded(rest));
+    // x.Lo - n Step2 is exact for |n| < 2^21 and |x| < 2^16: both are
+    // multiples of 2^-69, together below 2^-17.
+    const double step2 = parts[1];
+    Check(std::ldexp(step2, 69) == std::nearbyint(std::ldexp(step2, 69)),
+        "Step2 a multiple of 2^-69");
+    Check(std::ldexp(std::fabs(step2), 21) + 0x1p-37 < 0x1p-17, "|n Step2| + |x.Lo| < 2^-17");
 
     PrintSinCosTable("const TSinCosLanesEntry SinCosLanesTable", 21);
     mpfr_clears(step, value, rest, static_cast<mpfr_ptr>(nullptr));
