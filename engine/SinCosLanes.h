@@ -67,7 +67,9 @@ struct TSinCosLanesEntry {
     double CosRest;
 };
 
-extern const TSinCosLanesEntry SinCosLanesTable[SinCosLanesTableSize];
+// Hidden, so that code built for the Python module reaches it directly
+// rather than through the global offset table.
+[[gnu::visibility("hidden")]] extern const TSinCosLanesEntry SinCosLanesTable[SinCosLanesTableSize];
 
 template <class V> struct TSinCosPairs {
     TDoublePair<V> Sin;
