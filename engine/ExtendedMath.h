@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ExpLanes.h"
+#include "Lanes.h"
+#include "SinCosLanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -185,48 +187,29 @@ struct TSinCos {
 // results are glibc's sinl and cosl, with their faults.
 inline TSinCos SinCosExt(long double x);
 
-// x = n pi/64 + r, |r| <= pi/128 or a little more: a table gives sin and
-// cos of (n mod 128) pi/64, polynomials sin r and cos r, and the sums of
-// angles join them. r is carried in two parts, and the products of its
-// larger part with the table are made exact, for where the result is near
-// a small r the last bit depends on every bit of r.
+// Arguments from SinCosLanesLow to SinCosLanesHigh in magnitude go to the
+// lanes' kernel (SinCosLanes.h), the others to the far reduction below. Its
+// kernel takes x = n pi/64 + r, |r| <= pi/128 or a little more: a table gives sin and cos of (n mod
+// 128) pi/64, polynomials sin r and cos r, and the sums of angles join them. r is carried in two
+// parts, and the products of its larger part with the table are made exact, for where the result is
+// near a small r the last bit depends on every bit of r.
 
-// Below this, n has at most 21 bits and pi/64 in three 43-bit parts and a
-// rest reduces x; from here on the far reduction takes over.
-inline constexpr long double TrigKernelLimit = 0x1p16L;
 inline constexpr long double TrigFarLimit = 0x1p63L;
 // Below this, sin x rounds to x and cos x to 1, and zero keeps its sign.
-inline constexpr long double TrigTinyLimit = 0x1p-32L;
+inline constexpr long double TrigTinyLimit = SinCosLanesLow;
 
-// From make-math-tables: 64/pi and pi/64 in parts.
-inline constexpr double TrigInvStep = 0x1.45f306dc9c883p+4;
-inline constexpr double TrigStep1 = 0x1.921fb54442cp-5;
-inline constexpr double TrigStep2 = 0x1.18469898cc4p-49;
-inline constexpr double TrigStep3 = 0x1.1701b839a24p-93;
-inline constexpr double TrigStep4 = 0x1.2049c1114cf99p-137;
 // pi/64 for the far reduction: two parts of 32 bits and the rest.
 inline constexpr double TrigFarStep1 = 0x1.921fb544p-5;
 inline constexpr double TrigFarStep2 = 0x1.0b4611a6p-39;
 inline constexpr double TrigFarStep3 = 0x1.3198a2e037073p-74;
 
-// Added to a double below 2^51 in magnitude, it leaves the nearest integer
-// in the low bits of the sum's significand, as two's complement.
-inline constexpr double TrigShifter = 0x1.8p52;
-
 // Splits a significand into halves of 32 bits (Veltkamp).
 inline constexpr double TrigSplitter = 0x1p32 + 1.0;
 
-// sin r - r and cos r - 1 up to r^9 and r^8: on |r| <= pi/128 the first
-// terms left out are below 2^-75 relative. -1/6 is a sum of two doubles, for
-// a double's rounding of it would show in r^3/6.
+// sin r - r and cos r - 1 with the lanes' coefficients, but for -1/6: a sum
+// of two doubles, for a double's rounding of it would show in r^3/6.
 inline constexpr double TrigS3Hi = -1.0 / 6.0;
 inline constexpr double TrigS3Lo = static_cast<double>(-1.0L / 6.0L - TrigS3Hi);
-inline constexpr double TrigS5 = 1.0 / 120.0;
-inline constexpr double TrigS7 = -1.0 / 5040.0;
-inline constexpr double TrigS9 = 1.0 / 362880.0;
-inline constexpr double TrigC4 = 1.0 / 24.0;
-inline constexpr double TrigC6 = -1.0 / 720.0;
-inline constexpr double TrigC8 = 1.0 / 40320.0;
 
 struct TTrigEntry {
     // sin(j pi/64) rounded to 32 bits, so that its product with a 32-bit
@@ -257,9 +240,12 @@ inline TSinCos SinCosKernel(std::uint64_t j, long double rHi, long double rLo)
     const long double r2 = rHi * rHi;
     // cos r - 1, and sin r - rA.
     const long double cosPart
-        = r2 * (-0.5L + r2 * (TrigC4 + r2 * (TrigC6 + r2 * TrigC8))) - rHi * rLo;
+        = r2 * (-0.5L + r2 * (SinCosLanesC4 + r2 * (SinCosLanesC6 + r2 * SinCosLanesC8)))
+        - rHi * rLo;
     const long double tail = ((rHi - rA) + rLo)
-        + (rHi * r2) * (TrigS3Hi + (TrigS3Lo + r2 * (TrigS5 + r2 * (TrigS7 + r2 * TrigS9))));
+        + (rHi * r2)
+            * (TrigS3Hi
+                + (TrigS3Lo + r2 * (SinCosLanesS5 + r2 * (SinCosLanesS7 + r2 * SinCosLanesS9))));
     // sin x = S cos r + C sin r: S + C rA exactly, as a sum and its error.
     // The rests are 2^-32 of the values: too large to leave out of the
     // products with the small terms.
@@ -280,29 +266,12 @@ inline TSinCos SinCosKernel(std::uint64_t j, long double rHi, long double rLo)
 
 inline TSinCos SinCosExt(long double x)
 {
+    if (SinCosInLanes(x)) [[likely]] {
+        const TSinCosPairs<double> y = SinCosLanes(ToDoublePair(x));
+        return { FromDoublePair(y.Sin), FromDoublePair(y.Cos) };
+    }
     // Quiet for NaN, which goes to sinl and cosl with the infinities.
-    const long double size = std::fabs(x);
-    if (!(std::isless(size, TrigKernelLimit) && std::isgreaterequal(size, TrigTinyLimit)))
-        [[unlikely]]
-        return SinCosFar(x);
-    // n, the nearest integer to x / (pi/64), in the last bits of a double:
-    // no extended value has to pass through memory to become an integer.
-    const double shifted = static_cast<double>(x) * TrigInvStep + TrigShifter;
-    std::uint64_t n;
-    std::memcpy(&n, &shifted, sizeof n);
-    const long double nr = shifted - TrigShifter;
-    // Every product of nr with a 43-bit part is exact, and so is the first
-    // difference. The next two are kept with their errors: where a
-    // difference is not exact its first operand is the larger, and where it
-    // is the error comes out 0.
-    const long double r1 = x - nr * TrigStep1;
-    const long double p2 = nr * TrigStep2;
-    const long double r2 = r1 - p2;
-    const long double p3 = nr * TrigStep3;
-    const long double r3 = r2 - p3;
-    const long double lo = (((r1 - r2) - p2) + ((r2 - r3) - p3)) - nr * TrigStep4;
-    const long double rHi = r3 + lo;
-    return SinCosKernel(n, rHi, (r3 - rHi) + lo);
+    return SinCosFar(x);
 }
 
 // x to the power y, always as exp(y * ln x), also for the exponents 1 and 2.

@@ -1,14 +1,18 @@
 #include "ExtendedMath.h"
 #include "CaseNames.h"
 #include "ExpLanes.h"
+#include "Lanes.h"
+#include "SinCosLanes.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -597,9 +601,9 @@ std::vector<long double> LawTrigArguments()
 std::vector<long double> UpToTheKernelLimit()
 {
     TArguments a(22);
-    a.AddUniform(-TrigKernelLimit, TrigKernelLimit, 50000);
-    a.AddAround(TrigKernelLimit, 5);
-    a.AddAround(-TrigKernelLimit, 5);
+    a.AddUniform(-SinCosLanesHigh, SinCosLanesHigh, 50000);
+    a.AddAround(SinCosLanesHigh, 5);
+    a.AddAround(-SinCosLanesHigh, 5);
     return a.values;
 }
 
@@ -744,6 +748,203 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SinCosExtBand,
         TTrigBand { "NearMultiplesOfTheHalfStep", NearMultiplesOfTheHalfStep },
         TTrigBand { "ClosestToMultiplesOfHalfPi", ClosestToMultiplesOfHalfPi },
         TTrigBand { "EveryMultipleOfHalfPiInTheKernel", EveryMultipleOfHalfPiInTheKernel }),
+    CaseName);
+
+// The lanes' kernel alone: the pair before its rounding, within 2^-68 of the
+// exact value relative to it, which leaves the rounded result within
+// 0.5 + 2^-4 ulp. Only the arguments in the lanes' range.
+constexpr double SinCosPairBound = 0x1p-68;
+
+std::vector<long double> SinCosArgumentsInLanes(std::vector<long double> arguments)
+{
+    std::erase_if(arguments, [](long double x) { return !SinCosInLanes(x); });
+    return arguments;
+}
+
+template <std::vector<long double> (*band)()> std::vector<long double> InLanesOf()
+{
+    return SinCosArgumentsInLanes(band());
+}
+
+// |pair - f(x)| / |f(x)|, f(x) taken to 256 bits.
+class TPairError {
+public:
+    explicit TPairError(TMpfrFunction f)
+        : function(f)
+    {
+        mpfr_inits2(256, exact, difference, static_cast<mpfr_ptr>(nullptr));
+    }
+    ~TPairError() { mpfr_clears(exact, difference, static_cast<mpfr_ptr>(nullptr)); }
+    TPairError(const TPairError&) = delete;
+    TPairError& operator=(const TPairError&) = delete;
+
+    double operator()(long double x, TDoublePair<double> y)
+    {
+        mpfr_set_ld(exact, x, MPFR_RNDN);
+        function(exact, exact, MPFR_RNDN);
+        mpfr_set_d(difference, y.Hi, MPFR_RNDN);
+        mpfr_add_d(difference, difference, y.Lo, MPFR_RNDN);
+        mpfr_sub(difference, difference, exact, MPFR_RNDN);
+        mpfr_div(difference, difference, exact, MPFR_RNDN);
+        return std::fabs(mpfr_get_d(difference, MPFR_RNDN));
+    }
+
+private:
+    TMpfrFunction function;
+    mpfr_t exact;
+    mpfr_t difference;
+};
+
+// Both ends of the range, from inside, both signs; where n reaches the
+// table's last entries and wraps.
+std::vector<long double> EndsOfTheLanes()
+{
+    TArguments a(28);
+    for (long double end : { SinCosLanesLow, std::nextafter(SinCosLanesHigh, 0.0L) }) {
+        a.AddAround(end, 20);
+        a.AddAround(-end, 20);
+    }
+    a.AddUniform(SinCosLanesHigh - 1.0L, SinCosLanesHigh, 2000);
+    a.AddUniform(-SinCosLanesHigh, 1.0L - SinCosLanesHigh, 2000);
+    return SinCosArgumentsInLanes(a.values);
+}
+
+class SinCosLanesBand : public testing::TestWithParam<TTrigBand> { };
+
+TEST_P(SinCosLanesBand, PairsStayWithin2ToTheMinus68OfTheExactValues)
+{
+    const std::vector<long double> arguments = GetParam().arguments();
+    ASSERT_FALSE(arguments.empty());
+    TPairError sinError(mpfr_sin), cosError(mpfr_cos);
+    TWorst sinWorst, cosWorst;
+    for (long double x : arguments) {
+        const TSinCosPairs<double> y = SinCosLanes(ToDoublePair(x));
+        const double s = sinError(x, y.Sin);
+        const double c = cosError(x, y.Cos);
+        if (s > sinWorst.error) sinWorst = { s, x };
+        if (c > cosWorst.error) cosWorst = { c, x };
+    }
+    RecordProperty("arguments", static_cast<int>(arguments.size()));
+    RecordProperty("largestSinLog2Error", std::to_string(std::log2(sinWorst.error)));
+    RecordProperty("largestCosLog2Error", std::to_string(std::log2(cosWorst.error)));
+    EXPECT_LE(sinWorst.error, SinCosPairBound) << "sin at x = " << std::hexfloat << sinWorst.x;
+    EXPECT_LE(cosWorst.error, SinCosPairBound) << "cos at x = " << std::hexfloat << cosWorst.x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, SinCosLanesBand,
+    testing::Values(TTrigBand { "LawArguments", InLanesOf<LawTrigArguments> },
+        TTrigBand { "UpToTheLimit", InLanesOf<UpToTheKernelLimit> },
+        TTrigBand { "Small", InLanesOf<Small> }, TTrigBand { "EndsOfTheLanes", EndsOfTheLanes },
+        TTrigBand { "NearMultiplesOfTheHalfStep", InLanesOf<NearMultiplesOfTheHalfStep> },
+        TTrigBand { "ClosestToMultiplesOfHalfPi", InLanesOf<ClosestToMultiplesOfHalfPi> },
+        TTrigBand { "EveryMultipleOfHalfPi", InLanesOf<EveryMultipleOfHalfPiInTheKernel> }),
+    CaseName);
+
+// Every argument of the bands above through one batch: 4 lanes at a time
+// and, its length not a multiple of 4, the last few one by one.
+std::vector<long double> AllLanesArguments()
+{
+    std::vector<long double> all;
+    for (auto band : { InLanesOf<LawTrigArguments>, InLanesOf<UpToTheKernelLimit>, InLanesOf<Small>,
+             EndsOfTheLanes, InLanesOf<NearMultiplesOfTheHalfStep>,
+             InLanesOf<ClosestToMultiplesOfHalfPi> }) {
+        const std::vector<long double> some = band();
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    if (all.size() % LaneCount == 0) all.pop_back();
+    return all;
+}
+
+struct TSinCosBatchRun {
+    std::vector<double> hi, lo, sinHi, sinLo, cosHi, cosLo;
+};
+
+TSinCosBatchRun SinCosBatchOf(const std::vector<long double>& arguments)
+{
+    const std::size_t n = arguments.size();
+    TSinCosBatchRun b { std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
+        std::vector<double>(n), std::vector<double>(n), std::vector<double>(n) };
+    for (std::size_t i = 0; i < n; ++i) {
+        const TDoublePair<double> x = ToDoublePair(arguments[i]);
+        b.hi[i] = x.Hi;
+        b.lo[i] = x.Lo;
+    }
+    // One element in, so that no lane group starts on a 32-byte boundary.
+    b.hi.insert(b.hi.begin(), 0.0);
+    b.lo.insert(b.lo.begin(), 0.0);
+    for (auto* out : { &b.sinHi, &b.sinLo, &b.cosHi, &b.cosLo })
+        out->insert(out->begin(), 0.0);
+    return b;
+}
+
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool SameBits(long double a, long double b)
+{
+    // The 64-bit significand and the 16 bits of sign and exponent; the rest
+    // of the storage is padding.
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+TEST(SinCosBatch, EveryLaneGivesTheScalarKernelsBitsAndSinCosExtRoundsThemSo)
+{
+    const std::vector<long double> arguments = AllLanesArguments();
+    TSinCosBatchRun b = SinCosBatchOf(arguments);
+    const int n = static_cast<int>(arguments.size());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    SinCosBatch(b.hi.data() + 1, b.lo.data() + 1, b.sinHi.data() + 1, b.sinLo.data() + 1,
+        b.cosHi.data() + 1, b.cosLo.data() + 1, n);
+    EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
+    int differing = 0;
+    for (int i = 0; i < n && differing < 5; ++i) {
+        const long double x = arguments[i];
+        const TSinCosPairs<double> one = SinCosLanes(ToDoublePair(x));
+        const TSinCos ext = SinCosExt(x);
+        const int k = i + 1;
+        const bool same = SameBits(b.sinHi[k], one.Sin.Hi) && SameBits(b.sinLo[k], one.Sin.Lo)
+            && SameBits(b.cosHi[k], one.Cos.Hi) && SameBits(b.cosLo[k], one.Cos.Lo)
+            && SameBits(FromDoublePair({ b.sinHi[k], b.sinLo[k] }), ext.Sin)
+            && SameBits(FromDoublePair({ b.cosHi[k], b.cosLo[k] }), ext.Cos);
+        if (!same) {
+            ++differing;
+            ADD_FAILURE() << "lane " << i % LaneCount << " of argument " << i
+                          << ", x = " << std::hexfloat << x;
+        }
+    }
+    // The element before the batch is left alone.
+    EXPECT_EQ(b.sinHi[0], 0.0);
+    EXPECT_EQ(b.cosLo[0], 0.0);
+}
+
+struct TInLanesCase {
+    const char* Name;
+    long double x;
+    bool inLanes;
+};
+
+class SinCosInLanesCase : public testing::TestWithParam<TInLanesCase> { };
+
+TEST_P(SinCosInLanesCase, HoldsExactlyWithinTheRange)
+{
+    EXPECT_EQ(SinCosInLanes(GetParam().x), GetParam().inLanes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, SinCosInLanesCase,
+    testing::Values(TInLanesCase { "LowEnd", 0x1p-32L, true },
+        TInLanesCase { "MinusLowEnd", -0x1p-32L, true },
+        TInLanesCase { "JustBelowTheLowEnd", std::nextafter(0x1p-32L, 0.0L), false },
+        TInLanesCase { "JustBelowTheHighEnd", std::nextafter(0x1p16L, 0.0L), true },
+        TInLanesCase { "MinusJustBelowTheHighEnd", -std::nextafter(0x1p16L, 0.0L), true },
+        TInLanesCase { "HighEnd", 0x1p16L, false },
+        TInLanesCase { "MinusHighEnd", -0x1p16L, false }, TInLanesCase { "Zero", 0.0L, false },
+        TInLanesCase { "MinusZero", -0.0L, false },
+        TInLanesCase { "SmallestDenormal", std::numeric_limits<long double>::denorm_min(), false },
+        TInLanesCase { "Infinity", Infinity, false },
+        TInLanesCase { "MinusInfinity", -Infinity, false },
+        TInLanesCase { "QuietNaN", std::numeric_limits<long double>::quiet_NaN(), false }),
     CaseName);
 
 // The hardest arguments found by the searches behind the bands above and by

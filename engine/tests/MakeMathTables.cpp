@@ -1,7 +1,8 @@
 // make-math-tables: prints the constants of ExpExt, LogExt and SinCosExt
 // (engine/ExtendedMath.h) and their tables (engine/ExtendedMath.cpp), and
-// those of the lane kernels (engine/ExpLanes.h and .cpp), worked out with
-// MPFR at 256 bits and each rounded once to a double.
+// those of the lane kernels (engine/ExpLanes.h, engine/SinCosLanes.h and
+// their .cpp files), worked out with MPFR at 256 bits and each rounded once
+// to a double.
 
 #include <stdint.h>
 
@@ -130,24 +131,38 @@ void PrintLog()
     mpfr_clears(value, ln2, static_cast<mpfr_ptr>(nullptr));
 }
 
-// pi/64 in four parts: three of 43 bits, so that n times each is exact for
-// |n| < 2^21, and the rest.
+// sin and cos of 2 pi j / 128, exactly 0 where they vanish, each rounded to
+// `bits` bits and the rest rounded to a double.
+void PrintSinCosTable(const char* declaration, mpfr_prec_t bits)
+{
+    mpfr_t value, rest;
+    mpfr_inits2(Precision, value, rest, static_cast<mpfr_ptr>(nullptr));
+    std::printf("%s[%d] = {\n", declaration, TrigTableSize);
+    for (int j = 0; j < TrigTableSize; ++j) {
+        double parts[4];
+        for (int k = 0; k < 2; ++k) {
+            mpfr_set_si(value, j, MPFR_RNDN);
+            if (k == 0)
+                mpfr_sinu(value, value, TrigTableSize, MPFR_RNDN);
+            else
+                mpfr_cosu(value, value, TrigTableSize, MPFR_RNDN);
+            parts[2 * k] = RoundedTo(value, bits);
+            mpfr_sub_d(rest, value, parts[2 * k], MPFR_RNDN);
+            parts[2 * k + 1] = Rounded(rest);
+        }
+        std::printf("    { %a, %a, %a, %a },\n", parts[0], parts[1], parts[2], parts[3]);
+    }
+    std::printf("};\n");
+    mpfr_clears(value, rest, static_cast<mpfr_ptr>(nullptr));
+}
+
+// pi/64 for the far reduction, and its table.
 void PrintTrig()
 {
-    mpfr_t step, value, rest;
-    mpfr_inits2(Precision, step, value, rest, static_cast<mpfr_ptr>(nullptr));
+    mpfr_t step, rest;
+    mpfr_inits2(Precision, step, rest, static_cast<mpfr_ptr>(nullptr));
     mpfr_const_pi(step, MPFR_RNDN);
     mpfr_div_ui(step, step, TrigTableSize / 2, MPFR_RNDN);
-    mpfr_ui_div(value, 1, step, MPFR_RNDN);
-    std::printf("inline constexpr double TrigInvStep = %a;\n", Rounded(value));
-    mpfr_set(rest, step, MPFR_RNDN);
-    const char* names[] = { "TrigStep1", "TrigStep2", "TrigStep3" };
-    for (const char* name : names) {
-        const double part = RoundedTo(rest, 43);
-        std::printf("inline constexpr double %s = %a;\n", name, part);
-        mpfr_sub_d(rest, rest, part, MPFR_RNDN);
-    }
-    std::printf("inline constexpr double TrigStep4 = %a;\n", Rounded(rest));
     // The step for the far reduction: a 32-bit part, the next 32 bits, the rest.
     mpfr_set(rest, step, MPFR_RNDN);
     const char* farNames[] = { "TrigFarStep1", "TrigFarStep2" };
@@ -158,23 +173,7 @@ void PrintTrig()
     }
     std::printf("inline constexpr double TrigFarStep3 = %a;\n", Rounded(rest));
 
-    std::printf("const TTrigEntry TrigTable[%d] = {\n", TrigTableSize);
-    for (int j = 0; j < TrigTableSize; ++j) {
-        double parts[4];
-        for (int k = 0; k < 2; ++k) {
-            // sin and cos of 2 pi j / 128, exactly 0 where they vanish.
-            mpfr_set_si(value, j, MPFR_RNDN);
-            if (k == 0)
-                mpfr_sinu(value, value, TrigTableSize, MPFR_RNDN);
-            else
-                mpfr_cosu(value, value, TrigTableSize, MPFR_RNDN);
-            parts[2 * k] = RoundedTo(value, 32);
-            mpfr_sub_d(rest, value, parts[2 * k], MPFR_RNDN);
-            parts[2 * k + 1] = Rounded(rest);
-        }
-        std::printf("    { %a, %a, %a, %a },\n", parts[0], parts[1], parts[2], parts[3]);
-    }
-    std::printf("};\n");
+    PrintSinCosTable("const TTrigEntry TrigTable", 32);
 
     // 64/pi * 2^315, cut to an integer, in five words from the highest: 64/pi
     // lies in [16, 32), so the integer fills 320 bits.
@@ -196,6 +195,38 @@ void PrintTrig()
     std::printf("};\n");
     mpfr_clear(word);
     mpfr_clear(bits);
+    mpfr_clears(step, rest, static_cast<mpfr_ptr>(nullptr));
+}
+
+// The lanes' step pi/64 in three parts of 31 bits, so that n times each is
+// exact for |n| < 2^22, and the rest: pi/64 to 2^-162. pi/64 is close to its
+// 31 bits, so that the second part is far smaller than 2^-36. The table's first
+// parts have 21 bits, so that their products with the short parts of r are
+// exact.
+void PrintSinCosLanes()
+{
+    mpfr_t step, value, rest;
+    mpfr_inits2(Precision, step, value, rest, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_pi(step, MPFR_RNDN);
+    mpfr_div_ui(step, step, TrigTableSize / 2, MPFR_RNDN);
+    mpfr_ui_div(value, 1, step, MPFR_RNDN);
+    std::printf("inline constexpr double SinCosLanesInvStep = %a;\n", Rounded(value));
+    mpfr_set(rest, step, MPFR_RNDN);
+    double parts[3];
+    for (int k = 1; k <= 3; ++k) {
+        parts[k - 1] = RoundedTo(rest, 31);
+        std::printf("inline constexpr double SinCosLanesStep%d = %a;\n", k, parts[k - 1]);
+        mpfr_sub_d(rest, rest, parts[k - 1], MPFR_RNDN);
+    }
+    std::printf("inline constexpr double SinCosLanesStep4 = %a;\n", Rounded(rest));
+    // x.Lo - n Step2 is exact for |n| < 2^21 and |x| < 2^16: both are
+    // multiples of 2^-69, together below 2^-17.
+    const double step2 = parts[1];
+    Check(std::ldexp(step2, 69) == std::nearbyint(std::ldexp(step2, 69)),
+        "Step2 a multiple of 2^-69");
+    Check(std::ldexp(std::fabs(step2), 21) + 0x1p-37 < 0x1p-17, "|n Step2| + |x.Lo| < 2^-17");
+
+    PrintSinCosTable("const TSinCosLanesEntry SinCosLanesTable", 21);
     mpfr_clears(step, value, rest, static_cast<mpfr_ptr>(nullptr));
 }
 
@@ -207,5 +238,6 @@ int main()
     PrintLog();
     PrintTrig();
     PrintExp("ExpLanes", "TExpLanesEntry", ExpLanesTableSize, 34, 27);
+    PrintSinCosLanes();
     return 0;
 }
