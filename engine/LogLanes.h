@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Lanes.h"
+
+#include <cmath>
+#include <cstdint>
+
+// ln x for x = Hi + Lo in pairs of doubles, four lanes side by side, to
+// about 2^-70 relative: enough that LogExt, which rounds the pair once to an
+// extended real, stays within 0.55 ulp.
+//
+// ln x = e ln 2 + ln m, m = x / 2^e rounded at its 8th fraction bit to F and
+// halved from sqrt 2 on, so that ln x near 1 is the small r alone and never
+// a difference of nearly equal terms. ln m = ln(1 + r) - ln c with
+// r = m c - 1, where the table's c is close to 1 / F and has only 10 bits:
+// then (m - F) c and F c - 1 are exact, and r is a sum of two exact terms.
+
+// Here the pair is exact and normal in both parts (the rest of x is at
+// least 2^-1022), and so are every scaled value and the result.
+inline constexpr long double LogLanesLow = 0x1p-959L;
+inline constexpr long double LogLanesHigh = 0x1p1000L;
+
+// Quiet for NaN, which fails both comparisons.
+inline bool LogInLanes(long double x)
+{
+    return std::isgreater(x, LogLanesLow) && std::isless(x, LogLanesHigh);
+}
+
+struct TLogLanesEntry {
+    double Scale; // c
+    // -ln c as a multiple of 2^-43, so that its sum with e ln 2 is exact,
+    // and the rest.
+    double LnHi;
+    double LnLo;
+};
+
+// Entry (j + 149) mod 256 for m near F = 1 + j/256, halved from j = 107 on.
+extern const TLogLanesEntry LogLanesTable[256];
+
+// From make-math-tables (engine/tests/MakeMathTables.cpp): ln 2 as a
+// multiple of 2^-43, so that e times it is exact for |e| < 2^10, and the rest.
+inline constexpr double LogLanesLn2Hi = 0x1.62e42fefa38p-1;
+inline constexpr double LogLanesLn2Lo = 0x1.ef35793c7673p-45;
+
+// Added to the word of Hi: half a step rounds the significand to its entry,
+// and 149 steps more carry into the exponent from j = 107 (F > sqrt 2) on,
+// which halves m. The index is then the 8 bits above the lowest 44.
+inline constexpr std::int64_t LogLanesStepBits = 44;
+inline constexpr std::int64_t LogLanesHalfStep = std::int64_t { 1 } << (LogLanesStepBits - 1);
+inline constexpr std::int64_t LogLanesRounding
+    = LogLanesHalfStep + (std::int64_t { 149 } << LogLanesStepBits);
+inline constexpr std::int64_t LogLanesStepMask = ~((std::int64_t { 1 } << LogLanesStepBits) - 1);
+inline constexpr std::int64_t LogLanesIndexMask = 255;
+inline constexpr std::int64_t LogLanesExponentMask = 0x7ff0000000000000;
+inline constexpr std::int64_t LogLanesOneBits = 0x3ff0000000000000;
+
+// 2^52 + k for a biased exponent k in the low bits, less 2^52 + 1023, is e.
+inline constexpr std::int64_t LogLanesShifterBits = 0x4330000000000000;
+inline constexpr double LogLanesShifter = 0x1p52 + 1023.0;
+
+// (-1)^(k+1)/k for ln(1 + r) - r + r^2/2 up to r^8: on r in [-2^-10, 2^-9],
+// where ln x is r alone, the first term left out is below 2^-75 of r; in
+// the other entries |r| < 1.3 * 2^-9 and ln m is larger than r.
+inline constexpr double LogLanesC3 = 1.0 / 3.0;
+inline constexpr double LogLanesC4 = -1.0 / 4.0;
+inline constexpr double LogLanesC5 = 1.0 / 5.0;
+inline constexpr double LogLanesC6 = -1.0 / 6.0;
+inline constexpr double LogLanesC7 = 1.0 / 7.0;
+inline constexpr double LogLanesC8 = -1.0 / 8.0;
+
+template <class V> TDoublePair<V> LogLanes(TDoublePair<V> x)
+{
+    const TWords<V> w = Words(x.Hi);
+    const TWords<V> v = w + LogLanesRounding;
+    const TWords<V> exponentBits = v & LogLanesExponentMask;
+    // m and its entry's F from the bits, and the rest of x scaled as m.
+    const TWords<V> mBits = w - (exponentBits - LogLanesOneBits);
+    const V m = FromWords(mBits);
+    const V f = FromWords((mBits + LogLanesHalfStep) & LogLanesStepMask);
+    const V mLo = x.Lo * FromWords(2 * LogLanesOneBits - exponentBits);
+    const TWords<V> j = ShiftRightLogical(v, LogLanesStepBits) & LogLanesIndexMask;
+    const V e = FromWords(ShiftRightLogical(v, 52) | LogLanesShifterBits) - LogLanesShifter;
+    const V c = Lookup(LogLanesTable, j, &TLogLanesEntry::Scale);
+
+    // r = (m - F) c + (F c - 1) + mLo c: the first two exact, their sum
+    // nearly (the rest kept where |r| is largest), the third of 21 bits.
+    const V a = (m - f) * c;
+    const V b = f * c - 1.0;
+    const V s = a + b;
+    const V t = (b - (s - a)) + mLo * c;
+    const V rHi = s + t;
+    const V rLo = t - (rHi - s);
+
+    // r^2/2 = u^2/2 + (u + w/2) w for r = u + w, u of 26 bits: the first
+    // part exact, for near x = 1 it is the largest correction to r.
+    const TDoublePair<V> split = Split(rHi);
+    const V wPart = split.Lo + rLo;
+    const V halfSquareHi = (split.Hi * 0.5) * split.Hi;
+    const V halfSquareLo = (split.Hi + wPart * 0.5) * wPart;
+    const V r2 = rHi * rHi;
+    const V r4 = r2 * r2;
+    const V q = ((LogLanesC3 + rHi * LogLanesC4) + r2 * (LogLanesC5 + rHi * LogLanesC6))
+        + r4 * (LogLanesC7 + rHi * LogLanesC8);
+
+    const V hi = e * LogLanesLn2Hi + Lookup(LogLanesTable, j, &TLogLanesEntry::LnHi);
+    const V lo = e * LogLanesLn2Lo + Lookup(LogLanesTable, j, &TLogLanesEntry::LnLo);
+    // |hi| > |r| unless hi = 0, and then both sums matter.
+    const TDoublePair<V> withR = FastTwoSum(hi, rHi);
+    const TDoublePair<V> lessHalfSquare = FastTwoSum(withR.Hi, -halfSquareHi);
+    const V rest = (withR.Lo + lessHalfSquare.Lo) + ((rLo + lo) + ((r2 * rHi) * q - halfSquareLo));
+    return FastTwoSum(lessHalfSquare.Hi, rest);
+}
+
+// ln of every pair i in [0, n) into outHi[i] + outLo[i], four at a time;
+// each lane gives exactly what LogLanes<double> gives. For arguments with
+// LogInLanes only.
+void LogBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n);
