@@ -12,8 +12,9 @@
 // ln x = e ln 2 + ln m, m = x / 2^e rounded at its 8th fraction bit to F and
 // halved from sqrt 2 on, so that ln x near 1 is the small r alone and never
 // a difference of nearly equal terms. ln m = ln(1 + r) - ln c with
-// r = m c - 1, where the table's c is close to 1 / F and has only 10 bits:
-// then (m - F) c and F c - 1 are exact, and r is a sum of two exact terms.
+// r = m c - 1, where the table's c is close to 1 / F and has only 9 bits:
+// then (m - F) c, F c - 1 and their sum are exact, and r is that sum and a
+// small exact term.
 
 // Here the pair is exact and normal in both parts (the rest of x is at
 // least 2^-1022), and so are every scaled value and the result.
@@ -54,13 +55,15 @@ inline constexpr std::int64_t LogLanesIndexMask = 255;
 inline constexpr std::int64_t LogLanesExponentMask = 0x7ff0000000000000;
 inline constexpr std::int64_t LogLanesOneBits = 0x3ff0000000000000;
 
+inline constexpr std::int64_t LogLanesSplitMask = ~((std::int64_t { 1 } << 27) - 1);
+
 // 2^52 + k for a biased exponent k in the low bits, less 2^52 + 1023, is e.
 inline constexpr std::int64_t LogLanesShifterBits = 0x4330000000000000;
 inline constexpr double LogLanesShifter = 0x1p52 + 1023.0;
 
 // (-1)^(k+1)/k for ln(1 + r) - r + r^2/2 up to r^8: on r in [-2^-10, 2^-9],
 // where ln x is r alone, the first term left out is below 2^-75 of r; in
-// the other entries |r| < 1.3 * 2^-9 and ln m is larger than r.
+// the other entries |r| < 1.5 * 2^-9 and ln m is larger than r.
 inline constexpr double LogLanesC3 = 1.0 / 3.0;
 inline constexpr double LogLanesC4 = -1.0 / 4.0;
 inline constexpr double LogLanesC5 = 1.0 / 5.0;
@@ -68,7 +71,8 @@ inline constexpr double LogLanesC6 = -1.0 / 6.0;
 inline constexpr double LogLanesC7 = 1.0 / 7.0;
 inline constexpr double LogLanesC8 = -1.0 / 8.0;
 
-template <class V> TDoublePair<V> LogLanes(TDoublePair<V> x)
+// Inlined, so that lanes stay in registers and the batch needs no calls.
+template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDoublePair<V> x)
 {
     const TWords<V> w = Words(x.Hi);
     const TWords<V> v = w + LogLanesRounding;
@@ -82,21 +86,20 @@ template <class V> TDoublePair<V> LogLanes(TDoublePair<V> x)
     const V e = FromWords(ShiftRightLogical(v, 52) | LogLanesShifterBits) - LogLanesShifter;
     const V c = Lookup(LogLanesTable, j, &TLogLanesEntry::Scale);
 
-    // r = (m - F) c + (F c - 1) + mLo c: the first two exact, their sum
-    // nearly (the rest kept where |r| is largest), the third of 21 bits.
-    const V a = (m - f) * c;
-    const V b = f * c - 1.0;
-    const V s = a + b;
-    const V t = (b - (s - a)) + mLo * c;
-    const V rHi = s + t;
-    const V rLo = t - (rHi - s);
+    // r = (m - F) c + (F c - 1) + mLo c: the first two exact and so is
+    // their sum, the third of 20 bits.
+    const V s = (m - f) * c + (f * c - 1.0);
+    const V g = mLo * c;
+    const V rHi = s + g;
+    const V rLo = g - (rHi - s);
 
-    // r^2/2 = u^2/2 + (u + w/2) w for r = u + w, u of 26 bits: the first
-    // part exact, for near x = 1 it is the largest correction to r.
-    const TDoublePair<V> split = Split(rHi);
-    const V wPart = split.Lo + rLo;
-    const V halfSquareHi = (split.Hi * 0.5) * split.Hi;
-    const V halfSquareLo = (split.Hi + wPart * 0.5) * wPart;
+    // r^2/2 = u^2/2 + (u + w/2) w for r = u + w, u of 26 bits (rHi with
+    // its lowest 27 bits cleared): the first part exact, for near x = 1 it
+    // is the largest correction to r.
+    const V u = FromWords(Words(rHi) & LogLanesSplitMask);
+    const V wPart = (rHi - u) + rLo;
+    const V halfSquareHi = (u * 0.5) * u;
+    const V halfSquareLo = (u + wPart * 0.5) * wPart;
     const V r2 = rHi * rHi;
     const V r4 = r2 * r2;
     const V q = ((LogLanesC3 + rHi * LogLanesC4) + r2 * (LogLanesC5 + rHi * LogLanesC6))
