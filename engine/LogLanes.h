@@ -9,10 +9,10 @@
 // about 2^-70 relative: enough that LogExt, which rounds the pair once to an
 // extended real, stays within 0.55 ulp.
 //
-// ln x = e ln 2 + ln m, m = x / 2^e rounded at its 8th fraction bit to F and
+// ln x = e ln 2 + ln m, m = x / 2^e rounded at its 9th fraction bit to F and
 // halved from sqrt 2 on, so that ln x near 1 is the small r alone and never
 // a difference of nearly equal terms. ln m = ln(1 + r) - ln c with
-// r = m c - 1, where the table's c is close to 1 / F and has only 9 bits:
+// r = m c - 1, where the table's c is close to 1 / F and has only 10 bits:
 // then (m - F) c, F c - 1 and their sum are exact, and r is that sum and a
 // small exact term.
 
@@ -35,8 +35,8 @@ struct TLogLanesEntry {
     double LnLo;
 };
 
-// Entry (j + 149) mod 256 for m near F = 1 + j/256, halved from j = 107 on.
-extern const TLogLanesEntry LogLanesTable[256];
+// Entry (j + 299) mod 512 for m near F = 1 + j/512, halved from j = 213 on.
+extern const TLogLanesEntry LogLanesTable[512];
 
 // From make-math-tables (engine/tests/MakeMathTables.cpp): ln 2 as a
 // multiple of 2^-43, so that e times it is exact for |e| < 2^10, and the rest.
@@ -44,14 +44,14 @@ inline constexpr double LogLanesLn2Hi = 0x1.62e42fefa38p-1;
 inline constexpr double LogLanesLn2Lo = 0x1.ef35793c7673p-45;
 
 // Added to the word of Hi: half a step rounds the significand to its entry,
-// and 149 steps more carry into the exponent from j = 107 (F > sqrt 2) on,
-// which halves m. The index is then the 8 bits above the lowest 44.
-inline constexpr std::int64_t LogLanesStepBits = 44;
+// and 299 steps more carry into the exponent from j = 213 (F > sqrt 2) on,
+// which halves m. The index is then the 9 bits above the lowest 43.
+inline constexpr std::int64_t LogLanesStepBits = 43;
 inline constexpr std::int64_t LogLanesHalfStep = std::int64_t { 1 } << (LogLanesStepBits - 1);
 inline constexpr std::int64_t LogLanesRounding
-    = LogLanesHalfStep + (std::int64_t { 149 } << LogLanesStepBits);
+    = LogLanesHalfStep + (std::int64_t { 299 } << LogLanesStepBits);
 inline constexpr std::int64_t LogLanesStepMask = ~((std::int64_t { 1 } << LogLanesStepBits) - 1);
-inline constexpr std::int64_t LogLanesIndexMask = 255;
+inline constexpr std::int64_t LogLanesIndexMask = 511;
 inline constexpr std::int64_t LogLanesExponentMask = 0x7ff0000000000000;
 inline constexpr std::int64_t LogLanesOneBits = 0x3ff0000000000000;
 
@@ -61,15 +61,14 @@ inline constexpr std::int64_t LogLanesSplitMask = ~((std::int64_t { 1 } << 27) -
 inline constexpr std::int64_t LogLanesShifterBits = 0x4330000000000000;
 inline constexpr double LogLanesShifter = 0x1p52 + 1023.0;
 
-// (-1)^(k+1)/k for ln(1 + r) - r + r^2/2 up to r^8: on r in [-2^-10, 2^-9],
-// where ln x is r alone, the first term left out is below 2^-75 of r; in
-// the other entries |r| < 1.5 * 2^-9 and ln m is larger than r.
+// (-1)^(k+1)/k for ln(1 + r) - r + r^2/2 up to r^7: on r in [-2^-11, 2^-10],
+// where ln x is r alone, the first term left out is below 2^-73 of r; in
+// the other entries |r| < 1.5 * 2^-10 and ln m is larger than r.
 inline constexpr double LogLanesC3 = 1.0 / 3.0;
 inline constexpr double LogLanesC4 = -1.0 / 4.0;
 inline constexpr double LogLanesC5 = 1.0 / 5.0;
 inline constexpr double LogLanesC6 = -1.0 / 6.0;
 inline constexpr double LogLanesC7 = 1.0 / 7.0;
-inline constexpr double LogLanesC8 = -1.0 / 8.0;
 
 // Inlined, so that lanes stay in registers and the batch needs no calls.
 template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDoublePair<V> x)
@@ -103,15 +102,17 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDouble
     const V r2 = rHi * rHi;
     const V r4 = r2 * r2;
     const V q = ((LogLanesC3 + rHi * LogLanesC4) + r2 * (LogLanesC5 + rHi * LogLanesC6))
-        + r4 * (LogLanesC7 + rHi * LogLanesC8);
+        + r4 * LogLanesC7;
 
     const V hi = e * LogLanesLn2Hi + Lookup(LogLanesTable, j, &TLogLanesEntry::LnHi);
     const V lo = e * LogLanesLn2Lo + Lookup(LogLanesTable, j, &TLogLanesEntry::LnLo);
     // |hi| > |r| unless hi = 0, and then both sums matter.
     const TDoublePair<V> withR = FastTwoSum(hi, rHi);
-    const TDoublePair<V> lessHalfSquare = FastTwoSum(withR.Hi, -halfSquareHi);
-    const V rest = (withR.Lo + lessHalfSquare.Lo) + ((rLo + lo) + ((r2 * rHi) * q - halfSquareLo));
-    return FastTwoSum(lessHalfSquare.Hi, rest);
+    const V lessHalfSquare = withR.Hi - halfSquareHi;
+    const V lessHalfSquareLo = (withR.Hi - lessHalfSquare) - halfSquareHi;
+    // The terms that come last added last.
+    const V rest = (((withR.Lo + lessHalfSquareLo) + (rLo + lo)) - halfSquareLo) + (r2 * rHi) * q;
+    return FastTwoSum(lessHalfSquare, rest);
 }
 
 // ln of every pair i in [0, n) into outHi[i] + outLo[i], four at a time;

@@ -131,17 +131,17 @@ void PrintLog()
 }
 
 // The lanes' logarithm: ln m = ln(1 + r) - ln c for m near F, where m is the
-// significand rounded at its 8th fraction bit to F, halved from sqrt 2 on.
-// Entry (j + 149) mod 256 serves F = 1 + j/256: the index is read from the
-// word after adding 149 steps, whose carry into the exponent is the halving.
-// c has 9 bits, so that its products with m - F (at most 43 bits) and with
-// F (9 bits) are exact and their sum, a multiple of 2^-61 below 2^-8, too;
+// significand rounded at its 9th fraction bit to F, halved from sqrt 2 on.
+// Entry (j + 299) mod 512 serves F = 1 + j/512: the index is read from the
+// word after adding 299 steps, whose carry into the exponent is the halving.
+// c has 10 bits, so that its products with m - F (at most 43 bits) and with
+// F (10 bits) are exact and their sum, a multiple of 2^-62 below 2^-9, too;
 // of those nearest 1/F, c is the one with the smallest largest |r| over the
 // entry's interval.
 void PrintLogLanes()
 {
-    constexpr int steps = 256;
-    constexpr int firstHalved = 107;
+    constexpr int steps = 512;
+    constexpr int firstHalved = 213;
     Check(1.0 + (firstHalved - 1.0) / steps < std::sqrt(2.0)
             && 1.0 + firstHalved / static_cast<double>(steps) > std::sqrt(2.0),
         "the halving starts at sqrt 2");
@@ -163,7 +163,7 @@ void PrintLogLanes()
         // below F = 1 lie the significands rounded up to 2 and halved.
         const double below = (f <= 1.0 ? 0.5 : 1.0) / (2 * steps);
         const double above = (f < 1.0 ? 0.5 : 1.0) / (2 * steps);
-        const int cExponent = f < 1.0 ? 8 : 9;
+        const int cExponent = f < 1.0 ? 9 : 10;
         const double nearest
             = std::ldexp(std::nearbyint(std::ldexp(1.0 / f, cExponent)), -cExponent);
         double c = 1.0, cR = 1.0;
@@ -177,7 +177,7 @@ void PrintLogLanes()
             }
         }
         const double cUnits = std::ldexp(c, cExponent);
-        Check(cUnits == std::nearbyint(cUnits) && cUnits <= 512.0, "c has 9 bits");
+        Check(cUnits == std::nearbyint(cUnits) && cUnits <= 1024.0, "c has 10 bits");
         largestR = std::fmax(largestR, cR);
         mpfr_set_d(value, c, MPFR_RNDN);
         mpfr_log(value, value, MPFR_RNDN);
@@ -189,10 +189,10 @@ void PrintLogLanes()
         std::printf("    { %a, %a, %a },\n", c, hi, lo);
     }
     std::printf("};\n");
-    // The kernel's polynomial holds for |r| < 2^-8, and so does the
+    // The kernel's polynomial holds for |r| < 2^-9, and so does the
     // exactness of r; adding r to -ln c needs |ln c| > |r| in every entry
     // but F = 1's.
-    Check(largestR < 0x1.8p-9, "|r| < 1.5 * 2^-9");
+    Check(largestR < 0x1.8p-10, "|r| < 1.5 * 2^-10");
     Check(lnAboveR, "|ln c| > |r|");
     std::fprintf(stderr, "log lanes: largest |r| %a\n", largestR);
     mpfr_clears(value, ln2, static_cast<mpfr_ptr>(nullptr));
