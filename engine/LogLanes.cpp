@@ -53,7 +53,7 @@ const TLogLanesEntry LogLanesTable[512] = {
     { 0x1.538p+0, -0x1.21125598618p-2, 0x1.f461d175abcf1p-46 },
     { 0x1.53p+0, -0x1.1f8ff9e48ap-2, -0x1.7946c040cbe77p-45 },
     { 0x1.528p+0, -0x1.1e0d0c33718p-2, 0x1.41c35593cad8p-46 },
-    { 0x1.528p+0, -0x1.1e0d0c33718p-2, 0x1.41c35593cad8p-46 },
+    { 0x1.52p+0, -0x1.1c898c16998p-2, -0x1.fafbc68e75404p-46 },
     { 0x1.52p+0, -0x1.1c898c16998p-2, -0x1.fafbc68e75404p-46 },
     { 0x1.518p+0, -0x1.1b05791f078p-2, -0x1.a4573247543a6p-45 },
     { 0x1.51p+0, -0x1.1980d2dd42p-2, -0x1.b7b3a7a361c9ap-45 },
@@ -103,7 +103,7 @@ const TLogLanesEntry LogLanesTable[512] = {
     { 0x1.3fp+0, -0x1.c2968558c2p-3, 0x1.cfd73dee38a4p-45 },
     { 0x1.3e8p+0, -0x1.bf601bb0e4p-3, -0x1.386a947c378b5p-45 },
     { 0x1.3ep+0, -0x1.bc286742d9p-3, 0x1.94eb0318bb78fp-46 },
-    { 0x1.3ep+0, -0x1.bc286742d9p-3, 0x1.94eb0318bb78fp-46 },
+    { 0x1.3d8p+0, -0x1.b8ef670421p-3, 0x1.e2b3337a1dc8p-46 },
     { 0x1.3d8p+0, -0x1.b8ef670421p-3, 0x1.e2b3337a1dc8p-46 },
     { 0x1.3dp+0, -0x1.b5b519e8fbp-3, -0x1.691ba27fdc19ep-45 },
     { 0x1.3c8p+0, -0x1.b2797ee463p-3, -0x1.05dd5be4bfd5cp-46 },
@@ -154,7 +154,7 @@ const TLogLanesEntry LogLanesTable[512] = {
     { 0x1.2c8p+0, -0x1.483bccce6ep-3, -0x1.eea52723f6369p-46 },
     { 0x1.2cp+0, -0x1.44d2b6ccb8p-3, 0x1.70cc16135783cp-46 },
     { 0x1.2b8p+0, -0x1.41682bf728p-3, 0x1.10047081f849dp-45 },
-    { 0x1.2b8p+0, -0x1.41682bf728p-3, 0x1.10047081f849dp-45 },
+    { 0x1.2bp+0, -0x1.3dfc2b0eccp-3, -0x1.8a72a62b8c13fp-45 },
     { 0x1.2bp+0, -0x1.3dfc2b0eccp-3, -0x1.8a72a62b8c13fp-45 },
     { 0x1.2a8p+0, -0x1.3a8eb2d31ap-3, -0x1.bafb77d5d503ep-46 },
     { 0x1.2ap+0, -0x1.371fc201e9p-3, 0x1.178864d27543ap-48 },
@@ -248,7 +248,7 @@ const TLogLanesEntry LogLanesTable[512] = {
     { 0x1.0fp+0, -0x1.d276b8adbp-5, -0x1.6a423c78a64bp-46 },
     { 0x1.0fp+0, -0x1.d276b8adbp-5, -0x1.6a423c78a64bp-46 },
     { 0x1.0e8p+0, -0x1.c355dd092p-5, -0x1.f2ccc9abf8388p-45 },
-    { 0x1.0e8p+0, -0x1.c355dd092p-5, -0x1.f2ccc9abf8388p-45 },
+    { 0x1.0ep+0, -0x1.b42dd71198p-5, 0x1.c827ae5d6704cp-46 },
     { 0x1.0ep+0, -0x1.b42dd71198p-5, 0x1.c827ae5d6704cp-46 },
     { 0x1.0d8p+0, -0x1.a4fe9ffa3cp-5, -0x1.234f6bf7fadb6p-45 },
     { 0x1.0d8p+0, -0x1.a4fe9ffa3cp-5, -0x1.234f6bf7fadb6p-45 },
@@ -301,7 +301,7 @@ const TLogLanesEntry LogLanesTable[512] = {
     { 0x1.01p+0, -0x1.ff00aa2bp-9, -0x1.0bc04a086b56ap-45 },
     { 0x1.01p+0, -0x1.ff00aa2bp-9, -0x1.0bc04a086b56ap-45 },
     { 0x1.008p+0, -0x1.ff802a9a8p-10, -0x1.88733c53c742ap-45 },
-    { 0x1.008p+0, -0x1.ff802a9a8p-10, -0x1.88733c53c742ap-45 },
+    { 0x1p+0, 0x0p+0, 0x0p+0 },
     { 0x1p+0, 0x0p+0, 0x0p+0 },
     { 0x1.ffp-1, 0x1.0040155d4p-9, 0x1.889de70671eefp-45 },
     { 0x1.fep-1, 0x1.008055958p-8, 0x1.166afcb31c67bp-45 },
@@ -517,17 +517,33 @@ const TLogLanesEntry LogLanesTable[512] = {
     { 0x1.6ap-1, 0x1.630030b3abp-2, -0x1.db623e731aep-45 },
 };
 
+namespace {
+
+[[gnu::always_inline]] inline void LogOfLanes(
+    const double* hi, const double* lo, double* outHi, double* outLo)
+{
+    TDoublePair<TLanes> x;
+    std::memcpy(&x.Hi, hi, sizeof x.Hi);
+    std::memcpy(&x.Lo, lo, sizeof x.Lo);
+    const TDoublePair<TLanes> y = LogLanes(x);
+    std::memcpy(outHi, &y.Hi, sizeof y.Hi);
+    std::memcpy(outLo, &y.Lo, sizeof y.Lo);
+}
+
+} // namespace
+
 void LogBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
 {
     int i = 0;
-    for (; i + LaneCount <= n; i += LaneCount) {
-        TDoublePair<TLanes> x;
-        std::memcpy(&x.Hi, hi + i, sizeof x.Hi);
-        std::memcpy(&x.Lo, lo + i, sizeof x.Lo);
-        const TDoublePair<TLanes> y = LogLanes(x);
-        std::memcpy(outHi + i, &y.Hi, sizeof y.Hi);
-        std::memcpy(outLo + i, &y.Lo, sizeof y.Lo);
+    // Two groups of lanes a round: the second one's work fills the first
+    // one's waits on its long chain of dependent operations.
+    for (; i + 2 * LaneCount <= n; i += 2 * LaneCount) {
+        LogOfLanes(hi + i, lo + i, outHi + i, outLo + i);
+        const int k = i + LaneCount;
+        LogOfLanes(hi + k, lo + k, outHi + k, outLo + k);
     }
+    for (; i + LaneCount <= n; i += LaneCount)
+        LogOfLanes(hi + i, lo + i, outHi + i, outLo + i);
     for (; i < n; ++i) {
         const TDoublePair<double> y = LogLanes(TDoublePair<double> { hi[i], lo[i] });
         outHi[i] = y.Hi;

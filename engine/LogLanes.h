@@ -61,14 +61,16 @@ inline constexpr std::int64_t LogLanesSplitMask = ~((std::int64_t { 1 } << 27) -
 inline constexpr std::int64_t LogLanesShifterBits = 0x4330000000000000;
 inline constexpr double LogLanesShifter = 0x1p52 + 1023.0;
 
-// (-1)^(k+1)/k for ln(1 + r) - r + r^2/2 up to r^7: on r in [-2^-11, 2^-10],
-// where ln x is r alone, the first term left out is below 2^-73 of r; in
-// the other entries |r| < 1.5 * 2^-10 and ln m is larger than r.
+// (-1)^(k+1)/k for ln(1 + r) - r + r^2/2 up to r^8. The first term left
+// out, r^9/9, is below 2^-84 for |r| < 1.5 * 2^-10, and ln x is never below
+// 2^-11 where r is that large: in the entries next to F = 1 ln x can be a
+// third of r.
 inline constexpr double LogLanesC3 = 1.0 / 3.0;
 inline constexpr double LogLanesC4 = -1.0 / 4.0;
 inline constexpr double LogLanesC5 = 1.0 / 5.0;
 inline constexpr double LogLanesC6 = -1.0 / 6.0;
 inline constexpr double LogLanesC7 = 1.0 / 7.0;
+inline constexpr double LogLanesC8 = -1.0 / 8.0;
 
 // Inlined, so that lanes stay in registers and the batch needs no calls.
 template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDoublePair<V> x)
@@ -102,7 +104,7 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDouble
     const V r2 = rHi * rHi;
     const V r4 = r2 * r2;
     const V q = ((LogLanesC3 + rHi * LogLanesC4) + r2 * (LogLanesC5 + rHi * LogLanesC6))
-        + r4 * LogLanesC7;
+        + r4 * (LogLanesC7 + rHi * LogLanesC8);
 
     const V hi = e * LogLanesLn2Hi + Lookup(LogLanesTable, j, &TLogLanesEntry::LnHi);
     const V lo = e * LogLanesLn2Lo + Lookup(LogLanesTable, j, &TLogLanesEntry::LnLo);

@@ -355,6 +355,35 @@ std::vector<long double> WhereTheEntriesMeet()
     return a.values;
 }
 
+// The lanes' entries meet at 1 + (2j + 1)/1024, and halve m from there on
+// after sqrt 2; on either side of 1, where ln x is the small r alone.
+std::vector<long double> WhereTheLaneEntriesMeet()
+{
+    TArguments a(17);
+    for (int j = 0; j < 512; ++j) {
+        const long double m = 1.0L + (2 * j + 1) / 1024.0L;
+        for (int e : { -1, 0, 1, -40, 40, -900, 900 })
+            a.AddAround(std::ldexp(m, e), 3);
+    }
+    for (int k = 1; k <= 64; ++k) {
+        a.AddAround(1.0L + std::ldexp(1.0L, -k), 3);
+        a.AddAround(1.0L - std::ldexp(1.0L, -k), 3);
+    }
+    return a.values;
+}
+
+// On either side of where LogExt leaves the lanes for its other kernel.
+std::vector<long double> TheEndsOfTheLanes()
+{
+    TArguments a(18);
+    for (long double end : { LogLanesLow, LogLanesHigh }) {
+        a.AddAround(end, 50);
+        a.AddUniform(end / 2, end, 5000);
+        a.AddUniform(end, end * 2, 5000);
+    }
+    return a.values;
+}
+
 std::vector<long double> Denormals()
 {
     TArguments a(15);
@@ -388,6 +417,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, LogExtBand,
         TBand { "WholeNormalRange", WholeNormalRange, LogBound },
         TBand { "NearOne", NearOne, LogBound },
         TBand { "WhereTheEntriesMeet", WhereTheEntriesMeet, LogBound },
+        TBand { "WhereTheLaneEntriesMeet", WhereTheLaneEntriesMeet, LogBound },
+        TBand { "TheEndsOfTheLanes", TheEndsOfTheLanes, LogBound },
         TBand { "Denormals", Denormals, LogBound },
         TBand { "LargestFinite", LargestFinite, LogBound }),
     CaseName);

@@ -135,9 +135,12 @@ void PrintLog()
 // Entry (j + 299) mod 512 serves F = 1 + j/512: the index is read from the
 // word after adding 299 steps, whose carry into the exponent is the halving.
 // c has 10 bits, so that its products with m - F (at most 43 bits) and with
-// F (10 bits) are exact and their sum, a multiple of 2^-62 below 2^-9, too;
-// of those nearest 1/F, c is the one with the smallest largest |r| over the
-// entry's interval.
+// F (10 bits) are exact and their sum, a multiple of 2^-62 below 2^-9, too.
+// Of those nearest 1/F, c is the one with the smallest largest |r| / |ln m|
+// over the entry's interval: next to F = 1, where ln x is small, the other
+// choice would make r three times ln x, and its errors with it.
+constexpr double LogLanesLargestR = 0x1.8p-10;
+
 void PrintLogLanes()
 {
     constexpr int steps = 512;
@@ -166,13 +169,18 @@ void PrintLogLanes()
         const int cExponent = f < 1.0 ? 9 : 10;
         const double nearest
             = std::ldexp(std::nearbyint(std::ldexp(1.0 / f, cExponent)), -cExponent);
-        double c = 1.0, cR = 1.0;
+        double c = 1.0, cR = 1.0, cRatio = 1e300;
         for (int k = -2; k <= 2; ++k) {
             const double candidate = f == 1.0 ? 1.0 : nearest + std::ldexp(k, -cExponent);
-            const double r = std::fmax(
-                std::fabs((f - below) * candidate - 1.0), (f + above) * candidate - 1.0);
-            if (r < cR) {
+            const double rBelow = std::fabs((f - below) * candidate - 1.0);
+            const double rAbove = std::fabs((f + above) * candidate - 1.0);
+            const double r = std::fmax(rBelow, rAbove);
+            const double ratio = f == 1.0 ? 0.0
+                                          : std::fmax(rBelow / std::fabs(std::log(f - below)),
+                                              rAbove / std::fabs(std::log(f + above)));
+            if (r <= LogLanesLargestR && ratio < cRatio) {
                 cR = r;
+                cRatio = ratio;
                 c = candidate;
             }
         }
@@ -184,15 +192,15 @@ void PrintLogLanes()
         mpfr_neg(value, value, MPFR_RNDN);
         // ln 1 = +0, so that ln x = +0 at x = 1.
         if (mpfr_zero_p(value)) mpfr_set_zero(value, 1);
-        if (f != 1.0) lnAboveR = lnAboveR && std::fabs(Rounded(value)) > cR;
+        if (c != 1.0) lnAboveR = lnAboveR && std::fabs(Rounded(value)) > cR;
         SplitAt(value, -43, hi, lo);
         std::printf("    { %a, %a, %a },\n", c, hi, lo);
     }
     std::printf("};\n");
-    // The kernel's polynomial holds for |r| < 2^-9, and so does the
-    // exactness of r; adding r to -ln c needs |ln c| > |r| in every entry
-    // but F = 1's.
-    Check(largestR < 0x1.8p-10, "|r| < 1.5 * 2^-10");
+    // The kernel's polynomial holds for |r| <= 1.5 * 2^-10, well below the
+    // 2^-9 that the exactness of r needs; adding r to -ln c needs
+    // |ln c| > |r| where c is not 1.
+    Check(largestR <= LogLanesLargestR, "|r| <= 1.5 * 2^-10");
     Check(lnAboveR, "|ln c| > |r|");
     std::fprintf(stderr, "log lanes: largest |r| %a\n", largestR);
     mpfr_clears(value, ln2, static_cast<mpfr_ptr>(nullptr));
