@@ -78,11 +78,11 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDouble
     const TWords<V> w = Words(x.Hi);
     const TWords<V> v = w + LogLanesRounding;
     const TWords<V> exponentBits = v & LogLanesExponentMask;
-    // m and its entry's F from the bits, and the rest of x scaled as m.
-    const TWords<V> mBits = w - (exponentBits - LogLanesOneBits);
-    const V m = FromWords(mBits);
-    const V f = FromWords((mBits + LogLanesHalfStep) & LogLanesStepMask);
-    const V mLo = x.Lo * FromWords(2 * LogLanesOneBits - exponentBits);
+    // m = x / 2^e in two parts, exactly, and its entry's F from its bits.
+    const V scale = FromWords(2 * LogLanesOneBits - exponentBits);
+    const V m = x.Hi * scale;
+    const V mLo = x.Lo * scale;
+    const V f = FromWords((Words(m) + LogLanesHalfStep) & LogLanesStepMask);
     const TWords<V> j = ShiftRightLogical(v, LogLanesStepBits) & LogLanesIndexMask;
     const V e = FromWords(ShiftRightLogical(v, 52) | LogLanesShifterBits) - LogLanesShifter;
     const V c = Lookup(LogLanesTable, j, &TLogLanesEntry::Scale);
@@ -101,10 +101,12 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDouble
     const V wPart = (rHi - u) + rLo;
     const V halfSquareHi = (u * 0.5) * u;
     const V halfSquareLo = (u + wPart * 0.5) * wPart;
-    const V r2 = rHi * rHi;
-    const V r4 = r2 * r2;
-    const V q = ((LogLanesC3 + rHi * LogLanesC4) + r2 * (LogLanesC5 + rHi * LogLanesC6))
-        + r4 * (LogLanesC7 + rHi * LogLanesC8);
+    // In Horner's form: SSE2 has no three-operand instructions, and every
+    // other form costs copies of r, each as dear as an operation.
+    const V q = LogLanesC3
+        + rHi
+            * (LogLanesC4
+                + rHi * (LogLanesC5 + rHi * (LogLanesC6 + rHi * (LogLanesC7 + rHi * LogLanesC8))));
 
     const V hi = e * LogLanesLn2Hi + Lookup(LogLanesTable, j, &TLogLanesEntry::LnHi);
     const V lo = e * LogLanesLn2Lo + Lookup(LogLanesTable, j, &TLogLanesEntry::LnLo);
@@ -113,7 +115,8 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDouble
     const V lessHalfSquare = withR.Hi - halfSquareHi;
     const V lessHalfSquareLo = (withR.Hi - lessHalfSquare) - halfSquareHi;
     // The terms that come last added last.
-    const V rest = (((withR.Lo + lessHalfSquareLo) + (rLo + lo)) - halfSquareLo) + (r2 * rHi) * q;
+    const V rest
+        = (((withR.Lo + lessHalfSquareLo) + (rLo + lo)) - halfSquareLo) + ((rHi * rHi) * rHi) * q;
     return FastTwoSum(lessHalfSquare, rest);
 }
 
