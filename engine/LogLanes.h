@@ -29,6 +29,7 @@ inline bool LogInLanes(long double x)
 
 struct TLogLanesEntry {
     double Scale; // c
+    double Offset; // F c - 1, exact
     // -ln c as a multiple of 2^-43, so that its sum with e ln 2 is exact,
     // and the rest.
     double LnHi;
@@ -89,7 +90,7 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDouble
 
     // r = (m - F) c + (F c - 1) + mLo c: the first two exact and so is
     // their sum, the third of 20 bits.
-    const V s = (m - f) * c + (f * c - 1.0);
+    const V s = (m - f) * c + Lookup(LogLanesTable, j, &TLogLanesEntry::Offset);
     const V g = mLo * c;
     const V rHi = s + g;
     const V rLo = g - (rHi - s);
@@ -117,7 +118,9 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDouble
     // The terms that come last added last.
     const V rest
         = (((withR.Lo + lessHalfSquareLo) + (rLo + lo)) - halfSquareLo) + ((rHi * rHi) * rHi) * q;
-    return FastTwoSum(lessHalfSquare, rest);
+    // Left as it is: rounded to an extended real, the pair's sum is the
+    // same, and Hi alone is within about an ulp.
+    return { lessHalfSquare, rest };
 }
 
 // ln of every pair i in [0, n) into outHi[i] + outLo[i], four at a time;

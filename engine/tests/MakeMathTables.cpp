@@ -194,7 +194,7 @@ void PrintLogLanes()
         if (mpfr_zero_p(value)) mpfr_set_zero(value, 1);
         if (c != 1.0) lnAboveR = lnAboveR && std::fabs(Rounded(value)) > cR;
         SplitAt(value, -43, hi, lo);
-        std::printf("    { %a, %a, %a },\n", c, hi, lo);
+        std::printf("    { %a, %a, %a, %a },\n", c, f * c - 1.0, hi, lo);
     }
     std::printf("};\n");
     // The kernel's polynomial holds for |r| <= 1.5 * 2^-10, well below the
