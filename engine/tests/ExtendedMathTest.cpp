@@ -623,6 +623,12 @@ INSTANTIATE_TEST_SUITE_P(Arguments, HardestCase,
     testing::Values(
         THardCase { "LogJustBelowOne", mpfr_log, LogExt, 0xf.f57354ad05b64e8p-4L, LogBound },
         THardCase { "LogBelowOne", mpfr_log, LogExt, 0xf.f7961fc0b0fde06p-4L, LogBound },
+        // Where ln x is r alone and r is largest: in the lanes' entry next below
+        // 1, and in the one at 1.
+        THardCase { "LogLanesBelowOne", mpfr_log, LogExt, 0xf.fa4c068c16ba36ep-4L, LogBound },
+        THardCase {
+            "LogLanesFurtherBelowOne", mpfr_log, LogExt, 0xf.fa23bf907c9484ep-4L, LogBound },
+        THardCase { "LogLanesAboveOne", mpfr_log, LogExt, 0x8.01fb08472c0e01bp-3L, LogBound },
         THardCase { "SinNear30", mpfr_sin, SinOf, 0xe.d62e718b974f521p+1L, TrigBound },
         THardCase { "SinFar", mpfr_sin, SinOf, 0xf.7e396ba579e8caep+45L, TrigBound },
         THardCase { "CosNear37", mpfr_cos, CosOf, 0x9.5ea1f4b7b6c9819p+2L, TrigBound },
