@@ -56,6 +56,7 @@ inline constexpr std::int64_t LogLanesIndexMask = 511;
 inline constexpr std::int64_t LogLanesExponentMask = 0x7ff0000000000000;
 inline constexpr std::int64_t LogLanesOneBits = 0x3ff0000000000000;
 
+// Clears the lowest 27 bits of a double: 26 are left.
 inline constexpr std::int64_t LogLanesSplitMask = ~((std::int64_t { 1 } << 27) - 1);
 
 // 2^52 + k for a biased exponent k in the low bits, less 2^52 + 1023, is e.
@@ -63,9 +64,9 @@ inline constexpr std::int64_t LogLanesShifterBits = 0x4330000000000000;
 inline constexpr double LogLanesShifter = 0x1p52 + 1023.0;
 
 // (-1)^(k+1)/k for ln(1 + r) - r + r^2/2 up to r^8. The first term left
-// out, r^9/9, is below 2^-84 for |r| < 1.5 * 2^-10, and ln x is never below
-// 2^-11 where r is that large: in the entries next to F = 1 ln x can be a
-// third of r.
+// out, r^9/9, is below 2^-87 for |r| <= 1.5 * 2^-10, and wherever r is that
+// large ln x is at least 2^-11: the table's c keeps r from being much
+// larger than ln x.
 inline constexpr double LogLanesC3 = 1.0 / 3.0;
 inline constexpr double LogLanesC4 = -1.0 / 4.0;
 inline constexpr double LogLanesC5 = 1.0 / 5.0;
@@ -118,8 +119,8 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDouble
     // The terms that come last added last.
     const V rest
         = (((withR.Lo + lessHalfSquareLo) + (rLo + lo)) - halfSquareLo) + ((rHi * rHi) * rHi) * q;
-    // Left as it is: rounded to an extended real, the pair's sum is the
-    // same, and Hi alone is within about an ulp.
+    // Not normalized, for speed: |Lo| can reach about an ulp of Hi, and the
+    // one rounding of the sum to an extended real is the same either way.
     return { lessHalfSquare, rest };
 }
 
