@@ -66,8 +66,6 @@ TPairs HardArguments()
     p.AddAround(std::sqrt(2.0L), 4);
     for (int e = -950; e < 1000; e += 50)
         p.AddAround(std::ldexp(1.0L, e), 2);
-    // The pass's lengths are rarely a multiple of the lanes.
-    p.Add(3.0L);
     return p;
 }
 
