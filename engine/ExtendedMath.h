@@ -2,6 +2,7 @@
 
 #include "ExpLanes.h"
 #include "Lanes.h"
+#include "LogLanes.h"
 #include "SinCosLanes.h"
 
 #include <cmath>
@@ -90,9 +91,11 @@ inline long double ExpExt(long double x)
 }
 
 // ln x in extended precision, within 0.55 ulp of the exact value, without
-// the slow x87 logarithm instruction. Zero, negative numbers, infinities and
-// NaN go to logl, so that they give its results and raise its faults:
-// division by zero for ln 0, invalid operation for ln of a negative number.
+// the slow x87 logarithm instruction: in pairs of doubles where the lanes
+// take x, as the shared pass does, else in extended reals (below). Zero,
+// negative numbers, infinities and NaN go to logl, so that they give its
+// results and raise its faults: division by zero for ln 0, invalid
+// operation for ln of a negative number.
 inline long double LogExt(long double x);
 
 // ln x = e ln 2 + ln m, m = x / 2^e in [1, 2), and ln m = ln(1 + r) - ln c,
@@ -163,6 +166,7 @@ inline long double LogKernel(std::uint64_t significand, std::int64_t exponent)
 
 inline long double LogExt(long double x)
 {
+    if (LogInLanes(x)) return FromDoublePair(LogLanes(ToDoublePair(x)));
     std::uint64_t significand;
     std::uint16_t signAndExponent;
     std::memcpy(&significand, &x, sizeof significand);

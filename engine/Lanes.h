@@ -162,3 +162,16 @@ inline bool LanesHaveAvx2()
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+
+// The bits shifted right, zeros shifted in: one instruction for lanes,
+// where SSE2 has no arithmetic shift of 64-bit words.
+inline std::int64_t ShiftRightLogical(std::int64_t w, int n)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(w) >> n);
+}
+
+inline TLaneWords ShiftRightLogical(TLaneWords w, int n)
+{
+    using TUnsigned = std::uint64_t __attribute__((vector_size(32)));
+    return reinterpret_cast<TLaneWords>(reinterpret_cast<TUnsigned>(w) >> n);
+}

@@ -235,6 +235,7 @@ struct TPairStore {
 // Each FastInLanes keeps a margin inside the lanes' range: the high part is
 // the argument rounded to a double, and may round onto a bound.
 static_assert(ExpLanesTiny <= 0x1p-500L && -ExpLanesLow >= 512.0L && ExpLanesHigh >= 512.0L);
+static_assert(LogLanesLow <= 0x1p-901L && LogLanesHigh >= 0x1p901L);
 static_assert(SinCosLanesLow <= 0x1p-31L && SinCosLanesHigh >= 0x1p15L);
 
 // from <= x < to for positive bounds, tested on the bits: NaN, infinities

@@ -549,6 +549,35 @@ std::vector<long double> WhereTheEntriesMeet()
     return a.values;
 }
 
+// The lanes' entries meet at 1 + (2j + 1)/1024, and halve m from there on
+// after sqrt 2; on either side of 1, where ln x is the small r alone.
+std::vector<long double> WhereTheLaneEntriesMeet()
+{
+    TArguments a(17);
+    for (int j = 0; j < 512; ++j) {
+        const long double m = 1.0L + (2 * j + 1) / 1024.0L;
+        for (int e : { -1, 0, 1, -40, 40, -900, 900 })
+            a.AddAround(std::ldexp(m, e), 3);
+    }
+    for (int k = 1; k <= 64; ++k) {
+        a.AddAround(1.0L + std::ldexp(1.0L, -k), 3);
+        a.AddAround(1.0L - std::ldexp(1.0L, -k), 3);
+    }
+    return a.values;
+}
+
+// On either side of where LogExt leaves the lanes for its other kernel.
+std::vector<long double> TheEndsOfTheLanes()
+{
+    TArguments a(18);
+    for (long double end : { LogLanesLow, LogLanesHigh }) {
+        a.AddAround(end, 50);
+        a.AddUniform(end / 2, end, 5000);
+        a.AddUniform(end, end * 2, 5000);
+    }
+    return a.values;
+}
+
 std::vector<long double> Denormals()
 {
     TArguments a(15);
@@ -582,6 +611,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, LogExtBand,
         TBand { "WholeNormalRange", WholeNormalRange, LogBound },
         TBand { "NearOne", NearOne, LogBound },
         TBand { "WhereTheEntriesMeet", WhereTheEntriesMeet, LogBound },
+        TBand { "WhereTheLaneEntriesMeet", WhereTheLaneEntriesMeet, LogBound },
+        TBand { "TheEndsOfTheLanes", TheEndsOfTheLanes, LogBound },
         TBand { "Denormals", Denormals, LogBound },
         TBand { "LargestFinite", LargestFinite, LogBound }),
     CaseName);
@@ -983,6 +1014,12 @@ INSTANTIATE_TEST_SUITE_P(Arguments, HardestCase,
     testing::Values(
         THardCase { "LogJustBelowOne", mpfr_log, LogExt, 0xf.f57354ad05b64e8p-4L, LogBound },
         THardCase { "LogBelowOne", mpfr_log, LogExt, 0xf.f7961fc0b0fde06p-4L, LogBound },
+        // Where ln x is r alone and r is largest: in the lanes' entry next below
+        // 1, and in the one at 1.
+        THardCase { "LogLanesBelowOne", mpfr_log, LogExt, 0xf.fa4c068c16ba36ep-4L, LogBound },
+        THardCase {
+            "LogLanesFurtherBelowOne", mpfr_log, LogExt, 0xf.fa23bf907c9484ep-4L, LogBound },
+        THardCase { "LogLanesAboveOne", mpfr_log, LogExt, 0x8.01fb08472c0e01bp-3L, LogBound },
         THardCase { "SinNear30", mpfr_sin, SinOf, 0xe.d62e718b974f521p+1L, TrigBound },
         THardCase { "SinFar", mpfr_sin, SinOf, 0xf.7e396ba579e8caep+45L, TrigBound },
         THardCase { "CosNear37", mpfr_cos, CosOf, 0x9.5ea1f4b7b6c9819p+2L, TrigBound },

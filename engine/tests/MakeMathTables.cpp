@@ -1,8 +1,8 @@
 // make-math-tables: prints the constants of ExpExt, LogExt and SinCosExt
 // (engine/ExtendedMath.h) and their tables (engine/ExtendedMath.cpp), and
-// those of the lane kernels (engine/ExpLanes.h, engine/SinCosLanes.h and
-// their .cpp files), worked out with MPFR at 256 bits and each rounded once
-// to a double.
+// those of the lane kernels (engine/ExpLanes.h, engine/LogLanes.h,
+// engine/SinCosLanes.h and their .cpp files), worked out with MPFR at 256
+// bits and each rounded once to a double.
 
 #include <stdint.h>
 
@@ -37,18 +37,23 @@ double RoundedTo(const mpfr_t value, mpfr_prec_t bits)
     return d;
 }
 
-// value rounded to a multiple of 2^-50, and the rest rounded to a double.
-void SplitAtTwoToMinus50(const mpfr_t value, double& hi, double& lo)
+// value rounded to a multiple of 2^exponent, and the rest rounded to a double.
+void SplitAt(const mpfr_t value, int exponent, double& hi, double& lo)
 {
     mpfr_t scaled, rest;
     mpfr_inits2(Precision, scaled, rest, static_cast<mpfr_ptr>(nullptr));
-    mpfr_mul_2si(scaled, value, 50, MPFR_RNDN);
+    mpfr_mul_2si(scaled, value, -exponent, MPFR_RNDN);
     mpfr_rint(scaled, scaled, MPFR_RNDN);
-    mpfr_mul_2si(scaled, scaled, -50, MPFR_RNDN);
+    mpfr_mul_2si(scaled, scaled, exponent, MPFR_RNDN);
     mpfr_sub(rest, value, scaled, MPFR_RNDN);
     hi = Rounded(scaled);
     lo = Rounded(rest);
     mpfr_clears(scaled, rest, static_cast<mpfr_ptr>(nullptr));
+}
+
+void SplitAtTwoToMinus50(const mpfr_t value, double& hi, double& lo)
+{
+    SplitAt(value, -50, hi, lo);
 }
 
 void Check(bool holds, const char* what)
@@ -157,6 +162,84 @@ void PrintSinCosTable(const char* declaration, mpfr_prec_t bits)
 }
 
 // pi/64 for the far reduction, and its table.
+// The lanes' logarithm: ln m = ln(1 + r) - ln c for m near F, where m is the
+// significand rounded at its 9th fraction bit to F, halved from sqrt 2 on.
+// Entry (j + 299) mod 512 serves F = 1 + j/512: the index is read from the
+// word after adding 299 steps, whose carry into the exponent is the halving.
+// c has 10 bits, so that its products with m - F (at most 43 bits) and with
+// F (10 bits) are exact and their sum, a multiple of 2^-62 below 2^-9, too.
+// Of those nearest 1/F, c is the one with the smallest largest |r| / |ln m|
+// over the entry's interval: next to F = 1, where ln x is small, the other
+// choice would make r three times ln x, and its errors with it.
+constexpr double LogLanesLargestR = 0x1.8p-10;
+
+void PrintLogLanes()
+{
+    constexpr int steps = 512;
+    constexpr int firstHalved = 213;
+    Check(1.0 + (firstHalved - 1.0) / steps < std::sqrt(2.0)
+            && 1.0 + firstHalved / static_cast<double>(steps) > std::sqrt(2.0),
+        "the halving starts at sqrt 2");
+    mpfr_t value, ln2;
+    mpfr_inits2(Precision, value, ln2, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_log2(ln2, MPFR_RNDN);
+    double hi, lo;
+    SplitAt(ln2, -43, hi, lo);
+    std::printf("inline constexpr double LogLanesLn2Hi = %a;\n", hi);
+    std::printf("inline constexpr double LogLanesLn2Lo = %a;\n", lo);
+    std::printf("const TLogLanesEntry LogLanesTable[%d] = {\n", steps);
+    double largestR = 0.0;
+    bool lnAboveR = true;
+    for (int i = 0; i < steps; ++i) {
+        const int j = (i + firstHalved) % steps;
+        const bool halved = i < steps - firstHalved;
+        const double f = (1.0 + j / static_cast<double>(steps)) / (halved ? 2.0 : 1.0);
+        // m - F on either side: up to half a step, which halving halves;
+        // below F = 1 lie the significands rounded up to 2 and halved.
+        const double below = (f <= 1.0 ? 0.5 : 1.0) / (2 * steps);
+        const double above = (f < 1.0 ? 0.5 : 1.0) / (2 * steps);
+        const int cExponent = f < 1.0 ? 9 : 10;
+        const double nearest
+            = std::ldexp(std::nearbyint(std::ldexp(1.0 / f, cExponent)), -cExponent);
+        double c = 1.0, cR = 1.0, cRatio = 1e300;
+        for (int k = -2; k <= 2; ++k) {
+            const double candidate = f == 1.0 ? 1.0 : nearest + std::ldexp(k, -cExponent);
+            const double rBelow = std::fabs((f - below) * candidate - 1.0);
+            const double rAbove = std::fabs((f + above) * candidate - 1.0);
+            const double r = std::fmax(rBelow, rAbove);
+            const double ratio = f == 1.0 ? 0.0
+                                          : std::fmax(rBelow / std::fabs(std::log(f - below)),
+                                              rAbove / std::fabs(std::log(f + above)));
+            if (r <= LogLanesLargestR && ratio < cRatio) {
+                cR = r;
+                cRatio = ratio;
+                c = candidate;
+            }
+        }
+        const double cUnits = std::ldexp(c, cExponent);
+        Check(cUnits == std::nearbyint(cUnits) && cUnits <= 1024.0, "c has 10 bits");
+        largestR = std::fmax(largestR, cR);
+        mpfr_set_d(value, c, MPFR_RNDN);
+        mpfr_log(value, value, MPFR_RNDN);
+        mpfr_neg(value, value, MPFR_RNDN);
+        // ln 1 = +0, so that ln x = +0 at x = 1.
+        if (mpfr_zero_p(value)) mpfr_set_zero(value, 1);
+        if (c != 1.0) lnAboveR = lnAboveR && std::fabs(Rounded(value)) > cR;
+        SplitAt(value, -43, hi, lo);
+        std::printf("    { %a, %a, %a, %a },\n", c, f * c - 1.0, hi, lo);
+    }
+    std::printf("};\n");
+    // The kernel's polynomial holds for |r| <= 1.5 * 2^-10, well below the
+    // 2^-9 that the exactness of r needs; adding r to -ln c needs
+    // |ln c| > |r| where c is not 1.
+    Check(largestR <= LogLanesLargestR, "|r| <= 1.5 * 2^-10");
+    Check(lnAboveR, "|ln c| > |r|");
+    std::fprintf(stderr, "log lanes: largest |r| %a\n", largestR);
+    mpfr_clears(value, ln2, static_cast<mpfr_ptr>(nullptr));
+}
+
+// pi/64 in four parts: three of 43 bits, so that n times each is exact for
+// |n| < 2^21, and the rest.
 void PrintTrig()
 {
     mpfr_t step, rest;
@@ -236,6 +319,7 @@ int main()
 {
     PrintExp("Exp", "TExpSplit", ExpTableSize, 42, 53);
     PrintLog();
+    PrintLogLanes();
     PrintTrig();
     PrintExp("ExpLanes", "TExpLanesEntry", ExpLanesTableSize, 34, 27);
     PrintSinCosLanes();
