@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
 #include <type_traits>
 
 // Four doubles computed side by side. The transcendental functions of a pass
@@ -154,12 +156,15 @@ inline long double FromDoublePair(TDoublePair<double> x)
     return static_cast<long double>(x.Hi) + x.Lo;
 }
 
-// Whether the processor has AVX2, for the batches: with it the four lanes
-// are one instruction instead of two. The results are the same either way,
-// for neither form fuses a multiplication into an addition.
+// Whether the batches take their AVX2 form: with it the four lanes are one
+// instruction instead of two. The results are the same either way, for
+// neither form fuses a multiplication into an addition; the tests run both,
+// asking for the baseline with KESTROVANE_LANES=baseline.
 inline bool LanesHaveAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = __builtin_cpu_supports("avx2")
+        && std::string_view(std::getenv("KESTROVANE_LANES") ? std::getenv("KESTROVANE_LANES") : "")
+            != "baseline";
     return has;
 }
 
