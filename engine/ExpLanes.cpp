@@ -522,21 +522,8 @@ namespace {
 [[gnu::always_inline]] inline void ExpBatchOf(
     const double* hi, const double* lo, double* outHi, double* outLo, int n)
 {
-    constexpr std::size_t laneBytes = sizeof(TLanes);
-    int i = 0;
-    for (; i + LaneCount <= n; i += LaneCount) {
-        TDoublePair<TLanes> x;
-        std::memcpy(&x.Hi, hi + i, laneBytes);
-        std::memcpy(&x.Lo, lo + i, laneBytes);
-        const TDoublePair<TLanes> y = ExpLanes(x);
-        std::memcpy(outHi + i, &y.Hi, laneBytes);
-        std::memcpy(outLo + i, &y.Lo, laneBytes);
-    }
-    for (; i < n; ++i) {
-        const TDoublePair<double> y = ExpLanes(TDoublePair<double> { hi[i], lo[i] });
-        outHi[i] = y.Hi;
-        outLo[i] = y.Lo;
-    }
+    ForEachLaneGroup(
+        n, [=]<class V>(int i) { StorePair(ExpLanes(LoadPair<V>(hi, lo, i)), outHi, outLo, i); });
 }
 
 // The loop compiled for AVX2 and for the baseline.

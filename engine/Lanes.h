@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -179,4 +180,33 @@ inline TLaneWords ShiftRightLogical(TLaneWords w, int n)
 {
     using TUnsigned = std::uint64_t __attribute__((vector_size(32)));
     return reinterpret_cast<TLaneWords>(reinterpret_cast<TUnsigned>(w) >> n);
+}
+
+// The pair at element i of two arrays, and back: for TLanes the four from i
+// on, in memory of any alignment.
+template <class V>
+[[gnu::always_inline]] inline TDoublePair<V> LoadPair(const double* hi, const double* lo, int i)
+{
+    TDoublePair<V> x;
+    std::memcpy(&x.Hi, hi + i, sizeof x.Hi);
+    std::memcpy(&x.Lo, lo + i, sizeof x.Lo);
+    return x;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void StorePair(const TDoublePair<V>& x, double* hi, double* lo, int i)
+{
+    std::memcpy(hi + i, &x.Hi, sizeof x.Hi);
+    std::memcpy(lo + i, &x.Lo, sizeof x.Lo);
+}
+
+// A batch's loop: f.template operator()<TLanes>(i) for every four elements
+// from i on, then f.template operator()<double>(i) for the rest, one by one.
+template <class F> [[gnu::always_inline]] inline void ForEachLaneGroup(int n, const F& f)
+{
+    int i = 0;
+    for (; i + LaneCount <= n; i += LaneCount)
+        f.template operator()<TLanes>(i);
+    for (; i < n; ++i)
+        f.template operator()<double>(i);
 }

@@ -522,12 +522,7 @@ namespace {
 [[gnu::always_inline]] inline void LogOfLanes(
     const double* hi, const double* lo, double* outHi, double* outLo)
 {
-    TDoublePair<TLanes> x;
-    std::memcpy(&x.Hi, hi, sizeof x.Hi);
-    std::memcpy(&x.Lo, lo, sizeof x.Lo);
-    const TDoublePair<TLanes> y = LogLanes(x);
-    std::memcpy(outHi, &y.Hi, sizeof y.Hi);
-    std::memcpy(outLo, &y.Lo, sizeof y.Lo);
+    StorePair(LogLanes(LoadPair<TLanes>(hi, lo, 0)), outHi, outLo, 0);
 }
 
 [[gnu::always_inline]] inline void LogBatchOf(

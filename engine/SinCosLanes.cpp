@@ -141,25 +141,11 @@ namespace {
 [[gnu::always_inline]] inline void SinCosBatchOf(const double* hi, const double* lo, double* sinHi,
     double* sinLo, double* cosHi, double* cosLo, int n)
 {
-    constexpr std::size_t laneBytes = sizeof(TLanes);
-    int i = 0;
-    for (; i + LaneCount <= n; i += LaneCount) {
-        TDoublePair<TLanes> x;
-        std::memcpy(&x.Hi, hi + i, laneBytes);
-        std::memcpy(&x.Lo, lo + i, laneBytes);
-        const TSinCosPairs<TLanes> y = SinCosLanes(x);
-        std::memcpy(sinHi + i, &y.Sin.Hi, laneBytes);
-        std::memcpy(sinLo + i, &y.Sin.Lo, laneBytes);
-        std::memcpy(cosHi + i, &y.Cos.Hi, laneBytes);
-        std::memcpy(cosLo + i, &y.Cos.Lo, laneBytes);
-    }
-    for (; i < n; ++i) {
-        const TSinCosPairs<double> y = SinCosLanes(TDoublePair<double> { hi[i], lo[i] });
-        sinHi[i] = y.Sin.Hi;
-        sinLo[i] = y.Sin.Lo;
-        cosHi[i] = y.Cos.Hi;
-        cosLo[i] = y.Cos.Lo;
-    }
+    ForEachLaneGroup(n, [=]<class V>(int i) {
+        const TSinCosPairs<V> y = SinCosLanes(LoadPair<V>(hi, lo, i));
+        StorePair(y.Sin, sinHi, sinLo, i);
+        StorePair(y.Cos, cosHi, cosLo, i);
+    });
 }
 
 // The loop compiled for AVX2 and for the baseline.
