@@ -1,6 +1,7 @@
 #include "ExtendedMath.h"
 #include "CaseNames.h"
 #include "ExpLanes.h"
+#include "LaneCases.h"
 #include "Lanes.h"
 #include "SinCosLanes.h"
 
@@ -465,13 +466,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ExpLanesBand,
         TLaneBand { "TheEnds", AtTheEndsOfTheLanes }),
     CaseName);
 
-struct TRangeCase {
-    const char* Name;
-    long double x;
-    bool inLanes;
-};
-
-class ExpInLanesAt : public testing::TestWithParam<TRangeCase> { };
+class ExpInLanesAt : public testing::TestWithParam<TInLanesCase> { };
 
 TEST_P(ExpInLanesAt, TakesExactlyTheRange)
 {
@@ -479,19 +474,20 @@ TEST_P(ExpInLanesAt, TakesExactlyTheRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ExpInLanesAt,
-    testing::Values(TRangeCase { "QuietNaN", QuietNaN, false },
-        TRangeCase { "MinusQuietNaN", -QuietNaN, false },
-        TRangeCase { "Infinity", Infinity, false },
-        TRangeCase { "MinusInfinity", -Infinity, false },
-        TRangeCase { "High", ExpLanesHigh, false },
-        TRangeCase { "JustBelowHigh", std::nextafter(ExpLanesHigh, 0.0L), true },
-        TRangeCase { "Low", ExpLanesLow, false },
-        TRangeCase { "JustAboveLow", std::nextafter(ExpLanesLow, 0.0L), true },
-        TRangeCase { "Zero", 0.0L, true }, TRangeCase { "MinusZero", -0.0L, true },
-        TRangeCase { "Tiny", ExpLanesTiny, true }, TRangeCase { "MinusTiny", -ExpLanesTiny, true },
-        TRangeCase { "JustBelowTiny", std::nextafter(ExpLanesTiny, 0.0L), false },
+    testing::Values(TInLanesCase { "QuietNaN", QuietNaN, false },
+        TInLanesCase { "MinusQuietNaN", -QuietNaN, false },
+        TInLanesCase { "Infinity", Infinity, false },
+        TInLanesCase { "MinusInfinity", -Infinity, false },
+        TInLanesCase { "High", ExpLanesHigh, false },
+        TInLanesCase { "JustBelowHigh", std::nextafter(ExpLanesHigh, 0.0L), true },
+        TInLanesCase { "Low", ExpLanesLow, false },
+        TInLanesCase { "JustAboveLow", std::nextafter(ExpLanesLow, 0.0L), true },
+        TInLanesCase { "Zero", 0.0L, true }, TInLanesCase { "MinusZero", -0.0L, true },
+        TInLanesCase { "Tiny", ExpLanesTiny, true },
+        TInLanesCase { "MinusTiny", -ExpLanesTiny, true },
+        TInLanesCase { "JustBelowTiny", std::nextafter(ExpLanesTiny, 0.0L), false },
         // Its double would be 0.
-        TRangeCase { "SmallestNormal", std::numeric_limits<long double>::min(), false }),
+        TInLanesCase { "SmallestNormal", std::numeric_limits<long double>::min(), false }),
     CaseName);
 
 // ln x: the squared distances and distances of real sets, and the extremes.
@@ -949,12 +945,6 @@ TEST(SinCosBatch, EveryLaneGivesTheScalarKernelsBitsAndSinCosExtRoundsThemSo)
     EXPECT_EQ(b.sinHi[0], 0.0);
     EXPECT_EQ(b.cosLo[0], 0.0);
 }
-
-struct TInLanesCase {
-    const char* Name;
-    long double x;
-    bool inLanes;
-};
 
 class SinCosInLanesCase : public testing::TestWithParam<TInLanesCase> { };
 

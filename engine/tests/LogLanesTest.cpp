@@ -1,5 +1,6 @@
 #include "LogLanes.h"
 #include "CaseNames.h"
+#include "LaneCases.h"
 
 #include <gtest/gtest.h>
 
@@ -120,12 +121,6 @@ TEST(LogBatch, RaisesNoFaultAnywhereInItsRange)
     LogBatch(p.Hi.data(), p.Lo.data(), hi.data(), lo.data(), p.Count());
     EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW), 0);
 }
-
-struct TInLanesCase {
-    const char* Name;
-    long double x;
-    bool inLanes;
-};
 
 class LogInLanesCase : public testing::TestWithParam<TInLanesCase> { };
 

@@ -1,0 +1,9 @@
+#pragma once
+
+// A named argument and whether a kernel's lanes take it, for the tables of
+// the lanes' ranges.
+struct TInLanesCase {
+    const char* Name;
+    long double x;
+    bool inLanes;
+};
