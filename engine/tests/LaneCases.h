@@ -1,5 +1,11 @@
 #pragma once
 
+#include "CaseNames.h"
+
+namespace LaneCases {
+
+using CasePrinting::PrintTo;
+
 // A named argument and whether a kernel's lanes take it, for the tables of
 // the lanes' ranges.
 struct TInLanesCase {
@@ -7,3 +13,7 @@ struct TInLanesCase {
     long double x;
     bool inLanes;
 };
+
+} // namespace LaneCases
+
+using LaneCases::TInLanesCase;
