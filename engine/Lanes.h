@@ -13,6 +13,9 @@
 // the lane type: a plain double for one argument, TLanes for four. Both use
 // only IEEE additions, subtractions and multiplications of doubles, never
 // fused, so a lane gives exactly the result of the scalar kernel.
+// Every function that takes or gives lanes is always inlined: a batch
+// compiled for AVX2 passes lanes in registers where a function compiled
+// without it expects them in memory, even in a build without optimisation.
 using TLanes = double __attribute__((vector_size(32)));
 using TLaneWords = std::int64_t __attribute__((vector_size(32)));
 
@@ -34,28 +37,28 @@ template <> struct TWordsOf<TLanes> {
 };
 template <class V> using TWords = typename TWordsOf<V>::Type;
 
-inline std::int64_t Words(double v)
+[[gnu::always_inline]] inline std::int64_t Words(double v)
 {
     return std::bit_cast<std::int64_t>(v);
 }
 
-inline TLaneWords Words(TLanes v)
+[[gnu::always_inline]] inline TLaneWords Words(TLanes v)
 {
-    return std::bit_cast<TLaneWords>(v);
+    return reinterpret_cast<TLaneWords>(v);
 }
 
-inline double FromWords(std::int64_t w)
+[[gnu::always_inline]] inline double FromWords(std::int64_t w)
 {
     return std::bit_cast<double>(w);
 }
 
-inline TLanes FromWords(TLaneWords w)
+[[gnu::always_inline]] inline TLanes FromWords(TLaneWords w)
 {
-    return std::bit_cast<TLanes>(w);
+    return reinterpret_cast<TLanes>(w);
 }
 
 // The same value in every lane; for a double, itself.
-template <class V> V Broadcast(double x)
+template <class V> [[gnu::always_inline]] inline V Broadcast(double x)
 {
     if constexpr (std::is_same_v<V, double>)
         return x;
@@ -82,19 +85,19 @@ template <class TEntry>
 
 // a where the condition holds, else b; the condition is a comparison of the
 // lane type (a bool for a double, a mask of words for lanes).
-inline double Select(bool condition, double a, double b)
+[[gnu::always_inline]] inline double Select(bool condition, double a, double b)
 {
     return condition ? a : b;
 }
 
-inline TLanes Select(TLaneWords condition, TLanes a, TLanes b)
+[[gnu::always_inline]] inline TLanes Select(TLaneWords condition, TLanes a, TLanes b)
 {
     return condition ? a : b;
 }
 
 // Error-free transformations: the rounded result and what rounding left out.
 // TwoSum holds for any a and b; FastTwoSum needs |a| >= |b| or a = 0.
-template <class V> TDoublePair<V> TwoSum(V a, V b)
+template <class V> [[gnu::always_inline]] inline TDoublePair<V> TwoSum(V a, V b)
 {
     const V s = a + b;
     const V bVirtual = s - a;
@@ -102,7 +105,7 @@ template <class V> TDoublePair<V> TwoSum(V a, V b)
     return { s, (a - aVirtual) + (b - bVirtual) };
 }
 
-template <class V> TDoublePair<V> FastTwoSum(V a, V b)
+template <class V> [[gnu::always_inline]] inline TDoublePair<V> FastTwoSum(V a, V b)
 {
     const V s = a + b;
     return { s, b - (s - a) };
@@ -110,7 +113,7 @@ template <class V> TDoublePair<V> FastTwoSum(V a, V b)
 
 // Splits a double into two halves of at most 26 bits each (Veltkamp), whose
 // products with other halves are exact.
-template <class V> TDoublePair<V> Split(V a)
+template <class V> [[gnu::always_inline]] inline TDoublePair<V> Split(V a)
 {
     const V c = a * Broadcast<V>(0x1p27 + 1.0);
     const V hi = c - (c - a);
@@ -119,7 +122,7 @@ template <class V> TDoublePair<V> Split(V a)
 
 // a * b exactly as a sum of two doubles (Dekker), where the product neither
 // overflows nor underflows.
-template <class V> TDoublePair<V> TwoProduct(V a, V b)
+template <class V> [[gnu::always_inline]] inline TDoublePair<V> TwoProduct(V a, V b)
 {
     const V p = a * b;
     const TDoublePair<V> as = Split(a);
@@ -171,12 +174,12 @@ inline bool LanesHaveAvx2()
 
 // The bits shifted right, zeros shifted in: one instruction for lanes,
 // where SSE2 has no arithmetic shift of 64-bit words.
-inline std::int64_t ShiftRightLogical(std::int64_t w, int n)
+[[gnu::always_inline]] inline std::int64_t ShiftRightLogical(std::int64_t w, int n)
 {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(w) >> n);
 }
 
-inline TLaneWords ShiftRightLogical(TLaneWords w, int n)
+[[gnu::always_inline]] inline TLaneWords ShiftRightLogical(TLaneWords w, int n)
 {
     using TUnsigned = std::uint64_t __attribute__((vector_size(32)));
     return reinterpret_cast<TLaneWords>(reinterpret_cast<TUnsigned>(w) >> n);

@@ -76,12 +76,12 @@ template <class V> struct TSinCosPairs {
     TDoublePair<V> Cos;
 };
 
-template <class V> V SinCosLanesCut(V v, std::int64_t mask)
+template <class V> [[gnu::always_inline]] inline V SinCosLanesCut(V v, std::int64_t mask)
 {
     return FromWords(Words(v) & mask);
 }
 
-template <class V> TSinCosPairs<V> SinCosLanes(TDoublePair<V> x)
+template <class V> [[gnu::always_inline]] inline TSinCosPairs<V> SinCosLanes(TDoublePair<V> x)
 {
     const V shifted = x.Hi * SinCosLanesInvStep + SinCosLanesShifter;
     const auto j = Words(shifted) & SinCosLanesIndexBits;
