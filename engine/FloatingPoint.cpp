@@ -20,6 +20,11 @@ void ClearFloatingPointFaults()
     std::feclearexcept(FaultFlags);
 }
 
+void ClearFloatingPointFaultsAndUnderflow()
+{
+    std::feclearexcept(FaultFlags | FE_UNDERFLOW);
+}
+
 bool FloatingPointFaultRaised()
 {
     return std::fetestexcept(FaultFlags) != 0;

@@ -8,6 +8,10 @@
 // Clears division by zero, overflow and invalid operation.
 void ClearFloatingPointFaults();
 
+// The same and underflow, in one step: the pass looks at underflow too, to
+// see whether a value left the range it keeps values in.
+void ClearFloatingPointFaultsAndUnderflow();
+
 // True when one of the three faults has been raised since the last clear.
 bool FloatingPointFaultRaised();
 

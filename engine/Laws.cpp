@@ -504,6 +504,7 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
     b.powerS.Clear();
     b.weights.Clear();
     for (int k = 1; k <= w.GravonCount; ++k) {
+        if (!w.Present[k]) continue;
         TStore::Store(b.a[k], w.A[k]);
         TStore::Store(b.b[k], w.B[k]);
     }
@@ -639,15 +640,15 @@ void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReal
     }
 }
 
-// The pass with pairs of doubles first; if a value left their range on the
-// way, once more with extended reals, from the same flags as before.
+// The pass with pairs of doubles first, the faults and underflow cleared by
+// the caller; if a value left their range on the way, once more with
+// extended reals, from cleared flags again.
 template <TGravonLaw L>
 void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
-    std::feclearexcept(FE_UNDERFLOW);
     SharedPass<L, TPairStore>(w, ax, ay, az);
     if (!std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO)) return;
-    std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO);
+    ClearFloatingPointFaultsAndUnderflow();
     SharedPass<L, TExtendedStore>(w, ax, ay, az);
 }
 
@@ -689,7 +690,7 @@ long double AccelZ(const TGravonWorld& w, int k)
 
 bool PassAccelerations(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
-    ClearFloatingPointFaults();
+    ClearFloatingPointFaultsAndUnderflow();
     ax.fill(0.0L);
     ay.fill(0.0L);
     az.fill(0.0L);
