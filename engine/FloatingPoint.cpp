@@ -45,6 +45,15 @@ void RaiseInvalidOperation()
     std::feraiseexcept(FE_INVALID);
 }
 
+bool IsNaNEncoding(long double x)
+{
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&x) + 8, sizeof signAndExponent);
+    return (signAndExponent & ExponentBits) == ExponentBits && significand != IntegerBit;
+}
+
 long double ArithmeticValue(long double x)
 {
     static_assert(sizeof(long double) >= 10, "an extended real takes 10 bytes");

@@ -39,6 +39,12 @@ inline bool SignallingEqual(long double a, long double b)
     return a == b;
 }
 
+// True for every encoding with the largest exponent but infinity's: quiet and
+// signalling NaNs, and the pseudo-NaNs and pseudo-infinities the unit
+// rejects. Read from the bits, so that no flag is raised: the x87 compare
+// behind std::isnan raises invalid operation for all but a quiet NaN.
+bool IsNaNEncoding(long double x);
+
 // A distance that is NaN is an invalid operation, whatever law it enters.
 inline long double CheckedDistance(long double q)
 {

@@ -656,6 +656,8 @@ void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReal
 // and the checked routines raise it at the first. One look per slot finds it
 // here, so that the pairs need no test of their own: a moving gravon is
 // paired with every other present one, a fixed one with every moving one.
+// Without a partner there is no distance and no fault, so the look itself
+// must raise nothing.
 bool NaNDistanceInPass(const TGravonWorld& w)
 {
     int present = 0, moving = 0;
@@ -665,7 +667,7 @@ bool NaNDistanceInPass(const TGravonWorld& w)
         const bool isMoving = k >= FirstMovingSlot;
         ++present;
         moving += isMoving;
-        if (std::isnan(w.X[k]) || std::isnan(w.Y[k]) || std::isnan(w.Z[k]))
+        if (IsNaNEncoding(w.X[k]) || IsNaNEncoding(w.Y[k]) || IsNaNEncoding(w.Z[k]))
             (isMoving ? nanMoving : nanFixed) = true;
     }
     return (nanMoving && present >= 2) || (nanFixed && moving >= 1);

@@ -1,6 +1,7 @@
 #include "Laws.h"
 #include "CaseNames.h"
 #include "Errors.h"
+#include "FloatingPoint.h"
 #include "TestSets.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -369,6 +371,25 @@ INSTANTIATE_TEST_SUITE_P(Laws, ExtremeSet,
     [](const auto& info) {
         return LawName(std::get<0>(info.param)) + std::get<1>(info.param).Name;
     });
+
+// A signalling NaN on a gravon without partners forms no distance: nothing
+// faults and no flag is left raised, although the x87 compare behind
+// std::isnan would raise invalid operation just by looking at it. Fixed
+// gravons only, and a moving gravon alone.
+TEST_P(EveryForceLaw, SignallingNaNWithoutPartnerFaultsNothing)
+{
+    const long double nan = std::numeric_limits<long double>::signaling_NaN();
+    TGravonWorld fixedOnly = EmptyWorld(GetParam());
+    PutGravon(fixedOnly, 2, 1.0L, 0.5L, nan, 0.0L, 0.0L);
+    PutGravon(fixedOnly, 3, 1.0L, 0.5L, 1.0L, 1.0L, 1.0L);
+    TGravonWorld alone = EmptyWorld(GetParam());
+    PutGravon(alone, 6, 1.0L, 0.5L, 0.0L, nan, 0.0L);
+    for (const TGravonWorld& w : { fixedOnly, alone }) {
+        TSlotReals ax, ay, az;
+        EXPECT_TRUE(PassAccelerations(w, ax, ay, az));
+        EXPECT_FALSE(FloatingPointFaultRaised());
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Laws, SharedEvaluation,
     testing::Combine(testing::Values(TGravonLaw::EGravons, TGravonLaw::PGravons,
