@@ -426,8 +426,10 @@ template <class TStore> struct TPairRecord {
     TValue invQ, invS, factor;
 };
 
-// What a pass keeps between its stages. Pairs are numbered in the order of
-// the first stage; the sums find a partner's pair and weight through the
+// What a pass keeps between its stages: per pair its record and distance
+// (which E needs only in the first stage),
+// per present slot A and B, and the batches. Pairs are numbered in the order
+// of the first stage; the sums find a partner's pair and weight through the
 // slot tables.
 template <class TStore> struct TPassWork {
     using TSlotIndex = std::int16_t[MaxGravonCount + 1][MaxGravonCount + 1];
@@ -439,8 +441,6 @@ template <class TStore> struct TPassWork {
     TValue a[MaxGravonCount + 1];
     TValue b[MaxGravonCount + 1];
     TValue distance[MaxPairCount];
-    TValue s[MaxPairCount];
-    TValue sp[MaxPairCount];
     TBatch<TLogFunction, MaxPairCount> logQ, logD, logS;
     TSinCosBatch<MaxPairCount> sinCos;
     TBatch<TExpFunction, MaxPairCount> powerQ, powerS;
@@ -533,7 +533,8 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
     if constexpr (sine) b.sinCos.template Run<TStore>();
     ForEachPair(w, [&](int k, int i, int p) {
         TPairRecord<TStore>& pair = b.pairs[p];
-        const long double d = TStore::Load(b.distance[p]);
+        long double d = 0.0L;
+        if constexpr (L != TGravonLaw::EGravons) d = TStore::Load(b.distance[p]);
         b.powerQ.template Add<TStore>(QExponent<L> * b.logQ.template Result<TStore>(p));
         long double lnd = 0.0L;
         if constexpr (lnD) lnd = b.logD.template Result<TStore>(p);
