@@ -21,7 +21,9 @@ using TLaneWords = std::int64_t __attribute__((vector_size(32)));
 
 inline constexpr int LaneCount = 4;
 
-// A value as the unevaluated sum of two doubles, |Lo| far below an ulp of Hi.
+// A value as the unevaluated sum of two doubles. |Lo| is at most about an ulp
+// of Hi: the kernels' results need not be normalised, for what counts is
+// their sum, rounded once.
 template <class V> struct TDoublePair {
     V Hi;
     V Lo;
