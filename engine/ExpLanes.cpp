@@ -526,22 +526,9 @@ namespace {
         n, [=]<class V>(int i) { StorePair(ExpLanes(LoadPair<V>(hi, lo, i)), outHi, outLo, i); });
 }
 
-// The loop compiled for AVX2 and for the baseline.
-[[gnu::target("avx2"), gnu::flatten]] void ExpBatchAvx2(
-    const double* hi, const double* lo, double* outHi, double* outLo, int n)
-{
-    ExpBatchOf(hi, lo, outHi, outLo, n);
-}
-
-[[gnu::flatten]] void ExpBatchBaseline(
-    const double* hi, const double* lo, double* outHi, double* outLo, int n)
-{
-    ExpBatchOf(hi, lo, outHi, outLo, n);
-}
-
 } // namespace
 
 void ExpBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
 {
-    (LanesHaveAvx2() ? ExpBatchAvx2 : ExpBatchBaseline)(hi, lo, outHi, outLo, n);
+    RunLaneLoop([=] { ExpBatchOf(hi, lo, outHi, outLo, n); });
 }

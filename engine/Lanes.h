@@ -215,3 +215,23 @@ template <class F> [[gnu::always_inline]] inline void ForEachLaneGroup(int n, co
     for (; i < n; ++i)
         f.template operator()<double>(i);
 }
+
+// Runs a batch's loop in the form for this processor, compiled for AVX2 or
+// for the baseline: the loop is inlined into each form, its kernel with it.
+template <class TLoop> [[gnu::target("avx2"), gnu::flatten]] void RunForAvx2(const TLoop& loop)
+{
+    loop();
+}
+
+template <class TLoop> [[gnu::flatten]] void RunForBaseline(const TLoop& loop)
+{
+    loop();
+}
+
+template <class TLoop> void RunLaneLoop(const TLoop& loop)
+{
+    if (LanesHaveAvx2())
+        RunForAvx2(loop);
+    else
+        RunForBaseline(loop);
+}

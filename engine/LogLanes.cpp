@@ -545,22 +545,9 @@ namespace {
     }
 }
 
-// The loop compiled for AVX2 and for the baseline.
-[[gnu::target("avx2"), gnu::flatten]] void LogBatchAvx2(
-    const double* hi, const double* lo, double* outHi, double* outLo, int n)
-{
-    LogBatchOf(hi, lo, outHi, outLo, n);
-}
-
-[[gnu::flatten]] void LogBatchBaseline(
-    const double* hi, const double* lo, double* outHi, double* outLo, int n)
-{
-    LogBatchOf(hi, lo, outHi, outLo, n);
-}
-
 } // namespace
 
 void LogBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
 {
-    (LanesHaveAvx2() ? LogBatchAvx2 : LogBatchBaseline)(hi, lo, outHi, outLo, n);
+    RunLaneLoop([=] { LogBatchOf(hi, lo, outHi, outLo, n); });
 }

@@ -148,24 +148,10 @@ namespace {
     });
 }
 
-// The loop compiled for AVX2 and for the baseline.
-[[gnu::target("avx2"), gnu::flatten]] void SinCosBatchAvx2(const double* hi, const double* lo,
-    double* sinHi, double* sinLo, double* cosHi, double* cosLo, int n)
-{
-    SinCosBatchOf(hi, lo, sinHi, sinLo, cosHi, cosLo, n);
-}
-
-[[gnu::flatten]] void SinCosBatchBaseline(const double* hi, const double* lo, double* sinHi,
-    double* sinLo, double* cosHi, double* cosLo, int n)
-{
-    SinCosBatchOf(hi, lo, sinHi, sinLo, cosHi, cosLo, n);
-}
-
 } // namespace
 
 void SinCosBatch(const double* hi, const double* lo, double* sinHi, double* sinLo, double* cosHi,
     double* cosLo, int n)
 {
-    (LanesHaveAvx2() ? SinCosBatchAvx2 : SinCosBatchBaseline)(
-        hi, lo, sinHi, sinLo, cosHi, cosLo, n);
+    RunLaneLoop([=] { SinCosBatchOf(hi, lo, sinHi, sinLo, cosHi, cosLo, n); });
 }
