@@ -25,11 +25,16 @@ RED = (255, 0, 0)
 LIME = (0, 255, 0)
 
 
+# Loaded once here: the child of a fork must not load a library, which could
+# wait for a lock that another thread of the tests held at the fork.
+_LIBC = ctypes.CDLL(None, use_errno=True)
+
+
 def _end_with_parent():
     """Run in a child before it starts: it gets SIGTERM when the test ends
     without cleaning up (killed by ctest's timeout), so no server is left."""
     PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    _LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def wait_until(condition, what, timeout=TIMEOUT):
@@ -71,36 +76,94 @@ class Screenshot:
             f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + self.pixels)
 
 
+# Several people may run these tests at once on one machine: each run may keep
+# to its own display numbers, "81-89" or "81".
+DISPLAYS_VARIABLE = "KESTROVANE_E2E_DISPLAYS"
+
+# How long a display waits for a number in its range to come free: the other
+# tests of a parallel run give theirs back when each test ends.
+DISPLAY_WAIT = 4 * TIMEOUT
+
+
+def display_numbers(value):
+    """The display numbers a range names, or None for an unset or empty value:
+    then Xvfb takes the lowest free one."""
+    if not value or not value.strip():
+        return None
+    first, dash, last = value.strip().partition("-")
+    try:
+        low = int(first)
+        high = int(last) if dash else low
+    except ValueError:
+        low = high = -1
+    if low < 0 or high < low:
+        raise AssertionError("%s=%r: give a display number or a range such as 81-89"
+                             % (DISPLAYS_VARIABLE, value))
+    return list(range(low, high + 1))
+
+
 class Display:
-    """An Xvfb server on a display number it picks itself, with openbox."""
+    """An Xvfb server with openbox, on the lowest free display number of the
+    range KESTROVANE_E2E_DISPLAYS names, or else the lowest free one."""
 
     def __init__(self, workdir):
         self.workdir = workdir
         self.openbox = None
-        read_end, write_end = os.pipe()
-        with open(os.path.join(workdir, "xvfb.log"), "wb") as log:
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
-                preexec_fn=_end_with_parent)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.close()
-            raise AssertionError("Xvfb did not start; see %s/xvfb.log" % workdir)
-        self.name = ":" + number
+        self.xvfb = None
+        numbers = display_numbers(os.environ.get(DISPLAYS_VARIABLE))
+        deadline = time.monotonic() + DISPLAY_WAIT
+        number = None
+        while number is None:
+            # Another test may take a number between our look and our claim;
+            # the server it started holds the number, ours ends: the next one.
+            for candidate in numbers or [None]:
+                number = self._start_server(candidate)
+                if number is not None:
+                    break
+            else:
+                if time.monotonic() > deadline:
+                    raise AssertionError("no free X display among %s=%s within %g s"
+                                         % (DISPLAYS_VARIABLE,
+                                            os.environ.get(DISPLAYS_VARIABLE), DISPLAY_WAIT))
+                if numbers:
+                    time.sleep(0.5)
+        self.number = number
+        self.name = ":%d" % number
         self.env = {"DISPLAY": self.name, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
         try:
-            with open(os.path.join(workdir, "openbox.log"), "wb") as log:
+            with open(os.path.join(self.workdir, "openbox.log"), "wb") as log:
                 self.openbox = subprocess.Popen(
-                    ["openbox", "--sm-disable"], env=dict(self.env, HOME=workdir),
+                    ["openbox", "--sm-disable"], env=dict(self.env, HOME=self.workdir),
                     stdout=subprocess.DEVNULL, stderr=log, preexec_fn=_end_with_parent)
             wait_until(self.window_manager_running, "openbox to manage the display")
         except BaseException:
             self.close()
             raise
+
+    def _start_server(self, number):
+        """Xvfb on that number (None: the lowest free); the number once the
+        server is ready, or None when another server holds it."""
+        log_path = os.path.join(self.workdir, "xvfb.log")
+        read_end, write_end = os.pipe()
+        with open(log_path, "wb") as log:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", *([] if number is None else [":%d" % number]),
+                 "-displayfd", str(write_end), "-screen", "0",
+                 "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
+                preexec_fn=_end_with_parent)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            ready = pipe.readline().strip()
+        if ready:
+            return int(ready)
+        self.xvfb.wait()
+        with open(log_path, "rb") as log:
+            message = log.read().decode(errors="replace")
+        if "already running" in message or "already active" in message:
+            return None
+        raise AssertionError("Xvfb did not start (exit %d); see %s:\n%s"
+                             % (self.xvfb.returncode, log_path, message.strip()))
 
     def run(self, *args, check=True):
         result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=TIMEOUT)
