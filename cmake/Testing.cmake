@@ -1,5 +1,7 @@
 # One function per kind of test, so each folder's tests register the same way.
-find_package(GTest REQUIRED)
+if(KESTROVANE_TESTS)
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # kestrovane_gtest(NAME SOURCES... LIBS libs...)
