@@ -1,13 +1,16 @@
 #include "AboutBox.h"
 #include "ui_AboutBox.h"
 
-#include "Colours.h"
-#include "FormSupport.h"
+#include "DesignFonts.h"
+#include "ProgramResources.h"
 #include "Version.h"
+#include "WindowPlacing.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+
+#include <utility>
 
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent,
@@ -21,23 +24,19 @@ TAboutBox::TAboutBox(QWidget* parent)
     Form->setupUi(this);
     Form->Version->setText(QStringLiteral("Version " KESTROVANE_VERSION));
 
-    // The design's fonts and colours; each label takes the size of its text.
-    const struct {
-        QLabel* Label;
-        QFont Font;
-        QColor Colour;
-    } labels[] = {
-        { Form->ProductName, PixelFont(QStringLiteral("MS Serif"), 24), Red },
-        { Form->Version, font(), Black },
-        { Form->Purpose, PixelFont(QStringLiteral("MS Sans Serif"), 13, true), Maroon },
-        { Form->Kind, PixelFont(QStringLiteral("Comic Sans MS"), 13), Navy },
-        { Form->Precision, PixelFont(QStringLiteral("MS Sans Serif"), 11, true), Blue },
-        { Form->Display, font(), Black },
+    // The design gives these fonts in pixels, which Designer cannot hold;
+    // the colours are in the form. Each label takes the size of its text.
+    const std::pair<QLabel*, QFont> labels[] = {
+        { Form->ProductName, PixelFont(QStringLiteral("MS Serif"), 24) },
+        { Form->Version, font() },
+        { Form->Purpose, PixelFont(QStringLiteral("MS Sans Serif"), 13, true) },
+        { Form->Kind, PixelFont(QStringLiteral("Comic Sans MS"), 13) },
+        { Form->Precision, PixelFont(QStringLiteral("MS Sans Serif"), 11, true) },
+        { Form->Display, font() },
     };
-    for (const auto& l : labels) {
-        l.Label->setFont(l.Font);
-        SetColour(l.Label, QPalette::WindowText, l.Colour);
-        l.Label->adjustSize();
+    for (const auto& [label, labelFont] : labels) {
+        label->setFont(labelFont);
+        label->adjustSize();
     }
 
     connect(Form->OKButton, &QPushButton::clicked, this, &QDialog::accept);

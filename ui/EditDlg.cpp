@@ -1,13 +1,16 @@
 #include "EditDlg.h"
 #include "ui_EditDlg.h"
 
-#include "Colours.h"
 #include "DesignFonts.h"
 #include "Dialogs.h"
+#include "DocumentCommands.h"
 #include "Errors.h"
-#include "FormSupport.h"
 #include "GravonFile.h"
+#include "GuardedHandler.h"
 #include "LocalPaths.h"
+#include "NumberFields.h"
+#include "StringGrids.h"
+#include "WindowPlacing.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -55,28 +58,20 @@ TEditDlg::~TEditDlg() = default;
 // The designed sizes fit a narrower font than most systems have. Where
 // there is room, a label grows to its caption; the formulas, which have
 // the slot's fields beside them, are condensed to their designed width,
-// or made smaller where the face has no condensed form.
+// or made smaller where the face has no condensed form. The design gives
+// these fonts in pixels, which Designer cannot hold; the colours are in
+// the form.
 void TEditDlg::FitToFonts()
 {
     const QFont large = PixelFont(font(), 13);
-    for (QLabel* heading : { Form->LGlob, Form->GravonHeading, Form->FileNameHeading }) {
-        heading->setFont(large);
-        SetColour(heading, QPalette::WindowText, Navy);
-    }
-    Form->DtLabel->setFont(large);
-    Form->NumberOfUlvo->setFont(PixelFont(font(), 16, true));
-    Form->EditFileName->setFont(PixelFont(font(), 13, true));
-    SetColour(Form->EditFileName, QPalette::Text, Blue);
-    // Blue on aqua; the blanks after some captions pad the background.
     QLabel* const formulas[]
         = { Form->PotentialVe, Form->PotentialVp, Form->PotentialVse, Form->PotentialVsp };
-    for (QLabel* l : { formulas[0], formulas[1], formulas[2], formulas[3], Form->ParameterC,
-             Form->ParameterD }) {
+    for (QLabel* l :
+        { Form->LGlob, Form->GravonHeading, Form->FileNameHeading, Form->DtLabel, formulas[0],
+            formulas[1], formulas[2], formulas[3], Form->ParameterC, Form->ParameterD })
         l->setFont(large);
-        l->setAutoFillBackground(true);
-        SetColour(l, QPalette::WindowText, Blue);
-        SetColour(l, QPalette::Window, Aqua);
-    }
+    Form->NumberOfUlvo->setFont(PixelFont(font(), 16, true));
+    Form->EditFileName->setFont(PixelFont(font(), 13, true));
     for (QLabel* l : formulas) {
         QFont f = l->font();
         const QString text = l->text().trimmed();

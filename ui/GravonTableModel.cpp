@@ -1,6 +1,6 @@
 #include "GravonTableModel.h"
 
-#include "FormSupport.h"
+#include "NumberFields.h"
 #include "NumberFormat.h"
 
 #include <QApplication>

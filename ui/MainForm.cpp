@@ -4,8 +4,12 @@
 #include "DesignFonts.h"
 #include "Dialogs.h"
 #include "Figures.h"
-#include "FormSupport.h"
+#include "GuardedHandler.h"
+#include "NumberFields.h"
+#include "ProgramResources.h"
+#include "StringGrids.h"
 #include "Widgets.h"
+#include "WindowPlacing.h"
 #include "ui_MainForm.h"
 
 #include <QAction>
@@ -76,7 +80,8 @@ void TMainForm::SetDialogs(TEditDlg* editDlg, TAboutBox* aboutBox)
 
 // What the design cannot hold: the hidden menu, the listing's model, the
 // event filters, the sizes of captions in the stand-in fonts, the Go
-// button's glyph and the timers.
+// button's glyph and the timers. (FName's frame is drawn from its window
+// colour, which the design sets silver with its base.)
 void TMainForm::SetUpControls()
 {
     Form->Client->installEventFilter(this);
@@ -94,12 +99,6 @@ void TMainForm::SetUpControls()
     grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
     OnDoubleClick(grid, GuardedHandler(this, &TMainForm::DaonsTableDblClick));
-
-    // The field's frame is drawn from its window colour.
-    for (const auto role : { QPalette::Base, QPalette::Window })
-        SetColour(Form->FName, role, Silver);
-    SetColour(Form->FName, QPalette::Text, Blue);
-    SetColour(Form->Label1, QPalette::WindowText, Navy);
 
     Form->Comment->installEventFilter(this);
     Form->FName->installEventFilter(this);

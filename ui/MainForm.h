@@ -20,10 +20,6 @@ namespace Ui {
 class TMainForm;
 }
 
-// The start file's one fixed place: "Start.048" in the user's configuration
-// folder, which is created when needed.
-QString DefaultStartFilePath();
-
 // The two looks of the Go button: OK (the window's default button, Enter
 // presses it) and Cancel (the window's cancel button, Escape presses it).
 enum class TButtonKind { Ok, Cancel };

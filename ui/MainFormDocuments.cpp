@@ -1,12 +1,13 @@
 #include "MainForm.h"
 
 #include "Dialogs.h"
+#include "DocumentCommands.h"
 #include "EditDlg.h"
 #include "Figures.h"
 #include "FileAccess.h"
-#include "FormSupport.h"
 #include "GravonFile.h"
 #include "LocalPaths.h"
+#include "NumberFields.h"
 #include "PictureFile.h"
 #include "TextFiles.h"
 #include "Widgets.h"
@@ -50,6 +51,12 @@ QString DefaultStartFilePath()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(folder);
     return QDir(folder).filePath(QStringLiteral("Start.048"));
+}
+
+void RememberAsStartSet(TDocumentState& document)
+{
+    document.StartName = document.CurrentFileName;
+    WriteStartFile(LocalPath(document.StartFilePath), LocalPath(document.StartName));
 }
 
 bool TMainForm::ReadStartFile()

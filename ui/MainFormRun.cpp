@@ -2,7 +2,8 @@
 
 #include "Colours.h"
 #include "Dialogs.h"
-#include "FormSupport.h"
+#include "GuardedHandler.h"
+#include "NumberFields.h"
 #include "RunLoop.h"
 #include "Widgets.h"
 #include "ui_MainForm.h"

@@ -1,7 +1,6 @@
 #include "Widgets.h"
 
 #include "Colours.h"
-#include "FormSupport.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -79,7 +78,10 @@ void TShape::paintEvent(QPaintEvent*)
 
 void TCaptionButton::SetCaptionColour(const QColor& colour)
 {
-    SetColour(this, QPalette::ButtonText, colour, { QPalette::Active, QPalette::Inactive });
+    QPalette palette = this->palette();
+    for (const auto group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::ButtonText, colour);
+    setPalette(palette);
 }
 
 void TCaptionButton::paintEvent(QPaintEvent*)

@@ -28,3 +28,16 @@ QFont WindowFont(int points, bool bold)
     if (bold) font.setBold(true);
     return font;
 }
+
+QFont PixelFont(const QFont& base, int pixels, bool bold)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFont PixelFont(const QString& family, int pixels, bool bold)
+{
+    return PixelFont(QFont(family), pixels, bold);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentCommands.h"
 #include "GravonFile.h"
 #include "LocalPaths.h"
 #include "MainForm.h"
