@@ -27,6 +27,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 
+private slots:
+    // The handlers, connected through the guard.
+    void DaonsTableSelectCell(int column, int row);
+    void DaonsTableDblClick();
+    void SubmitClick();
+    void SaveasClick();
+    void OKBtnClick();
+
 private:
     TGravonWorld& World;
     TDocumentState& Document;
@@ -37,13 +45,6 @@ private:
     // Shows the world: the file name, slot 1, the run parameters, the grid.
     void RefreshFromWorld();
     void FillEditGrid();
-
-    // The handlers.
-    void DaonsTableSelectCell(int column, int row);
-    void DaonsTableDblClick();
-    void SubmitClick();
-    void SaveasClick();
-    void OKBtnClick();
 
     // The sizes and fonts that the stand-in fonts need beyond the design.
     void FitToFonts();

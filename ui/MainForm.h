@@ -85,11 +85,18 @@ public:
     void SetGoKind(TButtonKind kind);
     TButtonKind GoKind() const { return GoKindNow; }
 
-    // The handlers.
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // The handlers, named after the control and the event; connected through
+    // the guard, so that a failure ends in the standard error box.
     void FormCreate();
     void FormPaint();
     void FormResize();
-    void FitViewToFrame();
     void FormMouseDown(Qt::MouseButton button, int x, int y);
     void FormMouseUp(Qt::MouseButton button, int x, int y);
     void TimerTimer();
@@ -131,12 +138,6 @@ public:
     void PolHelpClick();
     void About1Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // The window's controls and menu, as MainForm.ui designs them.
     std::unique_ptr<Ui::TMainForm> Form;
@@ -148,6 +149,7 @@ private:
     void ConnectHandlers();
     void ShowRunLamps(bool running);
     void PlaceClient();
+    void FitViewToFrame();
     bool IsMenuShortcut(const QKeyEvent& key) const;
     // The step of the six rotation buttons: the change goes into the
     // increment, which turns the view once and is cleared.

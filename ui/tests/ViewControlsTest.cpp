@@ -379,14 +379,14 @@ private slots:
         VERIFY_NEAR(Camera().DeltaPhi, -0.1L);
         // The release draws the first step, each tick one more.
         QVERIFY(LargestDifference(FigurePlane(World()), TurnedAboutZ(start, -0.1L)) < 1e-12L);
-        Form->TimerTimer();
-        Form->TimerTimer();
+        Window->Tick();
+        Window->Tick();
         QVERIFY(LargestDifference(FigurePlane(World()), TurnedAboutZ(start, -0.3L)) < 1e-12L);
 
         Window->Button("DaoStop")->click();
         QCOMPARE(Camera().DeltaPhi, 0.0L);
         const TSlotPoints stopped = FigurePlane(World());
-        Form->TimerTimer();
+        Window->Tick();
         QVERIFY(FigurePlane(World()) == stopped);
     }
 
@@ -424,7 +424,7 @@ private slots:
         QVERIFY(!Form->SpinEnabled);
         QVERIFY(!Window->Action("ShowSpin")->isChecked());
         const TSlotPoints after = FigurePlane(World());
-        Form->TimerTimer();
+        Window->Tick();
         QVERIFY(FigurePlane(World()) == after);
         VERIFY_NEAR(Camera().DeltaPhi, -0.1L);
         // The next redraw turns once more; a drag without ShowSpin clears it.
@@ -440,8 +440,8 @@ private slots:
         Drag(Qt::LeftButton, QPoint(100, 60), QPoint(110, 60));
         VERIFY_NEAR(Camera().Phi, -0.1L);
         const QImage picture = Form->Canvas.Image.copy();
-        Form->TimerTimer();
-        Form->TimerTimer();
+        Window->Tick();
+        Window->Tick();
         VERIFY_NEAR(Camera().Phi, -0.1L);
         QCOMPARE(Form->Canvas.Image, picture);
     }
@@ -452,8 +452,8 @@ private slots:
             Window->Action("ShowSpin")->trigger();
             QCOMPARE(Window->Action("ShowSpin")->isChecked(), Form->SpinEnabled);
             QCOMPARE(Form->SpinEnabled, i % 2 == 0);
-            Form->ShowSpinClick();
-            Form->ShowSpinClick();
+            Window->Handle("ShowSpinClick");
+            Window->Handle("ShowSpinClick");
             QCOMPARE(Window->Action("ShowSpin")->isChecked(), Form->SpinEnabled);
         }
         UseGravons();
@@ -462,7 +462,7 @@ private slots:
         QVERIFY(Form->ShowNumbers);
         QVERIFY(Window->Action("ShowNumbersOfPoints")->isChecked());
         QVERIFY(Form->Canvas.Image != plain);
-        Form->ShowNumbersOfPointsClick();
+        Window->Handle("ShowNumbersOfPointsClick");
         QVERIFY(!Form->ShowNumbers);
         QVERIFY(!Window->Action("ShowNumbersOfPoints")->isChecked());
         QCOMPARE(Form->Canvas.Image, plain);

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -149,4 +150,12 @@ struct TWindow {
     QAction* Action(const char* name) const { return Find<QAction>(name); }
     QLineEdit* Field(const char* name) const { return Find<QLineEdit>(name); }
     TGravonTableModel& Listing() const { return ::Listing(*Form); }
+
+    // A tick of the window's timer, for a test that stopped it.
+    void Tick() const { QVERIFY(QMetaObject::invokeMethod(Find<QTimer>("Timer"), "timeout")); }
+    // Runs one of the window's handlers by its name, as a connection does.
+    void Handle(const char* handler) const
+    {
+        QVERIFY2(QMetaObject::invokeMethod(Form.get(), handler), handler);
+    }
 };
