@@ -1,10 +1,7 @@
 #include "Laws.h"
 
-#include "ExpLanes.h"
 #include "ExtendedMath.h"
 #include "FloatingPoint.h"
-#include "LogLanes.h"
-#include "SinCosLanes.h"
 
 #include <cfenv>
 #include <cmath>

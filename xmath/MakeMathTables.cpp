@@ -1,17 +1,22 @@
-// make-math-tables: prints the constants of ExpExt, LogExt and SinCosExt
-// (engine/ExtendedMath.h) and their tables (engine/ExtendedMath.cpp), and
-// those of the lane kernels (engine/ExpLanes.h, engine/LogLanes.h,
-// engine/SinCosLanes.h and their .cpp files), worked out with MPFR at 256
-// bits and each rounded once to a double.
+// make-math-tables FOLDER: writes the constants and tables of the maths
+// library's functions, worked out with MPFR at 256 bits and each rounded
+// once to a double, into FOLDER/exp, FOLDER/log and FOLDER/sincos: for each
+// function a header of constants (ExpConstants.h and so on), included by its
+// own header, and a file of tables (ExpTables.inc and so on), included by its
+// source. The test math_tables_are_what_make_math_tables_writes fails unless
+// the committed files are what it writes.
 
 #include <stdint.h>
 
 #include <mpfr.h>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -64,51 +69,98 @@ void Check(bool holds, const char* what)
     }
 }
 
+// One file written: its first line names this program and the target that
+// rewrites it, the next lines what it holds.
+class TGeneratedFile {
+public:
+    TGeneratedFile(const std::filesystem::path& path, const char* about)
+        : name(path.string())
+        , file(std::fopen(name.c_str(), "w"))
+    {
+        if (file == nullptr) Fail();
+        Print("// Written by make-math-tables (xmath/MakeMathTables.cpp); rewrite with target "
+              "update-math-tables.\n");
+        Print("%s", about);
+    }
+    ~TGeneratedFile()
+    {
+        if (std::fclose(file) != 0) Fail();
+    }
+    TGeneratedFile(const TGeneratedFile&) = delete;
+    TGeneratedFile& operator=(const TGeneratedFile&) = delete;
+
+    [[gnu::format(printf, 2, 3)]] void Print(const char* format, ...)
+    {
+        va_list arguments;
+        va_start(arguments, format);
+        const int written = std::vfprintf(file, format, arguments);
+        va_end(arguments);
+        if (written < 0) Fail();
+    }
+
+private:
+    [[noreturn]] void Fail() const
+    {
+        std::perror(("make-math-tables: " + name).c_str());
+        std::exit(1);
+    }
+
+    std::string name;
+    std::FILE* file;
+};
+
 // e^x steps by ln 2 / size: size / ln 2, the step in two parts, the first
 // of stepBits bits so that n times it is exact, and 2^(j/size) in two parts,
 // the first of entryBits bits. The scalar kernel takes 128 steps, the lanes
 // 512: there n stays below 2^19, so the step keeps 34 bits, and the table's
 // first part 27, so that its product with a multiple of 2^-26 is exact.
-void PrintExp(const char* prefix, const char* entryType, int size, mpfr_prec_t stepBits,
-    mpfr_prec_t entryBits)
+void PrintExp(TGeneratedFile& constants, TGeneratedFile& tables, const char* prefix,
+    const char* entryType, int size, mpfr_prec_t stepBits, mpfr_prec_t entryBits)
 {
     mpfr_t ln2, step, value, rest;
     mpfr_inits2(Precision, ln2, step, value, rest, static_cast<mpfr_ptr>(nullptr));
     mpfr_const_log2(ln2, MPFR_RNDN);
     mpfr_div_ui(step, ln2, size, MPFR_RNDN);
     mpfr_ui_div(value, size, ln2, MPFR_RNDN);
-    std::printf("inline constexpr double %sInvStep = %a;\n", prefix, Rounded(value));
+    constants.Print("\n// %d / ln 2, and ln 2 / %d in two parts, the first of %d bits.\n", size,
+        size, static_cast<int>(stepBits));
+    constants.Print("inline constexpr double %sInvStep = %a;\n", prefix, Rounded(value));
     const double stepHi = RoundedTo(step, stepBits);
     mpfr_sub_d(rest, step, stepHi, MPFR_RNDN);
-    std::printf("inline constexpr double %sStepHi = %a;\n", prefix, stepHi);
-    std::printf("inline constexpr double %sStepLo = %a;\n", prefix, Rounded(rest));
+    constants.Print("inline constexpr double %sStepHi = %a;\n", prefix, stepHi);
+    constants.Print("inline constexpr double %sStepLo = %a;\n", prefix, Rounded(rest));
 
-    std::printf("const %s %sPowersOfTwo[%d] = {\n", entryType, prefix, size);
+    tables.Print("\n// Entry j: 2^(j/%d) rounded to %d bits, and the rest.\n", size,
+        static_cast<int>(entryBits));
+    tables.Print("const %s %sPowersOfTwo[%d] = {\n", entryType, prefix, size);
     for (int j = 0; j < size; ++j) {
         mpfr_set_si(value, j, MPFR_RNDN);
         mpfr_div_ui(value, value, size, MPFR_RNDN);
         mpfr_exp2(value, value, MPFR_RNDN);
         const double hi = RoundedTo(value, entryBits);
         mpfr_sub_d(rest, value, hi, MPFR_RNDN);
-        std::printf("    { %a, %a },\n", hi, Rounded(rest));
+        tables.Print("    { %a, %a }, // %d\n", hi, Rounded(rest), j);
     }
-    std::printf("};\n");
+    tables.Print("};\n");
     mpfr_clears(ln2, step, value, rest, static_cast<mpfr_ptr>(nullptr));
 }
 
 // ln m = ln(1 + r) - ln c for m near F = 1 + j/128, where c = C/256 is close
 // to 1/F and has so few bits that r = m * c - 1 is exact. From F = sqrt 2 on,
 // the entry stands for m/2, so that ln x near 1 never cancels.
-void PrintLog()
+void PrintLog(TGeneratedFile& constants, TGeneratedFile& tables)
 {
     mpfr_t value, ln2;
     mpfr_inits2(Precision, value, ln2, static_cast<mpfr_ptr>(nullptr));
     mpfr_const_log2(ln2, MPFR_RNDN);
     double hi, lo;
     SplitAtTwoToMinus50(ln2, hi, lo);
-    std::printf("inline constexpr double LogLn2Hi = %a;\n", hi);
-    std::printf("inline constexpr double LogLn2Lo = %a;\n", lo);
-    std::printf("const TLogEntry LogTable[%d] = {\n", LogTableSteps + 1);
+    constants.Print("\n// ln 2 as a multiple of 2^-50, and the rest.\n");
+    constants.Print("inline constexpr double LogLn2Hi = %a;\n", hi);
+    constants.Print("inline constexpr double LogLn2Lo = %a;\n", lo);
+    tables.Print(
+        "\n// Entry j: m near F = 1 + j/%d, halved from LogFirstHalved on.\n", LogTableSteps);
+    tables.Print("const TLogEntry LogTable[%d] = {\n", LogTableSteps + 1);
     double largestR = 0.0, smallestT = 1.0;
     int firstHalved = -1;
     for (int j = 0; j <= LogTableSteps; ++j) {
@@ -125,10 +177,11 @@ void PrintLog()
         if (j != 0 && j != LogTableSteps)
             smallestT = std::fmin(smallestT, std::fabs(Rounded(value)));
         SplitAtTwoToMinus50(value, hi, lo);
-        std::printf("    { %a, %a, %a, %a },\n", std::ldexp(c, -63), f * c - 1.0, hi, lo);
+        tables.Print("    { %a, %a, %a, %a }, // %d\n", std::ldexp(c, -63), f * c - 1.0, hi, lo, j);
     }
-    std::printf("};\n");
-    std::printf("inline constexpr unsigned LogFirstHalved = %d;\n", firstHalved);
+    tables.Print("};\n");
+    constants.Print("\n// The first entry of LogTable past sqrt 2.\n");
+    constants.Print("inline constexpr unsigned LogFirstHalved = %d;\n", firstHalved);
     // r exact needs |r| < 2^-7; Fast2Sum of ln c and r needs |ln c| > |r|.
     Check(largestR < 0x1p-7, "|r| < 2^-7");
     Check(smallestT > largestR, "|ln c| > |r|");
@@ -138,11 +191,13 @@ void PrintLog()
 
 // sin and cos of 2 pi j / 128, exactly 0 where they vanish, each rounded to
 // `bits` bits and the rest rounded to a double.
-void PrintSinCosTable(const char* declaration, mpfr_prec_t bits)
+void PrintSinCosTable(TGeneratedFile& tables, const char* declaration, mpfr_prec_t bits)
 {
     mpfr_t value, rest;
     mpfr_inits2(Precision, value, rest, static_cast<mpfr_ptr>(nullptr));
-    std::printf("%s[%d] = {\n", declaration, TrigTableSize);
+    tables.Print("\n// Entry j: sin(j pi/64) rounded to %d bits, and the rest; the same for cos.\n",
+        static_cast<int>(bits));
+    tables.Print("%s[%d] = {\n", declaration, TrigTableSize);
     for (int j = 0; j < TrigTableSize; ++j) {
         double parts[4];
         for (int k = 0; k < 2; ++k) {
@@ -155,13 +210,12 @@ void PrintSinCosTable(const char* declaration, mpfr_prec_t bits)
             mpfr_sub_d(rest, value, parts[2 * k], MPFR_RNDN);
             parts[2 * k + 1] = Rounded(rest);
         }
-        std::printf("    { %a, %a, %a, %a },\n", parts[0], parts[1], parts[2], parts[3]);
+        tables.Print("    { %a, %a, %a, %a }, // %d\n", parts[0], parts[1], parts[2], parts[3], j);
     }
-    std::printf("};\n");
+    tables.Print("};\n");
     mpfr_clears(value, rest, static_cast<mpfr_ptr>(nullptr));
 }
 
-// pi/64 for the far reduction, and its table.
 // The lanes' logarithm: ln m = ln(1 + r) - ln c for m near F, where m is the
 // significand rounded at its 9th fraction bit to F, halved from sqrt 2 on.
 // Entry (j + 299) mod 512 serves F = 1 + j/512: the index is read from the
@@ -173,7 +227,7 @@ void PrintSinCosTable(const char* declaration, mpfr_prec_t bits)
 // choice would make r three times ln x, and its errors with it.
 constexpr double LogLanesLargestR = 0x1.8p-10;
 
-void PrintLogLanes()
+void PrintLogLanes(TGeneratedFile& constants, TGeneratedFile& tables)
 {
     constexpr int steps = 512;
     constexpr int firstHalved = 213;
@@ -185,9 +239,12 @@ void PrintLogLanes()
     mpfr_const_log2(ln2, MPFR_RNDN);
     double hi, lo;
     SplitAt(ln2, -43, hi, lo);
-    std::printf("inline constexpr double LogLanesLn2Hi = %a;\n", hi);
-    std::printf("inline constexpr double LogLanesLn2Lo = %a;\n", lo);
-    std::printf("const TLogLanesEntry LogLanesTable[%d] = {\n", steps);
+    constants.Print("\n// ln 2 as a multiple of 2^-43, and the rest.\n");
+    constants.Print("inline constexpr double LogLanesLn2Hi = %a;\n", hi);
+    constants.Print("inline constexpr double LogLanesLn2Lo = %a;\n", lo);
+    tables.Print("\n// Entry i: m near F = 1 + j/%d, j = (i + %d) mod %d, halved for i < %d.\n",
+        steps, firstHalved, steps, steps - firstHalved);
+    tables.Print("const TLogLanesEntry LogLanesTable[%d] = {\n", steps);
     double largestR = 0.0;
     bool lnAboveR = true;
     for (int i = 0; i < steps; ++i) {
@@ -226,9 +283,9 @@ void PrintLogLanes()
         if (mpfr_zero_p(value)) mpfr_set_zero(value, 1);
         if (c != 1.0) lnAboveR = lnAboveR && std::fabs(Rounded(value)) > cR;
         SplitAt(value, -43, hi, lo);
-        std::printf("    { %a, %a, %a, %a },\n", c, f * c - 1.0, hi, lo);
+        tables.Print("    { %a, %a, %a, %a }, // %d\n", c, f * c - 1.0, hi, lo, i);
     }
-    std::printf("};\n");
+    tables.Print("};\n");
     // The kernel's polynomial holds for |r| <= 1.5 * 2^-10, well below the
     // 2^-9 that the exactness of r needs; adding r to -ln c needs
     // |ln c| > |r| where c is not 1.
@@ -240,7 +297,7 @@ void PrintLogLanes()
 
 // pi/64 in four parts: three of 43 bits, so that n times each is exact for
 // |n| < 2^21, and the rest.
-void PrintTrig()
+void PrintTrig(TGeneratedFile& constants, TGeneratedFile& tables)
 {
     mpfr_t step, rest;
     mpfr_inits2(Precision, step, rest, static_cast<mpfr_ptr>(nullptr));
@@ -248,15 +305,16 @@ void PrintTrig()
     mpfr_div_ui(step, step, TrigTableSize / 2, MPFR_RNDN);
     // The step for the far reduction: a 32-bit part, the next 32 bits, the rest.
     mpfr_set(rest, step, MPFR_RNDN);
+    constants.Print("\n// pi/64 for the far reduction: two parts of 32 bits and the rest.\n");
     const char* farNames[] = { "TrigFarStep1", "TrigFarStep2" };
     for (const char* name : farNames) {
         const double part = RoundedTo(rest, 32);
-        std::printf("inline constexpr double %s = %a;\n", name, part);
+        constants.Print("inline constexpr double %s = %a;\n", name, part);
         mpfr_sub_d(rest, rest, part, MPFR_RNDN);
     }
-    std::printf("inline constexpr double TrigFarStep3 = %a;\n", Rounded(rest));
+    constants.Print("inline constexpr double TrigFarStep3 = %a;\n", Rounded(rest));
 
-    PrintSinCosTable("const TTrigEntry TrigTable", 32);
+    PrintSinCosTable(tables, "const TTrigEntry TrigTable", 32);
 
     // 64/pi * 2^315, cut to an integer, in five words from the highest: 64/pi
     // lies in [16, 32), so the integer fills 320 bits.
@@ -267,15 +325,16 @@ void PrintTrig()
     mpfr_ui_div(bits, TrigTableSize / 2, bits, MPFR_RNDN);
     mpfr_mul_2si(bits, bits, 315, MPFR_RNDN);
     mpfr_floor(bits, bits);
-    std::printf("const std::uint64_t TrigInvStepBits[5] = {\n");
+    tables.Print("\n// 64/pi * 2^315, cut to an integer: word w, from the highest.\n");
+    tables.Print("const std::uint64_t TrigInvStepBits[5] = {\n");
     for (int w = 0; w < 5; ++w) {
         mpfr_div_2si(word, bits, 64 * (4 - w) + 64, MPFR_RNDN);
         mpfr_frac(word, word, MPFR_RNDN);
         mpfr_mul_2si(word, word, 64, MPFR_RNDN);
         const auto w64 = static_cast<unsigned long long>(mpfr_get_uj(word, MPFR_RNDZ));
-        std::printf("    0x%016llxu,\n", w64);
+        tables.Print("    0x%016llxu, // %d\n", w64, w);
     }
-    std::printf("};\n");
+    tables.Print("};\n");
     mpfr_clear(word);
     mpfr_clear(bits);
     mpfr_clears(step, rest, static_cast<mpfr_ptr>(nullptr));
@@ -286,22 +345,23 @@ void PrintTrig()
 // 31 bits, so that the second part is far smaller than 2^-36. The table's first
 // parts have 21 bits, so that their products with the short parts of r are
 // exact.
-void PrintSinCosLanes()
+void PrintSinCosLanes(TGeneratedFile& constants, TGeneratedFile& tables)
 {
     mpfr_t step, value, rest;
     mpfr_inits2(Precision, step, value, rest, static_cast<mpfr_ptr>(nullptr));
     mpfr_const_pi(step, MPFR_RNDN);
     mpfr_div_ui(step, step, TrigTableSize / 2, MPFR_RNDN);
     mpfr_ui_div(value, 1, step, MPFR_RNDN);
-    std::printf("inline constexpr double SinCosLanesInvStep = %a;\n", Rounded(value));
+    constants.Print("\n// 64/pi, and pi/64 in three parts of 31 bits and the rest.\n");
+    constants.Print("inline constexpr double SinCosLanesInvStep = %a;\n", Rounded(value));
     mpfr_set(rest, step, MPFR_RNDN);
     double parts[3];
     for (int k = 1; k <= 3; ++k) {
         parts[k - 1] = RoundedTo(rest, 31);
-        std::printf("inline constexpr double SinCosLanesStep%d = %a;\n", k, parts[k - 1]);
+        constants.Print("inline constexpr double SinCosLanesStep%d = %a;\n", k, parts[k - 1]);
         mpfr_sub_d(rest, rest, parts[k - 1], MPFR_RNDN);
     }
-    std::printf("inline constexpr double SinCosLanesStep4 = %a;\n", Rounded(rest));
+    constants.Print("inline constexpr double SinCosLanesStep4 = %a;\n", Rounded(rest));
     // x.Lo - n Step2 is exact for |n| < 2^21 and |x| < 2^16: both are
     // multiples of 2^-69, together below 2^-17.
     const double step2 = parts[1];
@@ -309,19 +369,65 @@ void PrintSinCosLanes()
         "Step2 a multiple of 2^-69");
     Check(std::ldexp(std::fabs(step2), 21) + 0x1p-37 < 0x1p-17, "|n Step2| + |x.Lo| < 2^-17");
 
-    PrintSinCosTable("const TSinCosLanesEntry SinCosLanesTable", 21);
+    PrintSinCosTable(tables, "const TSinCosLanesEntry SinCosLanesTable", 21);
     mpfr_clears(step, value, rest, static_cast<mpfr_ptr>(nullptr));
 }
 
+// The two files of one function, in FOLDER/function/: FunctionConstants.h,
+// which its header includes, and FunctionTables.inc, which its source does.
+struct TFunctionFiles {
+    // folder/function/NameConstants.h and folder/function/NameTables.inc.
+    TFunctionFiles(const std::filesystem::path& folder, const char* function, const char* name,
+        const char* what)
+        : constants(Folder(folder, function) / (std::string(name) + "Constants.h"),
+            (std::string("// The constants of ") + what + ".\n#pragma once\n").c_str())
+        , tables(Folder(folder, function) / (std::string(name) + "Tables.inc"),
+              (std::string("// The tables of ") + what + ", included by its source.\n").c_str())
+    {
+    }
+
+    static std::filesystem::path Folder(const std::filesystem::path& folder, const char* function)
+    {
+        const std::filesystem::path path = folder / function;
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (error) {
+            std::fprintf(
+                stderr, "make-math-tables: %s: %s\n", path.c_str(), error.message().c_str());
+            std::exit(1);
+        }
+        return path;
+    }
+
+    TGeneratedFile constants;
+    TGeneratedFile tables;
+};
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    PrintExp("Exp", "TExpSplit", ExpTableSize, 42, 53);
-    PrintLog();
-    PrintLogLanes();
-    PrintTrig();
-    PrintExp("ExpLanes", "TExpLanesEntry", ExpLanesTableSize, 34, 27);
-    PrintSinCosLanes();
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-math-tables FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    {
+        TFunctionFiles exp(folder, "exp", "Exp", "e^x, ExpExt and ExpLanes (Exp.h)");
+        PrintExp(exp.constants, exp.tables, "Exp", "TExpSplit", ExpTableSize, 42, 53);
+        PrintExp(
+            exp.constants, exp.tables, "ExpLanes", "TExpLanesEntry", ExpLanesTableSize, 34, 27);
+    }
+    {
+        TFunctionFiles log(folder, "log", "Log", "ln x, LogExt and LogLanes (Log.h)");
+        PrintLog(log.constants, log.tables);
+        PrintLogLanes(log.constants, log.tables);
+    }
+    {
+        TFunctionFiles sinCos(
+            folder, "sincos", "SinCos", "sin x and cos x, SinCosExt and SinCosLanes (SinCos.h)");
+        PrintTrig(sinCos.constants, sinCos.tables);
+        PrintSinCosLanes(sinCos.constants, sinCos.tables);
+    }
     return 0;
 }

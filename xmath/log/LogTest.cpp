@@ -1,22 +1,168 @@
-#include "LogLanes.h"
+#include "Log.h"
 #include "CaseNames.h"
-#include "LaneCases.h"
+#include "LogHardCases.h"
+#include "MathTesting.h"
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
-#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
 using CasePrinting::PrintTo;
+using namespace MathTesting;
 
-constexpr long double Infinity = std::numeric_limits<long double>::infinity();
+// ln x: the squared distances and distances of real sets, and the extremes.
+
+constexpr double LogBound = 0.55;
+
+std::vector<long double> SquaredDistances()
+{
+    TArguments a(11);
+    a.AddDecades(-20.0L, 20.0L, 100000);
+    return a.values;
+}
+
+std::vector<long double> WholeNormalRange()
+{
+    TArguments a(12);
+    for (int i = 0; i < 60000; ++i)
+        a.values.push_back(
+            std::ldexp(a.Uniform(1.0L, 2.0L), static_cast<int>(a.Integer(-16382, 16383))));
+    return a.values;
+}
+
+// Where ln x is small and any cancellation would show.
+std::vector<long double> NearOne()
+{
+    TArguments a(13);
+    for (int i = 0; i < 30000; ++i) {
+        const long double t
+            = std::ldexp(a.Uniform(1.0L, 2.0L), -static_cast<int>(a.Integer(1, 64)));
+        a.values.push_back(1.0L + (i % 2 == 0 ? t : -t / 2));
+    }
+    a.AddAround(1.0L, 2000);
+    return a.values;
+}
+
+// The table's entries meet at 1 + (2j + 1)/256, and halve m from sqrt 2 on.
+std::vector<long double> WhereTheEntriesMeet()
+{
+    TArguments a(14);
+    for (int j = 0; j <= 256; ++j) {
+        const long double m = 1.0L + j / 256.0L;
+        for (int e : { -3, 0, 1, 5, 100 })
+            a.AddAround(std::ldexp(m, e), 3);
+    }
+    a.AddAround(std::sqrt(2.0L), 20);
+    a.AddAround(std::sqrt(0.5L), 20);
+    return a.values;
+}
+
+// The lanes' entries meet at 1 + (2j + 1)/1024, and halve m from there on
+// after sqrt 2; on either side of 1, where ln x is the small r alone.
+std::vector<long double> WhereTheLaneEntriesMeet()
+{
+    TArguments a(17);
+    for (int j = 0; j < 512; ++j) {
+        const long double m = 1.0L + (2 * j + 1) / 1024.0L;
+        for (int e : { -1, 0, 1, -40, 40, -900, 900 })
+            a.AddAround(std::ldexp(m, e), 3);
+    }
+    for (int k = 1; k <= 64; ++k) {
+        a.AddAround(1.0L + std::ldexp(1.0L, -k), 3);
+        a.AddAround(1.0L - std::ldexp(1.0L, -k), 3);
+    }
+    return a.values;
+}
+
+// On either side of where LogExt leaves the lanes for its other kernel.
+std::vector<long double> TheEndsOfTheLanes()
+{
+    TArguments a(18);
+    for (long double end : { LogLanesLow, LogLanesHigh }) {
+        a.AddAround(end, 50);
+        a.AddUniform(end / 2, end, 5000);
+        a.AddUniform(end, end * 2, 5000);
+    }
+    return a.values;
+}
+
+std::vector<long double> Denormals()
+{
+    TArguments a(15);
+    for (int i = 0; i < 30000; ++i)
+        a.values.push_back(
+            std::ldexp(a.Uniform(1.0L, 2.0L), static_cast<int>(a.Integer(-16445, -16383))));
+    a.AddAround(std::numeric_limits<long double>::denorm_min(), 0);
+    a.AddAround(std::nextafter(std::numeric_limits<long double>::min(), 0.0L), 0);
+    return a.values;
+}
+
+std::vector<long double> LargestFinite()
+{
+    TArguments a(16);
+    long double x = Largest;
+    for (int i = 0; i < 1000; ++i, x = std::nextafter(x, 0.0L))
+        a.values.push_back(x);
+    a.AddUniform(Largest / 2, Largest, 10000);
+    return a.values;
+}
+
+class LogExtBand : public testing::TestWithParam<TBand> { };
+
+TEST_P(LogExtBand, StaysWithinItsBoundOfTheExactValueAndRaisesNoFault)
+{
+    ExpectWithinTheBand(GetParam(), LogExt, mpfr_log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, LogExtBand,
+    testing::Values(TBand { "SquaredDistances", SquaredDistances, LogBound },
+        TBand { "WholeNormalRange", WholeNormalRange, LogBound },
+        TBand { "NearOne", NearOne, LogBound },
+        TBand { "WhereTheEntriesMeet", WhereTheEntriesMeet, LogBound },
+        TBand { "WhereTheLaneEntriesMeet", WhereTheLaneEntriesMeet, LogBound },
+        TBand { "TheEndsOfTheLanes", TheEndsOfTheLanes, LogBound },
+        TBand { "Denormals", Denormals, LogBound },
+        TBand { "LargestFinite", LargestFinite, LogBound }),
+    CaseName);
+
+class LogHardestCase : public testing::TestWithParam<THardCase> { };
+
+TEST_P(LogHardestCase, StaysWithinItsBound)
+{
+    ExpectWithinTheBoundAt(GetParam().x, LogExt, mpfr_log, LogBound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, LogHardestCase, testing::ValuesIn(LogHardCases), CaseName);
+
+class LogExtLikeGlibc : public testing::TestWithParam<TGlibcCase> { };
+
+TEST_P(LogExtLikeGlibc, GivesGlibcsResultAndFaults)
+{
+    const long double x = GetParam().x;
+    const auto ours = WithFlags(LogExt, x);
+    ExpectSameAsGlibc(ours, WithFlags([](long double v) { return std::log(v); }, x));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, LogExtLikeGlibc,
+    testing::Values(TGlibcCase { "OneIsExactlyZero", 1.0L },
+        TGlibcCase { "ZeroDividesByZero", 0.0L }, TGlibcCase { "MinusZeroDividesByZero", -0.0L },
+        TGlibcCase { "MinusOneIsInvalid", -1.0L },
+        TGlibcCase {
+            "MinusSmallestDenormalIsInvalid", -std::numeric_limits<long double>::denorm_min() },
+        TGlibcCase { "MostNegativeIsInvalid", -Largest },
+        TGlibcCase { "MinusInfinityIsInvalid", -Infinity },
+        TGlibcCase { "InfinityIsInfinity", Infinity }, TGlibcCase { "QuietNaN", QuietNaN },
+        TGlibcCase { "MinusQuietNaN", -QuietNaN }),
+    CaseName);
 
 // Arguments of the lanes as the pass hands them over: pairs of doubles.
 struct TPairs {

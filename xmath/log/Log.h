@@ -1,9 +1,14 @@
 #pragma once
 
 #include "Lanes.h"
+#include "LogConstants.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+// ln x: LogExt for one extended real, and below it LogLanes, its kernel in
+// pairs of doubles for one argument or four lanes, with LogBatch.
 
 // ln x for x = Hi + Lo in pairs of doubles, four lanes side by side, to
 // about 2^-70 relative: enough that LogExt, which rounds the pair once to an
@@ -39,10 +44,8 @@ struct TLogLanesEntry {
 // Entry (j + 299) mod 512 for m near F = 1 + j/512, halved from j = 213 on.
 extern const TLogLanesEntry LogLanesTable[512];
 
-// From make-math-tables (engine/tests/MakeMathTables.cpp): ln 2 as a
-// multiple of 2^-43, so that e times it is exact for |e| < 2^10, and the rest.
-inline constexpr double LogLanesLn2Hi = 0x1.62e42fefa38p-1;
-inline constexpr double LogLanesLn2Lo = 0x1.ef35793c7673p-45;
+// LogLanesLn2Hi and LogLanesLn2Lo (LogConstants.h): ln 2 as a multiple of
+// 2^-43, so that e times it is exact for |e| < 2^10, and the rest.
 
 // Added to the word of Hi: half a step rounds the significand to its entry,
 // and 299 steps more carry into the exponent from j = 213 (F > sqrt 2) on,
@@ -128,3 +131,90 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDouble
 // each lane gives exactly what LogLanes<double> gives. For arguments with
 // LogInLanes only.
 void LogBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n);
+
+// ln x in extended precision, within 0.55 ulp of the exact value, without
+// the slow x87 logarithm instruction: in pairs of doubles where the lanes
+// take x, as the shared pass does, else in extended reals (below). Zero,
+// negative numbers, infinities and NaN go to logl, so that they give its
+// results and raise its faults: division by zero for ln 0, invalid
+// operation for ln of a negative number.
+inline long double LogExt(long double x);
+
+// ln x = e ln 2 + ln m, m = x / 2^e in [1, 2), and ln m = ln(1 + r) - ln c,
+// r = m c - 1, where the table's c is close to 1 / m and has only 9 bits:
+// then r is exact, and the only rounding that matters is the last one.
+
+struct TLogEntry {
+    // c * 2^-63: scales the significand's distance from F, the entry's
+    // centre, in units of 2^-63.
+    double Scale;
+    // F c - 1, exact.
+    double Offset;
+    // -ln c, less ln 2 from F = sqrt 2 on: a multiple of 2^-50, so that its
+    // sum with e ln 2 is exact, and the rest.
+    double LnHi;
+    double LnLo;
+};
+
+// Entry j for m near F = 1 + j/128.
+extern const TLogEntry LogTable[129];
+
+// From entry LogFirstHalved (LogConstants.h) on, m stands for m/2 and e for
+// e + 1, so that ln x near 1 is the small r alone and never a difference of
+// nearly equal terms. LogLn2Hi and LogLn2Lo there: ln 2 as a multiple of
+// 2^-50, so that e times it is exact, and the rest.
+
+// (-1)^(k+1)/k for ln(1 + r) - r up to r^10: on |r| < 2^-7.4 the first term
+// left out, r^11/11, is below 2^-84. 1/3 carries more bits than a double, for
+// r^3/3 is large enough that a double's rounding of 1/3 would show.
+inline constexpr long double LogC3 = 1.0L / 3.0L;
+inline constexpr double LogC4 = -1.0 / 4.0;
+inline constexpr double LogC5 = 1.0 / 5.0;
+inline constexpr double LogC6 = -1.0 / 6.0;
+inline constexpr double LogC7 = 1.0 / 7.0;
+inline constexpr double LogC8 = -1.0 / 8.0;
+inline constexpr double LogC9 = 1.0 / 9.0;
+inline constexpr double LogC10 = -1.0 / 10.0;
+
+inline constexpr std::uint64_t LogIntegerBit = 0x8000000000000000u;
+
+// Denormals, scaled into the kernel; every other argument outside it to logl.
+[[gnu::cold]] long double LogFar(long double x);
+
+// ln(significand * 2^(exponent - 63)) for a significand with its top bit set.
+inline long double LogKernel(std::uint64_t significand, std::int64_t exponent)
+{
+    const std::uint64_t fraction = significand - LogIntegerBit;
+    const auto j = static_cast<unsigned>((fraction + (std::uint64_t { 1 } << 55)) >> 56);
+    const TLogEntry& t = LogTable[j];
+    // m - F in units of 2^-63, at most 2^55 either way; taken modulo 2^64,
+    // so that F = 2 needs no case of its own.
+    const auto u = static_cast<std::int64_t>(fraction - (static_cast<std::uint64_t>(j) << 56));
+    const auto e = static_cast<long double>(exponent + (j >= LogFirstHalved ? 1 : 0));
+    const long double r = static_cast<long double>(u) * t.Scale + t.Offset;
+    const long double hi = e * LogLn2Hi + t.LnHi;
+    // hi + r and its rounding error: |hi| > |r| unless hi is 0.
+    const long double s = hi + r;
+    const long double sError = (hi - s) + r;
+    const long double r2 = r * r;
+    const long double r4 = r2 * r2;
+    const long double q = (-0.5L + r * LogC3) + r2 * (LogC4 + r * LogC5)
+        + r4 * ((LogC6 + r * LogC7) + r2 * (LogC8 + r * LogC9) + r4 * LogC10);
+    return s + (sError + ((e * LogLn2Lo + t.LnLo) + r2 * q));
+}
+
+inline long double LogExt(long double x)
+{
+    if (LogInLanes(x)) return FromDoublePair(LogLanes(ToDoublePair(x)));
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + sizeof significand,
+        sizeof signAndExponent);
+    // Positive normal numbers only; a set sign, a zero exponent (zero and
+    // the denormals) and the largest (infinities and NaN) go elsewhere, and
+    // so does a significand without its integer bit.
+    if (signAndExponent - 1u >= 0x7ffeu || (significand & LogIntegerBit) == 0) [[unlikely]]
+        return LogFar(x);
+    return LogKernel(significand, static_cast<std::int64_t>(signAndExponent) - 16383);
+}

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "Lanes.h"
+#include "SinCosConstants.h"
 
 #include <cmath>
 #include <cstdint>
+
+// sin x and cos x: SinCosExt for one extended real, and below it
+// SinCosLanes, its kernel in pairs of doubles for one argument or four lanes,
+// with SinCosBatch; SinExt and CosExt as the program uses them.
 
 // Sine and cosine of x = Hi + Lo together, each as a pair of doubles within
 // about 2^-69 of the exact value relative to it, near the zeros too, so that
@@ -25,13 +30,8 @@ inline bool SinCosInLanes(long double x)
     return std::isless(size, SinCosLanesHigh) && std::isgreaterequal(size, SinCosLanesLow);
 }
 
-// From make-math-tables (engine/tests/MakeMathTables.cpp): 64/pi, and pi/64
-// in three parts of 31 bits and the rest.
-inline constexpr double SinCosLanesInvStep = 0x1.45f306dc9c883p+4;
-inline constexpr double SinCosLanesStep1 = 0x1.921fb544p-5;
-inline constexpr double SinCosLanesStep2 = 0x1.0b4611a8p-39;
-inline constexpr double SinCosLanesStep3 = -0x1.d9cceba4p-71;
-inline constexpr double SinCosLanesStep4 = 0x1.b839a252049c1p-109;
+// SinCosLanesInvStep and SinCosLanesStep1 to 4 (SinCosConstants.h): 64/pi,
+// and pi/64 in three parts of 31 bits and the rest.
 
 inline constexpr int SinCosLanesTableSize = 128;
 
@@ -154,3 +154,120 @@ template <class V> [[gnu::always_inline]] inline TSinCosPairs<V> SinCosLanes(TDo
 // SinCosInLanes: lane for lane what SinCosLanes<double> gives.
 void SinCosBatch(const double* hi, const double* lo, double* sinHi, double* sinLo, double* cosHi,
     double* cosLo, int n);
+
+struct TSinCos {
+    long double Sin;
+    long double Cos;
+};
+
+// Sine and cosine of one argument together, each within 0.6 ulp of the
+// exact value, without the slow x87 instructions. The argument is reduced
+// correctly up to 2^63; from there on, and for infinities and NaN, the
+// results are glibc's sinl and cosl, with their faults.
+inline TSinCos SinCosExt(long double x);
+
+// Arguments from SinCosLanesLow to SinCosLanesHigh in magnitude go to the
+// lanes' kernel (above), the others to the far reduction below. Its
+// kernel takes x = n pi/64 + r, |r| <= pi/128 or a little more: a table gives sin and cos of (n mod
+// 128) pi/64, polynomials sin r and cos r, and the sums of angles join them. r is carried in two
+// parts, and the products of its larger part with the table are made exact, for where the result is
+// near a small r the last bit depends on every bit of r.
+
+inline constexpr long double TrigFarLimit = 0x1p63L;
+// Below this, sin x rounds to x and cos x to 1, and zero keeps its sign.
+inline constexpr long double TrigTinyLimit = SinCosLanesLow;
+
+// TrigFarStep1 to 3 (SinCosConstants.h): pi/64 for the far reduction, two
+// parts of 32 bits and the rest.
+
+// Splits a significand into halves of 32 bits (Veltkamp).
+inline constexpr double TrigSplitter = 0x1p32 + 1.0;
+
+// sin r - r and cos r - 1 with the lanes' coefficients, but for -1/6: a sum
+// of two doubles, for a double's rounding of it would show in r^3/6.
+inline constexpr double TrigS3Hi = -1.0 / 6.0;
+inline constexpr double TrigS3Lo = static_cast<double>(-1.0L / 6.0L - TrigS3Hi);
+
+struct TTrigEntry {
+    // sin(j pi/64) rounded to 32 bits, so that its product with a 32-bit
+    // part of r is exact, and the rest; the same for the cosine.
+    double Sin1;
+    double SinRest;
+    double Cos1;
+    double CosRest;
+};
+
+extern const TTrigEntry TrigTable[128];
+
+// 64/pi * 2^315, cut to an integer, in five words from the highest.
+extern const std::uint64_t TrigInvStepBits[5];
+
+// The far reduction, and glibc beyond it.
+[[gnu::cold]] TSinCos SinCosFar(long double x);
+
+// sin and cos of j pi/64 + rHi + rLo, with |rLo| far below an ulp of rHi.
+// Written in the order that keeps fewest values alive: the x87 unit has 8
+// registers, and every value spilled to memory costs more than reloading a
+// table entry.
+inline TSinCos SinCosKernel(std::uint64_t j, long double rHi, long double rLo)
+{
+    const TTrigEntry& t = TrigTable[j & 127];
+    const long double split = rHi * TrigSplitter;
+    const long double rA = split - (split - rHi);
+    const long double r2 = rHi * rHi;
+    // cos r - 1, and sin r - rA.
+    const long double cosPart
+        = r2 * (-0.5L + r2 * (SinCosLanesC4 + r2 * (SinCosLanesC6 + r2 * SinCosLanesC8)))
+        - rHi * rLo;
+    const long double tail = ((rHi - rA) + rLo)
+        + (rHi * r2)
+            * (TrigS3Hi
+                + (TrigS3Lo + r2 * (SinCosLanesS5 + r2 * (SinCosLanesS7 + r2 * SinCosLanesS9))));
+    // sin x = S cos r + C sin r: S + C rA exactly, as a sum and its error.
+    // The rests are 2^-32 of the values: too large to leave out of the
+    // products with the small terms.
+    const long double sinA = static_cast<long double>(t.Sin1) + t.SinRest;
+    const long double cosA = static_cast<long double>(t.Cos1) + t.CosRest;
+    const long double sinHead = t.Cos1 * rA;
+    const long double sinHi = t.Sin1 + sinHead;
+    const long double sinLo = ((t.Sin1 - sinHi) + sinHead)
+        + ((t.SinRest + sinA * cosPart) + (cosA * tail + t.CosRest * rA));
+    const long double sinX = sinHi + sinLo;
+    // cos x = C cos r - S sin r.
+    const long double cosHead = t.Sin1 * rA;
+    const long double cosHi = t.Cos1 - cosHead;
+    const long double cosLo = ((t.Cos1 - cosHi) - cosHead)
+        + ((t.CosRest + cosA * cosPart) - (sinA * tail + t.SinRest * rA));
+    return { sinX, cosHi + cosLo };
+}
+
+inline TSinCos SinCosExt(long double x)
+{
+    if (SinCosInLanes(x)) [[likely]] {
+        const TSinCosPairs<double> y = SinCosLanes(ToDoublePair(x));
+        return { FromDoublePair(y.Sin), FromDoublePair(y.Cos) };
+    }
+    // Quiet for NaN, which goes to sinl and cosl with the infinities.
+    return SinCosFar(x);
+}
+
+// Arguments of this magnitude or more have a sine and a cosine of 0.
+inline constexpr long double TrigZeroLimit = 0x1p63L;
+
+// Sine and cosine in extended precision as the program uses them: arguments
+// of magnitude 2^63 or more count as 0.
+inline TSinCos SinCosOrZero(long double x)
+{
+    if (std::fabs(x) >= TrigZeroLimit) return { 0.0L, 0.0L };
+    return SinCosExt(x);
+}
+
+inline long double SinExt(long double x)
+{
+    return SinCosOrZero(x).Sin;
+}
+
+inline long double CosExt(long double x)
+{
+    return SinCosOrZero(x).Cos;
+}
