@@ -1,0 +1,221 @@
+#pragma once
+
+// How the pass keeps its values between stages and evaluates its
+// transcendental functions: the stores (an extended real as it is, or as a
+// pair of doubles), and the batches, which gather the arguments of one
+// function over a pass and evaluate those in the lanes' range together.
+// Included by Laws.cpp alone, and in an unnamed namespace as if written
+// there, so that every function here stays local to the pass.
+
+#include "ExtendedMath.h"
+
+#include <cstdint>
+#include <type_traits>
+
+namespace {
+
+// How the pass keeps an extended real between its stages. As it is: exact
+// for every value, but the x87 unit loads and stores 80 bits slowly.
+struct TExtendedStore {
+    using TValue = long double;
+    static void Store(TValue& to, long double x) { to = x; }
+    static long double Load(TValue v) { return v; }
+};
+
+// As a pair of doubles: exact, unless a part leaves the doubles' range, which
+// raises overflow or underflow. The pass looks at those flags at its end and
+// starts again with TExtendedStore if either is raised.
+struct TPairStore {
+    using TValue = TDoublePair<double>;
+    // Written part by part, straight from the x87 unit to memory.
+    static void Store(TValue& to, long double x) { StoreDoublePair(to.Hi, to.Lo, x); }
+    static long double Load(TValue v) { return FromDoublePair(v); }
+};
+
+// Each FastInLanes keeps a margin inside the lanes' range: the high part is
+// the argument rounded to a double, and may round onto a bound.
+static_assert(ExpLanesTiny <= 0x1p-500L && -ExpLanesLow >= 512.0L && ExpLanesHigh >= 512.0L);
+static_assert(LogLanesLow <= 0x1p-901L && LogLanesHigh >= 0x1p901L);
+static_assert(SinCosLanesLow <= 0x1p-31L && SinCosLanesHigh >= 0x1p15L);
+
+// from <= x < to for positive bounds, tested on the bits: NaN, infinities
+// and negative numbers fall outside.
+inline bool Within(double x, double from, double to)
+{
+    return static_cast<std::uint64_t>(Words(x) - Words(from))
+        < static_cast<std::uint64_t>(Words(to) - Words(from));
+}
+
+inline double Magnitude(double x)
+{
+    return FromWords(Words(x) & INT64_MAX);
+}
+
+// The transcendental functions as the batches see them. InLanes is the
+// kernel's own range test, on the extended real; FastInLanes tests a part of
+// that range on the pair's high part, with integer work only, for a pair
+// made without the test (TPairStore).
+struct TExpFunction {
+    static bool InLanes(long double x) { return ExpInLanes(x); }
+    static bool FastInLanes(double hi)
+    {
+        const double m = Magnitude(hi);
+        return Within(m, 0x1p-499, 512.0) || Words(m) == 0;
+    }
+    static long double Scalar(long double x) { return ExpExt(x); }
+    static constexpr double Placeholder = 0.0;
+    static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
+    {
+        ExpBatch(hi, lo, outHi, outLo, n);
+    }
+};
+
+struct TLogFunction {
+    static bool InLanes(long double x) { return LogInLanes(x); }
+    static bool FastInLanes(double hi) { return Within(hi, 0x1p-900, 0x1p900); }
+    static long double Scalar(long double x) { return LogExt(x); }
+    static constexpr double Placeholder = 1.0;
+    static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
+    {
+        LogBatch(hi, lo, outHi, outLo, n);
+    }
+};
+
+struct TSinCosFunction {
+    static bool InLanes(long double x) { return SinCosInLanes(x); }
+    static bool FastInLanes(double hi) { return Within(Magnitude(hi), 0x1p-30, 0x1p15); }
+    static TSinCos Scalar(long double x) { return SinCosOrZero(x); }
+    static constexpr double Placeholder = 1.0;
+};
+
+// The arguments of one function over a pass, evaluated together: those in
+// the lanes' range as pairs of doubles in one batch, the others at once by
+// the scalar function. Both give what the checked routines get, faults
+// included: in range the scalar function runs the same kernel.
+template <class TFunction, class TResult, int Capacity> class TArguments {
+public:
+    void Clear() { count = farCount = 0; }
+    int Count() const { return count; }
+
+    template <class TStore> int Add(long double x)
+    {
+        const int i = count++;
+        bool inLanes;
+        if constexpr (std::is_same_v<TStore, TPairStore>) {
+            StoreDoublePair(hi[i], lo[i], x);
+            inLanes = TFunction::FastInLanes(hi[i]);
+        } else {
+            inLanes = TFunction::InLanes(x);
+            if (inLanes) {
+                const TDoublePair<double> pair = ToDoublePair(x);
+                hi[i] = pair.Hi;
+                lo[i] = pair.Lo;
+            }
+        }
+        far[i] = !inLanes;
+        if (!inLanes) [[unlikely]] {
+            // Evaluated with the batch: a call here would make the compiler
+            // move every x87 register of the caller's loop out to memory.
+            hi[i] = TFunction::Placeholder;
+            lo[i] = 0.0;
+            farArgument[i] = x;
+            farList[farCount++] = i;
+        }
+        return i;
+    }
+
+    void EvaluateFar()
+    {
+        for (int j = 0; j < farCount; ++j)
+            farValue[farList[j]] = TFunction::Scalar(farArgument[farList[j]]);
+    }
+
+    bool Far(int i) const { return far[i]; }
+    const TResult& FarValue(int i) const { return farValue[i]; }
+
+    // Calls f(i, value) for every argument outside the lanes' range.
+    template <class F> void ForEachFar(const F& f) const
+    {
+        for (int j = 0; j < farCount; ++j)
+            f(farList[j], farValue[farList[j]]);
+    }
+
+    double hi[Capacity];
+    double lo[Capacity];
+
+private:
+    int count = 0;
+    int farCount = 0;
+    bool far[Capacity];
+    int farList[Capacity];
+    long double farArgument[Capacity];
+    TResult farValue[Capacity];
+};
+
+template <class TFunction, int Capacity>
+class TBatch : public TArguments<TFunction, long double, Capacity> {
+public:
+    // With TPairStore the results outside the lanes' range are kept as
+    // pairs too, so that reading needs no test.
+    template <class TStore> void Run()
+    {
+        TFunction::Batch(this->hi, this->lo, outHi, outLo, this->Count());
+        this->EvaluateFar();
+        if constexpr (std::is_same_v<TStore, TPairStore>) {
+            this->ForEachFar([this](int i, long double value) {
+                const TDoublePair<double> pair = ToDoublePair(value);
+                outHi[i] = pair.Hi;
+                outLo[i] = pair.Lo;
+            });
+        }
+    }
+
+    template <class TStore> long double Result(int i) const
+    {
+        if constexpr (!std::is_same_v<TStore, TPairStore>) {
+            if (this->Far(i)) [[unlikely]]
+                return this->FarValue(i);
+        }
+        return FromDoublePair({ outHi[i], outLo[i] });
+    }
+
+private:
+    double outHi[Capacity];
+    double outLo[Capacity];
+};
+
+template <int Capacity> class TSinCosBatch : public TArguments<TSinCosFunction, TSinCos, Capacity> {
+public:
+    template <class TStore> void Run()
+    {
+        SinCosBatch(this->hi, this->lo, sinHi, sinLo, cosHi, cosLo, this->Count());
+        this->EvaluateFar();
+        if constexpr (std::is_same_v<TStore, TPairStore>) {
+            this->ForEachFar([this](int i, const TSinCos& value) {
+                const TDoublePair<double> sinPair = ToDoublePair(value.Sin);
+                const TDoublePair<double> cosPair = ToDoublePair(value.Cos);
+                sinHi[i] = sinPair.Hi;
+                sinLo[i] = sinPair.Lo;
+                cosHi[i] = cosPair.Hi;
+                cosLo[i] = cosPair.Lo;
+            });
+        }
+    }
+
+    template <class TStore> TSinCos Result(int i) const
+    {
+        if constexpr (!std::is_same_v<TStore, TPairStore>) {
+            if (this->Far(i)) [[unlikely]]
+                return this->FarValue(i);
+        }
+        return { FromDoublePair({ sinHi[i], sinLo[i] }), FromDoublePair({ cosHi[i], cosLo[i] }) };
+    }
+
+private:
+    double sinHi[Capacity];
+    double sinLo[Capacity];
+    double cosHi[Capacity];
+    double cosLo[Capacity];
+};
+
+} // namespace
