@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExtendedReal.h"
 #include "World.h"
 
 #include <cstdint>
@@ -57,10 +58,7 @@ inline bool SameBits(const TSlotReals& a, const TSlotReals& b)
 // arithmetic makes.
 inline long double ExtendedFromBits(std::uint64_t significand, std::uint16_t signAndExponent)
 {
-    long double x = 0.0L;
-    std::memcpy(&x, &significand, sizeof significand);
-    std::memcpy(reinterpret_cast<char*>(&x) + 8, &signAndExponent, sizeof signAndExponent);
-    return x;
+    return FromFields({ significand, signAndExponent });
 }
 
 // Every per-slot array and flag of two worlds, bit for bit.

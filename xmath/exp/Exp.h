@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ExpConstants.h"
+#include "ExtendedReal.h"
 #include "Lanes.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 // e^x: ExpExt for one extended real, and below it ExpLanes, its kernel in
 // pairs of doubles for one argument or four lanes, with ExpBatch.
@@ -162,9 +162,7 @@ inline long double ExpExt(long double x)
     if (!std::isless(std::fabs(x), ExpKernelLimit)) [[unlikely]]
         return ExpFar(x);
     const long double shifted = x * ExpInvStep + ExpShifter;
-    std::uint64_t significand;
-    std::memcpy(&significand, &shifted, sizeof significand);
-    const auto n = static_cast<std::int64_t>(significand - ExpShifterSignificand);
+    const auto n = static_cast<std::int64_t>(Fields(shifted).Significand - ExpShifterSignificand);
     const long double nr = shifted - ExpShifter;
     const long double r = (x - nr * ExpStepHi) - nr * ExpStepLo;
     const long double r2 = r * r;
@@ -176,8 +174,5 @@ inline long double ExpExt(long double x)
     const std::int64_t m = n >> 7;
     if (m < -ExpDoubleScaleLimit || m > ExpDoubleScaleLimit) [[unlikely]]
         return ExpFarScale(y, m);
-    const std::uint64_t scaleBits = static_cast<std::uint64_t>(m + 1023) << 52;
-    double scale;
-    std::memcpy(&scale, &scaleBits, sizeof scale);
-    return y * scale;
+    return y * FromWords((m + 1023) << 52);
 }

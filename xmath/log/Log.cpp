@@ -6,16 +6,12 @@
 
 long double LogFar(long double x)
 {
-    std::uint64_t significand;
-    std::uint16_t signAndExponent;
-    std::memcpy(&significand, &x, sizeof significand);
-    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + sizeof significand,
-        sizeof signAndExponent);
+    const TExtendedFields f = Fields(x);
     // A positive denormal: its exponent is that of the smallest normals, and
     // its significand lacks the integer bit.
-    if (signAndExponent == 0 && significand != 0) {
-        const int shift = std::countl_zero(significand);
-        return LogKernel(significand << shift, -16382 - shift);
+    if (f.SignAndExponent == 0 && f.Significand != 0) {
+        const int shift = std::countl_zero(f.Significand);
+        return LogKernel(f.Significand << shift, 1 - ExtendedExponentBias - shift);
     }
     return std::log(x);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ExtendedReal.h"
 #include "Lanes.h"
 #include "LogConstants.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 // ln x: LogExt for one extended real, and below it LogLanes, its kernel in
 // pairs of doubles for one argument or four lanes, with LogBatch.
@@ -176,15 +176,13 @@ inline constexpr double LogC8 = -1.0 / 8.0;
 inline constexpr double LogC9 = 1.0 / 9.0;
 inline constexpr double LogC10 = -1.0 / 10.0;
 
-inline constexpr std::uint64_t LogIntegerBit = 0x8000000000000000u;
-
 // Denormals, scaled into the kernel; every other argument outside it to logl.
 [[gnu::cold]] long double LogFar(long double x);
 
 // ln(significand * 2^(exponent - 63)) for a significand with its top bit set.
 inline long double LogKernel(std::uint64_t significand, std::int64_t exponent)
 {
-    const std::uint64_t fraction = significand - LogIntegerBit;
+    const std::uint64_t fraction = significand - ExtendedIntegerBit;
     const auto j = static_cast<unsigned>((fraction + (std::uint64_t { 1 } << 55)) >> 56);
     const TLogEntry& t = LogTable[j];
     // m - F in units of 2^-63, at most 2^55 either way; taken modulo 2^64,
@@ -206,15 +204,13 @@ inline long double LogKernel(std::uint64_t significand, std::int64_t exponent)
 inline long double LogExt(long double x)
 {
     if (LogInLanes(x)) return FromDoublePair(LogLanes(ToDoublePair(x)));
-    std::uint64_t significand;
-    std::uint16_t signAndExponent;
-    std::memcpy(&significand, &x, sizeof significand);
-    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + sizeof significand,
-        sizeof signAndExponent);
+    const TExtendedFields f = Fields(x);
     // Positive normal numbers only; a set sign, a zero exponent (zero and
     // the denormals) and the largest (infinities and NaN) go elsewhere, and
     // so does a significand without its integer bit.
-    if (signAndExponent - 1u >= 0x7ffeu || (significand & LogIntegerBit) == 0) [[unlikely]]
+    if (f.SignAndExponent - 1u >= ExtendedExponentBits - 1u
+        || (f.Significand & ExtendedIntegerBit) == 0) [[unlikely]]
         return LogFar(x);
-    return LogKernel(significand, static_cast<std::int64_t>(signAndExponent) - 16383);
+    return LogKernel(
+        f.Significand, static_cast<std::int64_t>(f.SignAndExponent) - ExtendedExponentBias);
 }

@@ -1,7 +1,6 @@
 #include "SinCos.h"
 
 #include <bit>
-#include <cstring>
 
 #include "SinCosTables.inc"
 
@@ -42,12 +41,9 @@ TSinCos SinCosFar(long double x)
 {
     if (!std::isless(std::fabs(x), TrigFarLimit)) return { std::sin(x), std::cos(x) };
     if (std::isless(std::fabs(x), TrigTinyLimit)) return { x, 1.0L };
-    std::uint64_t m;
-    std::uint16_t signAndExponent;
-    std::memcpy(&m, &x, sizeof m);
-    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + sizeof m,
-        sizeof signAndExponent);
-    const int e = (signAndExponent & 0x7fff) - 16383;
+    const TExtendedFields f = Fields(x);
+    const std::uint64_t m = f.Significand;
+    const int e = (f.SignAndExponent & ExtendedExponentBits) - ExtendedExponentBias;
     // |x| * 64/pi = m * U * 2^(e - 378), U the integer of TrigInvStepBits.
     std::uint64_t p[ProductWords];
     TWide carry = 0;

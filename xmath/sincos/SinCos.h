@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExtendedReal.h"
 #include "Lanes.h"
 #include "SinCosConstants.h"
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// The fields of an x87 extended real as it lies in memory: the 64-bit
+// significand with its explicit integer bit, then 16 bits of sign and
+// exponent; the rest of a long double's storage is padding. Fields and
+// FromFields are the twins of the lanes' Words and FromWords.
+struct TExtendedFields {
+    std::uint64_t Significand;
+    std::uint16_t SignAndExponent;
+};
+
+inline constexpr std::uint64_t ExtendedIntegerBit = std::uint64_t { 1 } << 63;
+inline constexpr std::uint16_t ExtendedExponentBits = 0x7fff;
+// A biased exponent e with the integer bit set stands for 2^(e - bias) in
+// [1, 2); exponent 0 is worth what exponent 1 is.
+inline constexpr int ExtendedExponentBias = 16383;
+
+static_assert(sizeof(long double) >= 10, "an extended real takes 10 bytes");
+
+[[gnu::always_inline]] inline TExtendedFields Fields(long double x)
+{
+    TExtendedFields f;
+    std::memcpy(&f.Significand, &x, sizeof f.Significand);
+    std::memcpy(&f.SignAndExponent,
+        reinterpret_cast<const unsigned char*>(&x) + sizeof f.Significand,
+        sizeof f.SignAndExponent);
+    return f;
+}
+
+// Any pattern, also those that no arithmetic makes; the padding is zero.
+[[gnu::always_inline]] inline long double FromFields(TExtendedFields f)
+{
+    long double x = 0.0L;
+    std::memcpy(&x, &f.Significand, sizeof f.Significand);
+    std::memcpy(reinterpret_cast<unsigned char*>(&x) + sizeof f.Significand, &f.SignAndExponent,
+        sizeof f.SignAndExponent);
+    return x;
+}
