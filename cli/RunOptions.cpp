@@ -46,8 +46,9 @@ struct TRunnerParser {
         "pass 0 first, then every K-th pass, drawn as the window draws its view.",
         "DIR" };
     QCommandLineOption Size { "size",
-        "Size of the frames in pixels (default 604x203, the window's view area).", "WxH",
-        "604x203" };
+        "Size of the frames in pixels (default 604x203, the window's view in a frame 4 pixels "
+        "wide; the window's own view is as wide as its frame, as Export Picture shows).",
+        "WxH", "604x203" };
     QCommandLineOption Turn { "turn",
         "View angles of the frames about the x, y and z axes in radians ('.' as separator; "
         "default 0,0,0).",

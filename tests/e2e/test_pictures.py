@@ -7,7 +7,7 @@ import math
 import os
 import subprocess
 
-from desktop import LIME, TIMEOUT, Screenshot, wait_until
+from desktop import LIME, TIMEOUT, Screenshot, executable, wait_until
 from gravonfile import Gravon, GravonSet
 from mainwindow import LAMP_RUNNING, LAMP_STOPPED, MainWindow, lime_points, wait_for_change
 from sets import circle_speed
@@ -53,6 +53,12 @@ def choose_show_trails(window):
     window.display.key("Right", *(["Down"] * SHOW_TRAILS_DOWNS), "Return")
 
 
+def read_picture(path):
+    out = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                         check=True, timeout=TIMEOUT)
+    return Screenshot(out.stdout)
+
+
 def export_picture(window, path):
     open_file_menu(window)
     window.display.key(*(["Down"] * EXPORT_PICTURE_DOWNS), "Return")
@@ -60,9 +66,7 @@ def export_picture(window, path):
     window.display.type(path)
     window.display.key("Return")
     wait_until(lambda: os.path.exists(path), "the picture to be written")
-    out = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
-                         check=True, timeout=TIMEOUT)
-    return Screenshot(out.stdout)
+    return read_picture(path)
 
 
 def test_trails_follow_the_moving_gravons_and_export_shows_the_view(
@@ -115,3 +119,25 @@ def test_trails_follow_the_moving_gravons_and_export_shows_the_view(
     choose_show_trails(window)
     window.wait_for_view(lambda p: len(p) == 3 and len(lime_points(p)) == 3,
                          "only the points once the trails are off")
+
+
+def test_a_frame_of_the_runner_at_the_views_size_is_the_exported_picture(
+        tmp_path, display, start_program):
+    # The view is as wide as the window's frame, so its size depends on the
+    # window manager; at that size the runner draws the same picture.
+    work = str(tmp_path)
+    path = os.path.join(work, "orbit.ulv")
+    circles().write(path)
+    window = MainWindow(start_program(path))
+    window.wait_for_view(lambda p: len(lime_points(p)) == 3, "the orbits' points")
+    picture = export_picture(window, os.path.join(work, "view.png"))
+    assert (picture.width, picture.height) == (window.geometry.outer_width, window.view_height)
+
+    frames = os.path.join(work, "frames")
+    os.mkdir(frames)
+    subprocess.run([executable("kestrovane-run"), "-n", "0", "--frames", frames,
+                    "--size", "%dx%d" % (picture.width, picture.height), path],
+                   check=True, timeout=TIMEOUT)
+    frame = read_picture(os.path.join(frames, "frame-000000.png"))
+    assert (frame.width, frame.height) == (picture.width, picture.height)
+    assert frame.pixels == picture.pixels, "the runner's frame differs from the exported view"
