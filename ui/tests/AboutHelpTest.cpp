@@ -133,6 +133,7 @@ private slots:
     void englishHelpNamesEveryMenuItemAndShortcut();
     void englishHelpNamesTheControls();
     void englishHelpContentsLeadToTheirSections();
+    void englishHelpNamesBothFoldersOfTheHelpFiles();
 };
 
 void AboutHelpTest::aboutBoxLayout()
@@ -532,6 +533,16 @@ void AboutHelpTest::englishHelpContentsLeadToTheirSections()
         QVERIFY2(html.count(target) == 1, qPrintable(target));
     }
     QCOMPARE(links, 8);
+}
+
+// The page once sent users to the program's folder only.
+void AboutHelpTest::englishHelpNamesBothFoldersOfTheHelpFiles()
+{
+    QFile file(QStringLiteral(":/kestrovane/help/english.html"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll()).simplified();
+    QVERIFY(html.contains(QStringLiteral("in its own folder")));
+    QVERIFY(html.contains(QStringLiteral("share/kestrovane/help")));
 }
 
 QTEST_MAIN(AboutHelpTest)
