@@ -19,7 +19,7 @@ function(run_quietly out)
 endfunction()
 
 foreach(tool DESKTOP_FILE_VALIDATE:desktop-file-utils APPSTREAMCLI:appstream
-        UPDATE_MIME_DATABASE:shared-mime-info)
+        UPDATE_MIME_DATABASE:shared-mime-info GROFF:groff-base)
     string(REPLACE ":" ";" tool ${tool})
     list(GET tool 0 variable)
     list(GET tool 1 package)
@@ -46,6 +46,7 @@ set(expected
     ${icons}/48x48/apps/${ID}.png
     ${icons}/128x128/apps/${ID}.png
     ${DATADIR}/kestrovane/help/english.html
+    ${MANDIR}/man1/kestrovane.1
     ${MANDIR}/man1/kestrovane-run.1)
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 # The Python package has an install test of its own.
@@ -121,11 +122,19 @@ if(NOT help MATCHES "^Usage: [^\n]*kestrovane \\[options\\] \\[SET.ulv\\]\n")
     fail("kestrovane --help says '${help}'")
 endif()
 file(STRINGS ${metainfo} release REGEX "<release ")
-file(STRINGS ${PREFIX}/${MANDIR}/man1/kestrovane-run.1 title REGEX "^\\.TH ")
+file(STRINGS ${PREFIX}/${MANDIR}/man1/kestrovane-run.1 runner_title REGEX "^\\.TH ")
+file(STRINGS ${PREFIX}/${MANDIR}/man1/kestrovane.1 program_title REGEX "^\\.TH ")
 if(NOT runner STREQUAL "kestrovane-run ${VERSION}\n"
     OR NOT program STREQUAL "kestrovane ${VERSION}\n"
     OR NOT release MATCHES "version=\"${VERSION}\""
-    OR NOT title MATCHES "\"Kestrovane ${VERSION}\"")
+    OR NOT runner_title MATCHES "^\\.TH KESTROVANE-RUN 1 .*\"Kestrovane ${VERSION}\""
+    OR NOT program_title MATCHES "^\\.TH KESTROVANE 1 .*\"Kestrovane ${VERSION}\"")
     fail("the version is ${VERSION}, but kestrovane-run says '${runner}', kestrovane says "
-        "'${program}', the metainfo has '${release}' and the manual page '${title}'")
+        "'${program}', the metainfo has '${release}' and the manual pages '${runner_title}' "
+        "and '${program_title}'")
 endif()
+
+# Both manual pages format without a warning from groff, as man formats them.
+foreach(page kestrovane kestrovane-run)
+    run_quietly(ignored ${GROFF} -man -ww -z ${PREFIX}/${MANDIR}/man1/${page}.1)
+endforeach()
