@@ -1,11 +1,11 @@
 #include "RunOptions.h"
 
 #include "FileAccess.h"
+#include "LawNames.h"
 #include "NumberFormat.h"
 
 #include <QCommandLineParser>
 
-#include <array>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -14,18 +14,10 @@ namespace {
 
 constexpr const char* ProgramName = "kestrovane-run";
 
-constexpr std::array<std::pair<const char*, TGravonLaw>, 5> LawNames { {
-    { "E", TGravonLaw::EGravons },
-    { "P", TGravonLaw::PGravons },
-    { "SE", TGravonLaw::SEGravons },
-    { "SP", TGravonLaw::SPGravons },
-    { "zero", TGravonLaw::AcceleratZero },
-} };
-
 struct TRunnerParser {
     QCommandLineParser Parser;
-    QCommandLineOption Law { { "l", "law" }, "Law of the run: E, P, SE, SP or zero (default E).",
-        "LAW", "E" };
+    QCommandLineOption Law { { "l", "law" },
+        QString::fromStdString("Law of the run: " + LawChoice() + " (default E)."), "LAW", "E" };
     QCommandLineOption Passes { { "n", "passes" },
         "Number of passes to run (default 1; 0 runs none).", "N", "1" };
     QCommandLineOption Dt { "dt", "Time step instead of the set's own Dt ('.' as separator).",
@@ -166,10 +158,8 @@ void ReadTurn(const QString& text, TRunOptions& options)
 
 TGravonLaw LawNamed(const QString& name)
 {
-    for (const auto& [text, law] : LawNames) {
-        if (name == QLatin1String(text)) return law;
-    }
-    throw TUsageError("Unknown law '" + Bytes(name) + "': choose E, P, SE, SP or zero.");
+    if (const TLawName* entry = FindLaw(name.toStdString())) return entry->Law;
+    throw TUsageError("Unknown law '" + Bytes(name) + "': choose " + LawChoice() + ".");
 }
 
 } // namespace

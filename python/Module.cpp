@@ -6,6 +6,7 @@
 
 #include "Errors.h"
 #include "GravonFile.h"
+#include "LawNames.h"
 #include "Listing.h"
 #include "NumberFormat.h"
 #include "PythonSet.h"
@@ -18,20 +19,6 @@
 namespace py = pybind11;
 
 namespace {
-
-struct TLawName {
-    const char* Name;
-    TGravonLaw Law;
-    const char* Doc;
-};
-
-constexpr std::array<TLawName, 5> LawNames { {
-    { "E", TGravonLaw::EGravons, "-A*B*exp(-B/d)/d^2 along the line from the partner" },
-    { "P", TGravonLaw::PGravons, "+A*B*d^(B/d)*(1 - ln d)/d^2 along the line from the partner" },
-    { "SE", TGravonLaw::SEGravons, "-A*B*exp(-B/s)*s'/(s^2*d), s = d + C*sin(D*d)" },
-    { "SP", TGravonLaw::SPGravons, "+A*B*d^(B/s)*(s - d*ln(d)*s')/(s^2*d)" },
-    { "zero", TGravonLaw::AcceleratZero, "no acceleration: straight lines" },
-} };
 
 // The x, y, z, v, u, w of a trace frame, in that order.
 constexpr std::array<TSlotReals TGravonWorld::*, 6> TracedValues {
@@ -49,20 +36,16 @@ PyObject* FloatingPointFaultType = nullptr;
 
 TGravonLaw LawOf(const py::handle& law)
 {
-    constexpr const char* Choice = ": choose E, P, SE, SP or zero.";
+    const std::string Choice = ": choose " + LawChoice() + ".";
     if (py::isinstance<TGravonLaw>(law)) {
         const TGravonLaw value = law.cast<TGravonLaw>();
-        for (const TLawName& entry : LawNames) {
-            if (value == entry.Law) return value;
-        }
+        if (FindLaw(value) != nullptr) return value;
         // pybind11 makes a Law of any int, and Law(7) is none of the five.
         throw py::value_error("Unknown law " + std::to_string(static_cast<int>(value)) + Choice);
     }
     if (py::isinstance<py::str>(law)) {
         const std::string name = law.cast<std::string>();
-        for (const TLawName& entry : LawNames) {
-            if (name == entry.Name) return entry.Law;
-        }
+        if (const TLawName* entry = FindLaw(name)) return entry->Law;
         throw py::value_error("Unknown law '" + name + "'" + Choice);
     }
     throw py::type_error("law must be a str or a kestrovane.Law, not "
@@ -314,7 +297,7 @@ PYBIND11_MODULE(_kestrovane, m)
         "\"E\", \"P\", \"SE\", \"SP\" or \"zero\". C = 1.924 and D = 2.25; A and B are the\n"
         "partner's parameters, d its distance.");
     for (const TLawName& entry : LawNames)
-        law.value(entry.Name, entry.Law, entry.Doc);
+        law.value(entry.Name, entry.Law, entry.Formula);
     law.attr("__module__") = "kestrovane";
 
     FloatingPointFaultType = PyErr_NewExceptionWithDoc("kestrovane.FloatingPointFault",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExtendedReal.h"
+#include "LawNames.h"
 #include "World.h"
 
 #include <cstdint>
@@ -106,19 +107,8 @@ inline TGravonWorld RandomWorld(unsigned seed, TGravonLaw law)
 
 inline std::string LawName(TGravonLaw law)
 {
-    switch (law) {
-    case TGravonLaw::EGravons:
-        return "E";
-    case TGravonLaw::PGravons:
-        return "P";
-    case TGravonLaw::SEGravons:
-        return "SE";
-    case TGravonLaw::SPGravons:
-        return "SP";
-    case TGravonLaw::AcceleratZero:
-        return "AcceleratZero";
-    }
-    return "?";
+    const TLawName* entry = FindLaw(law);
+    return entry != nullptr ? entry->Name : "?";
 }
 
 // Laws print by name in the list of tests.
