@@ -20,10 +20,60 @@ sweep          many sets run side by side on Dask distributed
 """
 
 import os
+import sys
 
-from ._kestrovane import FloatingPointFault, GravonSet, Law, _check_run, format_number
 
-__all__ = ["FloatingPointFault", "GravonSet", "Law", "format_number", "sweep"]
+def _import_failure(error):
+    """The ImportError that says why the compiled part does not load here."""
+    import glob
+    import re
+    import sysconfig
+
+    this = "Python %d.%d" % sys.version_info[:2]
+    here = os.path.dirname(os.path.abspath(__file__))
+    built = sorted(os.path.basename(p) for p in glob.glob(os.path.join(here, "_kestrovane.*")))
+    if built and "_kestrovane" + sysconfig.get_config_var("EXT_SUFFIX") not in built:
+        # _kestrovane.cpython-311-x86_64-linux-gnu.so was built for Python 3.11.
+        versions = sorted({
+            "Python %s.%s" % m.groups() if m else name
+            for name in built
+            for m in [re.match(r"_kestrovane\.cpython-(\d)(\d+)", name)]
+        })
+        return ImportError(
+            "kestrovane was built for %s, not for %s: install it with this Python "
+            "(%s -m pip install SOURCE, SOURCE being kestrovane's source folder)"
+            % (" and ".join(versions), this, sys.executable)
+        )
+    return ImportError("the compiled part of kestrovane does not load into %s: %s" % (this, error))
+
+
+try:
+    import numpy  # noqa: F401  (the compiled part needs it at once)
+except ImportError as error:
+    raise ImportError(
+        "kestrovane needs numpy, which %s cannot import: install it into this Python "
+        "(%s -m pip install numpy, or Debian's package python3-numpy)"
+        % ("Python %d.%d" % sys.version_info[:2], sys.executable)
+    ) from error
+
+try:
+    from ._kestrovane import (
+        FloatingPointFault,
+        GravonSet,
+        Law,
+        Trace,
+        _check_run,
+        format_number,
+    )
+except ImportError as error:
+    raise _import_failure(error) from error
+
+__all__ = ["FloatingPointFault", "GravonSet", "Law", "Trace", "format_number", "sweep"]
+
+
+def _restore(record, time_count):
+    """A pickled GravonSet: its record and its pass count."""
+    return GravonSet._from_state(record, time_count)
 
 
 def sweep(sets, law, passes, dt=None, client=None):

@@ -1,6 +1,9 @@
 # Type hints of the package kestrovane; the docstrings are in the module.
 import os
-from typing import Any, ClassVar, Iterable
+from typing import Any, ClassVar, Iterable, overload
+
+from _typeshed import structseq
+from typing_extensions import final
 
 import numpy as np
 import numpy.typing as npt
@@ -8,6 +11,14 @@ import numpy.typing as npt
 _Real = float | int | np.floating[Any]
 _LawLike = Law | str
 _Path = str | bytes | os.PathLike[str] | os.PathLike[bytes]
+
+# A real read as numpy.longdouble and set from any real number.
+class _Extended:
+    @overload
+    def __get__(self, instance: None, owner: type[GravonSet]) -> _Extended: ...
+    @overload
+    def __get__(self, instance: GravonSet, owner: type[GravonSet]) -> np.longdouble: ...
+    def __set__(self, instance: GravonSet, value: _Real) -> None: ...
 
 class Law:
     E: ClassVar[Law]
@@ -18,6 +29,7 @@ class Law:
     __members__: ClassVar[dict[str, Law]]
     def __init__(self, value: int) -> None: ...
     def __int__(self) -> int: ...
+    def __index__(self) -> int: ...
     @property
     def name(self) -> str: ...
     @property
@@ -26,7 +38,17 @@ class Law:
 class FloatingPointFault(ArithmeticError):
     passes_done: int
     set: GravonSet
-    trace: tuple[npt.NDArray[np.longdouble], npt.NDArray[np.int64]]
+    trace: Trace
+
+@final
+class Trace(structseq[Any], tuple[npt.NDArray[np.longdouble], npt.NDArray[np.int64]]):
+    __match_args__: ClassVar[tuple[str, str]]
+    @property
+    def frames(self) -> npt.NDArray[np.longdouble]: ...
+    @property
+    def passes(self) -> npt.NDArray[np.int64]: ...
+    @property
+    def present(self) -> npt.NDArray[np.bool_]: ...
 
 class GravonSet:
     def __init__(self) -> None: ...
@@ -48,21 +70,15 @@ class GravonSet:
     u: npt.NDArray[np.longdouble]
     w: npt.NDArray[np.longdouble]
     present: npt.NDArray[np.bool_]
-    @property
-    def dt(self) -> np.longdouble: ...
-    @dt.setter
-    def dt(self, value: _Real) -> None: ...
-    @property
-    def ann_distance(self) -> np.longdouble: ...
-    @ann_distance.setter
-    def ann_distance(self, value: _Real) -> None: ...
+    dt: _Extended
+    ann_distance: _Extended
     ann_enabled: bool
     @property
     def time_count(self) -> int: ...
     def run(self, law: _LawLike, passes: int, dt: _Real | None = None) -> None: ...
     def trace(
         self, law: _LawLike, passes: int, every: int = 1, dt: _Real | None = None
-    ) -> tuple[npt.NDArray[np.longdouble], npt.NDArray[np.int64]]: ...
+    ) -> Trace: ...
     def listing(self, mode: str = "positions") -> str: ...
 
 def format_number(x: _Real) -> str: ...

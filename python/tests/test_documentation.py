@@ -1,11 +1,9 @@
 """What users read: the README session, the docstrings, the type stub and the
 example script, each held to the module as it is."""
 
-import ast
 import doctest
 import inspect
 import os
-import pathlib
 import re
 import subprocess
 import sys
@@ -15,7 +13,6 @@ import pytest
 import kestrovane
 from conftest import SOURCE
 
-STUB = pathlib.Path(kestrovane.__file__).with_name("__init__.pyi")
 EXAMPLE = SOURCE / "examples" / "annihilation_sweep.py"
 
 
@@ -45,31 +42,45 @@ def test_everything_public_says_what_it_does(name):
     assert len(doc) > 30, f"{name} has no docstring worth the name"
 
 
-def stub_names():
-    tree = ast.parse(STUB.read_text())
-    names = set()
-    for node in tree.body:
-        if isinstance(node, (ast.FunctionDef, ast.ClassDef)):
-            names.add(node.name)
-        if isinstance(node, ast.ClassDef):
-            for item in node.body:
-                if isinstance(item, ast.FunctionDef):
-                    names.add(f"{node.name}.{item.name}")
-                elif isinstance(item, ast.AnnAssign):
-                    names.add(f"{node.name}.{item.target.id}")
-    return names
+def test_every_public_call_has_its_signature():
+    # Notebooks and help() read signatures through inspect; a binding without
+    # one shows none.
+    for name, member in public_names().items():
+        if callable(member) and not isinstance(member, type):
+            assert str(inspect.signature(member)).startswith("("), name
+    s = kestrovane.GravonSet()
+    assert str(inspect.signature(s.run)) == "(law, passes, dt=None)"
+    assert str(inspect.signature(kestrovane.GravonSet.listing)) == "(self, mode='positions')"
 
 
-def test_the_stub_covers_the_module_and_nothing_else():
-    stub = stub_names()
-    public = set(public_names()) | {"FloatingPointFault"}
-    missing = {name for name in public if name not in stub}
-    assert not missing, f"not in the stub: {sorted(missing)}"
-    for name in stub:
-        owner, _, member = name.rpartition(".")
-        target = getattr(kestrovane, owner) if owner else kestrovane
-        if owner != "FloatingPointFault":
-            assert hasattr(target, member), f"the stub names {name}, which the module lacks"
+def test_the_stub_agrees_with_the_module():
+    allowlist = SOURCE / "python" / "stubtest-allowlist.txt"
+    result = subprocess.run(
+        [sys.executable, "-m", "mypy.stubtest", "kestrovane", "--allowlist", str(allowlist)],
+        capture_output=True, text=True, timeout=240,
+    )
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+def test_the_stub_lets_mypy_check_what_users_write(tmp_path):
+    script = tmp_path / "user.py"
+    script.write_text(
+        "import numpy as np\n"
+        "import kestrovane\n"
+        "s = kestrovane.GravonSet.load('set.ulv')\n"
+        "s.dt = 0.5\n"
+        "s.ann_distance = np.longdouble('0.01')\n"
+        "dt: np.longdouble = s.dt\n"
+        "frames, passes = s.trace('E', 10, every=2)\n"
+        "present = s.trace('E', 10).present\n"
+    )
+    wrong = tmp_path / "wrong.py"
+    wrong.write_text("import kestrovane\nkestrovane.GravonSet().dt = 'x'\n")
+    mypy = [sys.executable, "-m", "mypy", "--no-incremental", "--cache-dir", os.devnull]
+    good = subprocess.run([*mypy, str(script)], capture_output=True, text=True, timeout=240)
+    assert good.returncode == 0, good.stdout
+    bad = subprocess.run([*mypy, str(wrong)], capture_output=True, text=True, timeout=240)
+    assert bad.returncode == 1 and "wrong.py:2: error" in bad.stdout
 
 
 def test_help_lists_every_public_name():
@@ -79,7 +90,7 @@ def test_help_lists_every_public_name():
     ).stdout
     for name in kestrovane.__all__:
         assert name in text
-    assert "class GravonSet" in text and "run(law, passes, dt=None)" in text
+    assert "class GravonSet" in text and "run(self, law, passes, dt=None)" in text
 
 
 def run_example(tmp_path, *prelude):

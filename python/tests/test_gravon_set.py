@@ -5,6 +5,10 @@ import errno
 import os
 import pickle
 import resource
+import signal
+import subprocess
+import sys
+import time
 
 import numpy as np
 import pytest
@@ -162,6 +166,61 @@ def test_pickles_and_copies_are_whole_and_independent():
         assert s.x[5] != 99
 
 
+def test_every_pickle_protocol_keeps_sets_and_laws_in_a_child_process():
+    # Protocols 0 and 1 used to abort the interpreter; a child keeps the
+    # session alive should they do so again.
+    code = (
+        "import pickle, kestrovane\n"
+        "s = kestrovane.GravonSet.load(%r)\n"
+        "s.run('SE', 2)\n"
+        "for p in range(pickle.HIGHEST_PROTOCOL + 1):\n"
+        "    t, law = pickle.loads(pickle.dumps((s, kestrovane.Law.SP), p))\n"
+        "    assert t.to_bytes() == s.to_bytes() and t.time_count == 2, p\n"
+        "    assert law == kestrovane.Law.SP and law.name == 'SP', p\n"
+        "print('ok')\n" % str(EXAMPLES[0])
+    )
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                            timeout=60)
+    assert result.returncode == 0 and result.stdout == "ok\n", result.stderr
+
+
+def test_a_set_made_by_new_alone_is_refused():
+    s = kestrovane.GravonSet.__new__(kestrovane.GravonSet)
+    for use in (lambda: s.run("E", 1), lambda: s.x, lambda: s.to_bytes(), lambda: repr(s),
+                lambda: s.copy(), lambda: pickle.dumps(s)):
+        with pytest.raises(TypeError, match="never made: call GravonSet()"):
+            use()
+
+
+def non_contiguous_views(record):
+    """Buffers whose bytes, as Python reads them, are not those that follow
+    their first element in memory."""
+    doubled = bytes(b for b in record for _ in range(2))
+    array = np.frombuffer(record, np.uint8)
+    return {
+        "every second byte": memoryview(doubled)[::2],
+        "reversed": array[::-1],
+        "transposed": array.reshape(8, 489).T,
+        "a column of a wider array": np.stack([array, array[::-1]], axis=1)[:, 0],
+    }
+
+
+@pytest.mark.parametrize("case", non_contiguous_views(bytes(RECORD_SIZE)))
+def test_from_bytes_reads_a_strided_buffer_as_python_sees_it(case):
+    record = EXAMPLES[0].read_bytes()
+    view = non_contiguous_views(record)[case]
+    expected = kestrovane.GravonSet.from_bytes(bytes(memoryview(view)))
+    assert kestrovane.GravonSet.from_bytes(view).to_bytes() == expected.to_bytes()
+
+
+def test_from_bytes_counts_bytes_not_items():
+    record = EXAMPLES[0].read_bytes()
+    wide = np.frombuffer(record, np.uint16)
+    assert kestrovane.GravonSet.from_bytes(wide).to_bytes() == record
+    with pytest.raises(ValueError, match="3912 bytes, not 7824"):
+        kestrovane.GravonSet.from_bytes(wide.astype(np.uint32))
+
+
 def test_repr_tells_the_set_apart():
     s = kestrovane.GravonSet.load(EXAMPLES[0])
     present = s.present.sum()
@@ -199,6 +258,16 @@ LOAD_FAILURES = {
 }
 
 
+def assert_raised_as_open_raises(error, text, number, path):
+    """The program's text as strerror, errno, and the name the call was given."""
+    if isinstance(error, ValueError):
+        assert str(error) == text
+        return
+    assert error.strerror == text and error.errno == number
+    assert error.filename == os.fspath(path)
+    assert str(error) == f"[Errno {number}] {text}: {os.fspath(path)!r}"
+
+
 @pytest.mark.parametrize("case", LOAD_FAILURES)
 def test_load_failures_raise_the_programs_text(case, tmp_path):
     name, make, exception, text, number = LOAD_FAILURES[case]
@@ -206,7 +275,7 @@ def test_load_failures_raise_the_programs_text(case, tmp_path):
     make(path)
     with pytest.raises(exception) as raised:
         kestrovane.GravonSet.load(path)
-    assert str(raised.value) == text and getattr(raised.value, "errno", None) == number
+    assert_raised_as_open_raises(raised.value, text, number, path)
 
 
 def test_too_many_open_files(tmp_path):
@@ -220,7 +289,7 @@ def test_too_many_open_files(tmp_path):
             kestrovane.GravonSet.load(EXAMPLES[0])
     finally:
         resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
-    assert str(raised.value) == "Too many open files" and raised.value.errno == errno.EMFILE
+    assert_raised_as_open_raises(raised.value, "Too many open files", errno.EMFILE, EXAMPLES[0])
 
 
 SAVE_FAILURES = {
@@ -238,7 +307,7 @@ def test_save_failures_raise_the_programs_text(case, tmp_path):
     path = tmp_path / name
     with pytest.raises(exception) as raised:
         kestrovane.GravonSet().save(path)
-    assert str(raised.value) == text and getattr(raised.value, "errno", None) == number
+    assert_raised_as_open_raises(raised.value, text, number, path)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["folder"]
 
 
@@ -260,3 +329,28 @@ NUMBERS = {
 def test_format_number_reads_every_bit(case):
     value, text = NUMBERS[case]
     assert kestrovane.format_number(value) == text
+
+
+def test_ctrl_c_while_load_waits_on_a_fifo_raises_keyboard_interrupt(tmp_path):
+    # Opening a FIFO waits for a writer. Ctrl+C cuts the wait short, and the
+    # handler's KeyboardInterrupt is what the caller gets, not the cut-off
+    # call's "I/O error 4". A child process takes the signal as from a terminal.
+    fifo = tmp_path / "set.ulv"
+    os.mkfifo(fifo)
+    code = (
+        "import kestrovane\n"
+        "print('waiting', flush=True)\n"
+        "try:\n"
+        "    kestrovane.GravonSet.load(%r)\n"
+        "except BaseException as e:\n"
+        "    print(type(e).__name__, e)\n" % str(fifo)
+    )
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "waiting\n"
+        time.sleep(0.3)
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=20)
+    finally:
+        child.kill()
+    assert out == "KeyboardInterrupt \n"

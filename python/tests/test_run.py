@@ -123,28 +123,42 @@ def test_two_gravons_on_one_point_fault_at_once():
     assert s.to_bytes() == before and s.time_count == 0
 
 
-@pytest.mark.parametrize(
-    "call, error, text",
-    [
-        (lambda s: s.run("Q", 1), ValueError, "Unknown law 'Q': choose E, P, SE, SP or zero."),
-        (lambda s: s.run(3, 1), TypeError, "law must be a str or a kestrovane.Law, not int"),
-        (lambda s: s.run(kestrovane.Law(7), 1), ValueError, "Unknown law 7: choose E, P,"),
-        (lambda s: s.run("E", -1), ValueError, "passes must be 0 or more, not -1"),
-        (lambda s: s.trace("E", 5, every=0), ValueError, "every must be 1 or more, not 0"),
-        (lambda s: s.run("E", 1, dt="0.1"), TypeError, "dt must be a real number, not str"),
-        (lambda s: s.listing("speeds"), ValueError, "listing takes positions or velocities"),
-    ],
-    ids=[
-        "unknown law",
-        "law of no kind",
-        "law of no value",
-        "negative passes",
-        "no interval",
-        "text dt",
-        "mode",
-    ],
-)
-def test_bad_arguments_are_refused_before_anything_runs(call, error, text):
+BAD_ARGUMENTS = {
+    "unknown law": (
+        lambda s: s.run("Q", 1), ValueError, "Unknown law 'Q': choose E, P, SE, SP or zero."
+    ),
+    "law of no kind": (
+        lambda s: s.run(3, 1), TypeError, "law must be a str or a kestrovane.Law, not int"
+    ),
+    "law of no value": (
+        lambda s: s.run(kestrovane.Law(7), 1), ValueError, "Unknown law 7: choose E, P,"
+    ),
+    "negative passes": (
+        lambda s: s.run("E", -1), ValueError, "passes must be between 0 and 2**63-1, not -1"
+    ),
+    "passes beyond 64 bits": (
+        lambda s: s.run("E", 2**64), ValueError,
+        "passes must be between 0 and 2**63-1, not 18446744073709551616",
+    ),
+    "passes just beyond 2**63-1": (
+        lambda s: s.trace("E", 2**63), ValueError, "passes must be between 0 and 2**63-1",
+    ),
+    "passes of no kind": (lambda s: s.run("E", 2.0), TypeError, "passes must be an int, not float"),
+    "no interval": (
+        lambda s: s.trace("E", 5, every=0), ValueError, "every must be between 1 and 2**63-1"
+    ),
+    "interval beyond 64 bits": (
+        lambda s: s.trace("E", 5, every=2**64), ValueError,
+        "every must be between 1 and 2**63-1, not 18446744073709551616",
+    ),
+    "text dt": (lambda s: s.run("E", 1, dt="0.1"), TypeError, "dt must be a real number, not str"),
+    "mode": (lambda s: s.listing("speeds"), ValueError, "listing takes positions or velocities"),
+}
+
+
+@pytest.mark.parametrize("case", BAD_ARGUMENTS)
+def test_bad_arguments_are_refused_before_anything_runs(case):
+    call, error, text = BAD_ARGUMENTS[case]
     s = kestrovane.GravonSet.load(CLOUD)
     before = s.to_bytes()
     with pytest.raises(error) as raised:
