@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <utility>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 bool IsFolder(const std::string& path)
@@ -282,4 +284,70 @@ void ReplaceFileContents(const std::string& path, const void* data, std::size_t 
     TFileReplacement replacement(path);
     replacement.Write(data, size);
     replacement.Commit();
+}
+
+TFolderWriter::TFolderWriter(std::string folder)
+    : Folder(std::move(folder))
+    , LastSync(std::chrono::steady_clock::now())
+{
+}
+
+TFolderWriter::~TFolderWriter()
+{
+    Discard();
+}
+
+void TFolderWriter::Discard()
+{
+    for (const TWaiting& file : Waiting)
+        ::unlink(file.Temporary.c_str());
+    Waiting.clear();
+}
+
+void TFolderWriter::Write(const std::string& name, const void* data, std::size_t size)
+{
+    const std::string target = Folder + "/" + name;
+    struct stat info;
+    if (::lstat(target.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_nlink > 1)) {
+        ReplaceFileContents(target, data, size);
+        return;
+    }
+    std::string temporary = Folder + "/.kestrovane-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) ThrowFileError(errno, target);
+    static_cast<void>(::fchmod(fd, ModeOfNewFile()));
+    int error = WriteAll(fd, data, size);
+    // Closing can report a late write error, so it is checked like a write.
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        ThrowFileError(error, target);
+    }
+    Waiting.push_back({ std::move(temporary), target });
+    if (std::chrono::steady_clock::now() - LastSync >= 1s) Finish();
+}
+
+void TFolderWriter::Finish()
+{
+    LastSync = std::chrono::steady_clock::now();
+    if (Waiting.empty()) return;
+    const int folder = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = folder < 0 ? errno : 0;
+    // One sync of the whole file system costs what one file's fsync does.
+    if (error == 0 && ::syncfs(folder) != 0) error = errno;
+    for (std::size_t i = 0; error == 0 && i < Waiting.size(); ++i) {
+        if (::rename(Waiting[i].Temporary.c_str(), Waiting[i].Target.c_str()) != 0) {
+            error = errno;
+            Waiting.erase(Waiting.begin(), Waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    // The names themselves are on the disk only once the folder is.
+    if (error == 0 && ::fsync(folder) != 0) error = errno;
+    if (folder >= 0) ::close(folder);
+    if (error == 0) {
+        Waiting.clear();
+        return;
+    }
+    Discard();
+    ThrowFileError(error, Folder);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The file steps shared by gravon files, the start file and commentaries.
 // Every failure throws TFileError with the user's text.
@@ -64,3 +66,38 @@ private:
 
 // Makes the file hold exactly these bytes, as a TFileReplacement does.
 void ReplaceFileContents(const std::string& path, const void* data, std::size_t size);
+
+// Whole files written one after another into one folder, as the frames of a
+// run are. Each goes into a temporary file beside its name; at most a second
+// later, and at Finish, one sync of the file system puts all of them on the
+// disk, and only then do they take their names. So whatever ends the program
+// or the system, every name holds a whole file, for one sync a second instead
+// of one a file (which costs more than making the file). A name that is
+// already taken by something other than a plain file is written as
+// ReplaceFileContents writes it, at once.
+class TFolderWriter {
+public:
+    explicit TFolderWriter(std::string folder);
+    // Files not yet named go: nothing says that they reached the disk.
+    ~TFolderWriter();
+    TFolderWriter(const TFolderWriter&) = delete;
+    TFolderWriter& operator=(const TFolderWriter&) = delete;
+
+    // Throws TFileError for the file's path; the file leaves nothing behind,
+    // and those written before it are still named by Finish.
+    void Write(const std::string& name, const void* data, std::size_t size);
+    // Names every file written. Throws TFileError for the folder, and the
+    // files that were waiting go.
+    void Finish();
+
+private:
+    struct TWaiting {
+        std::string Temporary;
+        std::string Target;
+    };
+    void Discard();
+
+    std::string Folder;
+    std::vector<TWaiting> Waiting;
+    std::chrono::steady_clock::time_point LastSync;
+};

@@ -408,6 +408,15 @@ void WriteTrace(const std::string& path)
     trace.Close();
 }
 
+// The writer of a run's frames, which names its files when finished.
+void WriteThroughFolder(const std::string& path)
+{
+    TFolderWriter files(FolderOf(path));
+    const std::string bytes(5000, 'p');
+    files.Write(path.substr(path.rfind('/') + 1), bytes.data(), bytes.size());
+    files.Finish();
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, FailingDiskTest,
     testing::Values(TWriterCase { "GravonFile",
                         [](const std::string& path) { WriteGravonFile(path, SampleRecord(5)); } },
@@ -415,7 +424,78 @@ INSTANTIATE_TEST_SUITE_P(Writers, FailingDiskTest,
             "StartFile", [](const std::string& path) { WriteStartFile(path, "/sets/pair.ulv"); } },
         TWriterCase { "Commentary",
             [](const std::string& path) { WriteCommentary(path, std::string(5000, 'c')); } },
-        TWriterCase { "Trace", WriteTrace }),
+        TWriterCase { "Trace", WriteTrace }, TWriterCase { "FolderWriter", WriteThroughFolder }),
     CaseName);
+
+// Files written in the folder that have not taken a name: the temporary ones.
+std::set<std::string> Unnamed(const TTestFolder& folder, const std::set<std::string>& named)
+{
+    std::set<std::string> rest;
+    for (const std::string& name : folder.Names())
+        if (!named.count(name)) rest.insert(name);
+    return rest;
+}
+
+TEST(FolderWriterTest, FilesTakeTheirNamesOnlyWhenFinished)
+{
+    TTestFolder folder;
+    TFolderWriter files(folder.Path);
+    files.Write("a.png", "first", 5);
+    files.Write("b.png", "second", 6);
+    EXPECT_EQ(folder.Names().count("a.png") + folder.Names().count("b.png"), 0u);
+    EXPECT_EQ(Unnamed(folder, {}).size(), 2u);
+    files.Finish();
+    EXPECT_EQ(folder.Names(), (std::set<std::string> { "a.png", "b.png" }));
+    EXPECT_EQ(ReadBytes(folder / "a.png"), "first");
+    EXPECT_EQ(ReadBytes(folder / "b.png"), "second");
+    files.Write("c.png", "third", 5);
+    files.Finish();
+    EXPECT_EQ(ReadBytes(folder / "c.png"), "third");
+}
+
+TEST(FolderWriterTest, UnfinishedFilesLeaveNothingBehind)
+{
+    TTestFolder folder;
+    {
+        TFolderWriter files(folder.Path);
+        files.Write("a.png", "first", 5);
+    }
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+// A program killed in a long run keeps all but its last second of files.
+TEST(FolderWriterTest, FilesTakeTheirNamesWithinASecond)
+{
+    TTestFolder folder;
+    TFolderWriter files(folder.Path);
+    files.Write("a.png", "first", 5);
+    ::usleep(1100 * 1000);
+    files.Write("b.png", "second", 6);
+    EXPECT_EQ(ReadBytes(folder / "a.png"), "first");
+    EXPECT_EQ(ReadBytes(folder / "b.png"), "second");
+    EXPECT_EQ(folder.Names(), (std::set<std::string> { "a.png", "b.png" }));
+}
+
+TEST(FolderWriterTest, AMissingFolderNamesTheFile)
+{
+    TTestFolder folder;
+    TFolderWriter files(folder / "missing");
+    EXPECT_EQ(ErrorOf([&] { files.Write("a.png", "first", 5); }), "Invalid filename");
+    EXPECT_NO_THROW(files.Finish());
+}
+
+class FolderWriterDiskTest : public MountedFolderTest { };
+
+// A file that meets a full disk goes, and those before it still are named.
+TEST_F(FolderWriterDiskTest, AFullDiskKeepsTheFilesWrittenBefore)
+{
+    TFolderWriter files(Folder.Path);
+    files.Write("a.png", "first", 5);
+    const std::string big(64 * 1024, 'b');
+    EXPECT_EQ(ErrorOf([&] { files.Write("b.png", big.data(), big.size()); }), "Disk full");
+    files.Finish();
+    EXPECT_EQ(Folder.Names(), std::set<std::string> { "a.png" });
+    EXPECT_EQ(ReadBytes(Folder / "a.png"), "first");
+}
 
 } // namespace
