@@ -15,6 +15,13 @@ void KeepOnlyQtErrors(QtMsgType type, const QMessageLogContext& context, const Q
     std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
 }
 
+std::string FrameName(int index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", index);
+    return name;
+}
+
 } // namespace
 
 std::unique_ptr<QGuiApplication> StartOffscreenGui()
@@ -30,6 +37,7 @@ std::unique_ptr<QGuiApplication> StartOffscreenGui()
 
 TFrameWriter::TFrameWriter(const TRunOptions& options)
     : Folder(options.FramesPath)
+    , Files(options.FramesPath)
     , Numbers(options.Numbers)
 {
     UseDesignFonts();
@@ -44,14 +52,18 @@ TFrameWriter::TFrameWriter(const TRunOptions& options)
 
 std::string TFrameWriter::NextPath() const
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", Index);
-    return Folder + "/" + name;
+    return Folder + "/" + FrameName(Index);
 }
 
 void TFrameWriter::Write(const TGravonWorld& w)
 {
     DrawGravons(Canvas, w, Camera, Numbers);
-    WritePictureFile(NextPath(), Canvas.Image);
+    const std::string png = PngOfPicture(Canvas.Image);
+    Files.Write(FrameName(Index), png.data(), png.size());
     ++Index;
+}
+
+void TFrameWriter::Finish()
+{
+    Files.Finish();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Camera.h"
+#include "FileAccess.h"
 #include "RunOptions.h"
 #include "SceneDrawing.h"
 #include "World.h"
@@ -25,11 +26,17 @@ public:
     // TFileError; a frame that fails leaves no file behind.
     void Write(const TGravonWorld& w);
 
+    // Gives the frames written their names, once they are on the disk (see
+    // TFolderWriter); those not yet named when the writer goes are removed.
+    // Throws TFileError.
+    void Finish();
+
     // The file that the next Write makes.
     std::string NextPath() const;
 
 private:
     std::string Folder;
+    TFolderWriter Files;
     TViewCanvas Canvas;
     TCamera Camera;
     bool Numbers;

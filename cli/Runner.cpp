@@ -139,6 +139,14 @@ int Run(const TRunOptions& options)
             static_cast<long long>(completed));
     }
 
+    if (frames) {
+        try {
+            frames->Finish();
+        } catch (const TFileError& e) {
+            ReportFileError(e, options.FramesPath);
+            status = ExitUsageOrFile;
+        }
+    }
     if (trace) {
         try {
             trace->Close();
