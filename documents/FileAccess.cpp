@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -235,7 +236,21 @@ void TFileReplacement::Write(const void* data, std::size_t size)
     if (Failure != 0) ThrowFileError(Failure, Target);
     const int error = WriteAll(Fd, data, size);
     if (error != 0) Fail(error);
-    Size += size;
+    Position += size;
+    Size = std::max(Size, Position);
+}
+
+bool TFileReplacement::Seekable() const
+{
+    return Fd >= 0 && ::lseek(Fd, 0, SEEK_CUR) >= 0;
+}
+
+void TFileReplacement::Seek(std::int64_t offset)
+{
+    if (Failure != 0) ThrowFileError(Failure, Target);
+    if (offset < 0) Fail(EINVAL);
+    if (::lseek(Fd, static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+    Position = static_cast<std::size_t>(offset);
 }
 
 void TFileReplacement::Commit()

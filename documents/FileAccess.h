@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ public:
 
     // Throws TFileError with the error of the write that failed.
     void Write(const void* data, std::size_t size);
+    // Whether Seek works: not into a pipe or a terminal.
+    bool Seekable() const;
+    // The next Write goes to this offset of the new content. Throws TFileError.
+    void Seek(std::int64_t offset);
+    // How far the new content reaches.
+    std::int64_t Length() const { return static_cast<std::int64_t>(Size); }
     void Commit();
 
 private:
@@ -61,6 +68,7 @@ private:
     int Fd = -1;
     bool HardLinked = false;
     std::size_t Size = 0;
+    std::size_t Position = 0;
     int Failure = 0;
 };
 
