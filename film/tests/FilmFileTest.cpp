@@ -1,0 +1,246 @@
+#include "FilmFile.h"
+#include "CaseNames.h"
+#include "Errors.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CasePrinting::PrintTo;
+
+// What ffprobe and ffmpeg read of a film: its size, its rate, and every
+// frame as RGB bytes.
+struct TReadFilm {
+    int Width = 0;
+    int Height = 0;
+    std::string Rate;
+    std::vector<std::string> Frames;
+};
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+std::string OutputOf(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, got);
+    ::pclose(pipe);
+    return output;
+}
+
+TReadFilm ReadFilm(const std::string& path)
+{
+    TReadFilm film;
+    const std::string probe = OutputOf(std::string(FFPROBE_PROGRAM)
+        + " -v error -select_streams v:0 -show_entries stream=width,height,r_frame_rate"
+          " -of default=noprint_wrappers=1 "
+        + Quoted(path));
+    char rate[64] = {};
+    for (const char* line = probe.c_str(); *line; ++line) {
+        std::sscanf(line, "width=%d", &film.Width);
+        std::sscanf(line, "height=%d", &film.Height);
+        std::sscanf(line, "r_frame_rate=%63s", rate);
+        line = std::strchr(line, '\n');
+        if (!line) break;
+    }
+    film.Rate = rate;
+    if (film.Width <= 0 || film.Height <= 0) return film;
+    const std::string bytes = OutputOf(std::string(FFMPEG_PROGRAM) + " -v error -i " + Quoted(path)
+        + " -f rawvideo -pix_fmt rgb24 -");
+    const std::size_t frameSize = static_cast<std::size_t>(film.Width) * film.Height * 3;
+    for (std::size_t at = 0; at + frameSize <= bytes.size(); at += frameSize)
+        film.Frames.push_back(bytes.substr(at, frameSize));
+    return film;
+}
+
+// The picture's RGB bytes, within a frame of the film's (maybe larger) size.
+std::string RgbOf(const QImage& picture, int width, int height)
+{
+    std::string rgb(static_cast<std::size_t>(width) * height * 3, '\0');
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+            p[0] = static_cast<char>(qRed(c));
+            p[1] = static_cast<char>(qGreen(c));
+            p[2] = static_cast<char>(qBlue(c));
+        }
+    return rgb;
+}
+
+double Psnr(const std::string& a, const std::string& b)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const double d = static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+        sum += d * d;
+    }
+    const double mse = sum / static_cast<double>(a.size());
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Frame n of a film: black with lime points and short fading green lines
+// that move from frame to frame, about as many as the view shows of a full
+// set; with noise, a corner of colours that only a lossless film keeps.
+QImage Picture(int width, int height, int n, bool noise = false)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 0, 0));
+    const int points = std::max(8, width * height / 4000);
+    for (int i = 0; i < points; ++i) {
+        const int x = (i * 37 + n * 5) % width;
+        const int y = (i * 23 + n * 3) % height;
+        picture.setPixel(x, y, qRgb(0, 255, 0));
+        for (int k = 1; k < 4 && x + k < width; ++k)
+            picture.setPixel(x + k, y, qRgb(0, 224 - 48 * k, 0));
+    }
+    for (int y = 0; noise && y < std::min(height, 8); ++y)
+        for (int x = 0; x < std::min(width, 8); ++x)
+            picture.setPixel(x, y, qRgb((x * 71 + n) & 0xff, (y * 113) & 0xff, (x * y * 7) & 0xff));
+    return picture;
+}
+
+std::vector<QImage> Pictures(int width, int height, int count, bool noise = false)
+{
+    std::vector<QImage> pictures;
+    for (int n = 0; n < count; ++n)
+        pictures.push_back(Picture(width, height, n, noise));
+    return pictures;
+}
+
+void WriteFilm(const std::string& path, const std::vector<QImage>& pictures, double rate)
+{
+    TFilmWriter film(path, pictures.front().width(), pictures.front().height(), rate);
+    for (const QImage& picture : pictures)
+        film.Write(picture);
+    film.Finish();
+}
+
+TEST(FilmFileTest, ALosslessFilmGivesBackEveryPixel)
+{
+    TTestFolder folder;
+    const std::vector<QImage> pictures = Pictures(605, 203, 12, true);
+    WriteFilm(folder / "run.mkv", pictures, 30.0);
+    const TReadFilm film = ReadFilm(folder / "run.mkv");
+    EXPECT_EQ(film.Width, 605);
+    EXPECT_EQ(film.Height, 203);
+    EXPECT_EQ(film.Rate, "30/1");
+    ASSERT_EQ(film.Frames.size(), pictures.size());
+    for (std::size_t n = 0; n < pictures.size(); ++n)
+        EXPECT_TRUE(film.Frames[n] == RgbOf(pictures[n], 605, 203)) << "frame " << n;
+    EXPECT_EQ(folder.Names(), std::set<std::string> { "run.mkv" });
+}
+
+struct TLossyCase {
+    const char* Name;
+    const char* File;
+    int Width, Height;
+    double Rate;
+    // What the film holds: even sizes, the odd ones with a black margin.
+    int FilmWidth, FilmHeight;
+    const char* ReadRate;
+};
+
+class LossyFilmTest : public testing::TestWithParam<TLossyCase> { };
+
+TEST_P(LossyFilmTest, HoldsEveryFrameAtItsSizeAndRate)
+{
+    const TLossyCase& c = GetParam();
+    TTestFolder folder;
+    const std::vector<QImage> pictures = Pictures(c.Width, c.Height, 25);
+    WriteFilm(folder / c.File, pictures, c.Rate);
+    const TReadFilm film = ReadFilm(folder / c.File);
+    EXPECT_EQ(film.Width, c.FilmWidth);
+    EXPECT_EQ(film.Height, c.FilmHeight);
+    EXPECT_EQ(film.Rate, c.ReadRate);
+    ASSERT_EQ(film.Frames.size(), pictures.size());
+    for (std::size_t n : { std::size_t(0), pictures.size() - 1 }) {
+        const double psnr = Psnr(film.Frames[n], RgbOf(pictures[n], c.FilmWidth, c.FilmHeight));
+        EXPECT_GE(psnr, 40.0) << "frame " << n;
+    }
+    EXPECT_EQ(folder.Names(), std::set<std::string> { c.File });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LossyFilmTest,
+    testing::Values(TLossyCase { "H264Default", "run.mp4", 604, 203, 30.0, 604, 204, "30/1" },
+        TLossyCase { "H264FullHdAtPal", "run.MP4", 1920, 1080, 25.0, 1920, 1080, "25/1" },
+        TLossyCase { "H264OddWidthAndNtsc", "run.mp4", 801, 300, 29.97, 802, 300, "2997/100" },
+        TLossyCase { "Vp9", "run.webm", 640, 361, 12.0, 640, 362, "12/1" }),
+    CaseName);
+
+TEST(FilmFileTest, AnUnfinishedFilmLeavesTheOldFileAndNoTemporary)
+{
+    TTestFolder folder;
+    WriteBytes(folder / "run.mp4", "old film");
+    {
+        TFilmWriter film(folder / "run.mp4", 64, 48, 30.0);
+        for (const QImage& picture : Pictures(64, 48, 5))
+            film.Write(picture);
+    }
+    EXPECT_EQ(ReadBytes(folder / "run.mp4"), "old film");
+    EXPECT_EQ(folder.Names(), std::set<std::string> { "run.mp4" });
+}
+
+TEST(FilmFileTest, RefusesWhatNoFilmCanBe)
+{
+    TTestFolder folder;
+    const auto refused = [](const std::function<void()>& make) {
+        try {
+            make();
+        } catch (const TGravonError& e) {
+            return std::string(e.what());
+        }
+        return std::string("(no error)");
+    };
+    EXPECT_EQ(refused([&] { TFilmWriter(folder / "run.avi", 64, 48, 30.0); }),
+        "A film's name ends in .mp4, .webm or .mkv");
+    EXPECT_EQ(refused([&] { TFilmWriter(folder / "run.mp4", 0, 48, 30.0); }),
+        "A film needs a picture with area");
+    for (double rate : { 0.0, -1.0, 1e9, std::nan("") })
+        EXPECT_EQ(refused([&] { TFilmWriter(folder / "run.mkv", 64, 48, rate); }),
+            "A film has from 0.001 to 1000 frames per second")
+            << rate;
+    EXPECT_EQ(refused([&] {
+        TFilmWriter film(folder / "run.mkv", 64, 48, 30.0);
+        film.Write(Picture(64, 47, 0));
+    }),
+        "A film's pictures are all of one size");
+    EXPECT_EQ(refused([&] { TFilmWriter(folder / "missing/run.mkv", 64, 48, 30.0); }),
+        "Invalid filename");
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+class FilmDiskTest : public MountedFolderTest { };
+
+TEST_F(FilmDiskTest, AFullDiskKeepsTheOldFileAndNoTemporary)
+{
+    WriteBytes(Folder / "run.mkv", "old film");
+    FillDisk();
+    const auto write = [&] { WriteFilm(Folder / "run.mkv", Pictures(320, 200, 20), 30.0); };
+    try {
+        write();
+        ADD_FAILURE() << "a film fits into a full disk";
+    } catch (const TFileError& e) {
+        EXPECT_STREQ(e.what(), "Disk full");
+    }
+    EXPECT_EQ(ReadBytes(Folder / "run.mkv"), "old film");
+    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "filler", "run.mkv" }));
+}
+
+} // namespace
