@@ -2,16 +2,17 @@
 
 #include "Errors.h"
 #include "FileAccess.h"
+#include "PixelRuns.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -54,6 +55,73 @@ std::string AvErrorText(int error)
 // of this size.
 constexpr int IoBufferSize = 1 << 16;
 
+constexpr QRgb OpaqueBlack = 0xff000000;
+
+bool IsBlack(QRgb c)
+{
+    return (c & 0xffffff) == 0;
+}
+
+// The 2 x 2 block of pixels whose top left one is (x, y); those beyond the
+// picture, in the margin of an odd size, are black.
+std::array<QRgb, 4> BlockAt(const QImage& picture, int x, int y)
+{
+    std::array<QRgb, 4> block {};
+    for (int i = 0; i < 4; ++i) {
+        const int px = x + i % 2;
+        const int py = y + i / 2;
+        block[static_cast<std::size_t>(i)] = px < picture.width() && py < picture.height()
+            ? reinterpret_cast<const QRgb*>(picture.constScanLine(py))[px]
+            : OpaqueBlack;
+    }
+    return block;
+}
+
+// The picture in BT.601's studio range, which the stream is tagged with: Y
+// for every pixel, U and V for every 2 x 2 block from the block's mean, so a
+// lone coloured pixel on black keeps as much of its colour as 4:2:0 can.
+// Black, most of a view, is where the planes are only filled; the rest is
+// converted pixel by pixel (a general converter costs more than the coder).
+void ToYuv420(const QImage& picture, AVFrame* frame)
+{
+    constexpr std::uint8_t BlackY = 16;
+    constexpr std::uint8_t NeutralChroma = 128;
+    for (int y = 0; y < frame->height; ++y)
+        std::memset(frame->data[0] + y * frame->linesize[0], BlackY,
+            static_cast<std::size_t>(frame->width));
+    for (int plane = 1; plane <= 2; ++plane)
+        for (int y = 0; y < frame->height / 2; ++y)
+            std::memset(frame->data[plane] + y * frame->linesize[plane], NeutralChroma,
+                static_cast<std::size_t>(frame->width / 2));
+
+    const int width = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        std::uint8_t* luma = frame->data[0] + y * frame->linesize[0];
+        for (int x = 0; x < width;) {
+            if (IsBlack(line[x])) {
+                x = std::max(x + 1, EndOfRun(line, x, width, line[x]));
+                continue;
+            }
+            const int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+            luma[x] = static_cast<std::uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+            // The block's chroma, again for each of its pixels that is not black.
+            int rs = 0, gs = 0, bs = 0;
+            for (QRgb c : BlockAt(picture, x & ~1, y & ~1)) {
+                rs += qRed(c);
+                gs += qGreen(c);
+                bs += qBlue(c);
+            }
+            const std::size_t at = static_cast<std::size_t>(x / 2);
+            frame->data[1][(y / 2) * frame->linesize[1] + at]
+                = static_cast<std::uint8_t>(((-38 * rs - 74 * gs + 112 * bs + 512) >> 10) + 128);
+            frame->data[2][(y / 2) * frame->linesize[2] + at]
+                = static_cast<std::uint8_t>(((112 * rs - 94 * gs - 18 * bs + 512) >> 10) + 128);
+            ++x;
+        }
+    }
+}
+
 void SetOption(AVCodecContext* codec, const char* name, const char* value)
 {
     av_opt_set(codec->priv_data, name, value, 0);
@@ -78,9 +146,7 @@ struct TFilmWriter::TState {
     }
     ~TState()
     {
-        sws_freeContext(Convert);
         av_packet_free(&Packet);
-        av_frame_free(&Padded);
         av_frame_free(&Frame);
         avcodec_free_context(&Codec);
         avformat_free_context(Format);
@@ -144,9 +210,6 @@ struct TFilmWriter::TState {
     AVCodecContext* Codec = nullptr;
     AVStream* Stream = nullptr;
     AVFrame* Frame = nullptr;
-    // The picture with a black margin, for a film of even size.
-    AVFrame* Padded = nullptr;
-    SwsContext* Convert = nullptr;
     AVPacket* Packet = nullptr;
     std::int64_t Frames = 0;
 };
@@ -194,7 +257,10 @@ void TFilmWriter::TState::Open(TFilmKind kind, int width, int height, double rat
     }
     switch (kind) {
     case TFilmKind::H264:
-        SetOption(Codec, "preset", "veryfast");
+        // Pictures of a few points on black are small at any preset (3 KB a
+        // frame at 1920 x 1080); the fastest costs a fifth of the default's
+        // time and plays everywhere, without CABAC.
+        SetOption(Codec, "preset", "ultrafast");
         SetOption(Codec, "crf", "18");
         break;
     case TFilmKind::Vp9:
@@ -231,23 +297,6 @@ void TFilmWriter::TState::Open(TFilmKind kind, int width, int height, double rat
     Frame->width = filmWidth;
     Frame->height = filmHeight;
     Check(av_frame_get_buffer(Frame, 0), "frame");
-    if (!yuv) return;
-    if (filmWidth != width || filmHeight != height) {
-        Padded = av_frame_alloc();
-        if (!Padded) throw std::bad_alloc();
-        Padded->format = AV_PIX_FMT_BGR0;
-        Padded->width = filmWidth;
-        Padded->height = filmHeight;
-        Check(av_frame_get_buffer(Padded, 0), "frame");
-        for (int y = 0; y < filmHeight; ++y)
-            std::memset(Padded->data[0] + y * Padded->linesize[0], 0,
-                static_cast<std::size_t>(filmWidth) * 4);
-    }
-    // Each chroma sample the mean of its 2 x 2 pixels: of the filters, the
-    // one that keeps single coloured pixels on black closest to their colour.
-    Convert = sws_getContext(filmWidth, filmHeight, AV_PIX_FMT_BGR0, filmWidth, filmHeight,
-        AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
-    if (!Convert) throw std::bad_alloc();
 }
 
 void TFilmWriter::TState::Encode(const AVFrame* frame)
@@ -298,21 +347,11 @@ void TFilmWriter::Write(const QImage& picture)
         : picture.convertToFormat(QImage::Format_RGB32);
     try {
         s.Check(av_frame_make_writable(s.Frame), "frame");
-        if (s.Convert) {
-            const std::uint8_t* source[4] = { image.constBits(), nullptr, nullptr, nullptr };
-            int sourceStride[4] = { static_cast<int>(image.bytesPerLine()), 0, 0, 0 };
-            if (s.Padded) {
-                av_image_copy_plane(s.Padded->data[0], s.Padded->linesize[0], image.constBits(),
-                    static_cast<int>(image.bytesPerLine()), s.Width * 4, s.Height);
-                source[0] = s.Padded->data[0];
-                sourceStride[0] = s.Padded->linesize[0];
-            }
-            sws_scale(s.Convert, source, sourceStride, 0, s.Frame->height, s.Frame->data,
-                s.Frame->linesize);
-        } else {
+        if (s.Frame->format == AV_PIX_FMT_YUV420P)
+            ToYuv420(image, s.Frame);
+        else
             av_image_copy_plane(s.Frame->data[0], s.Frame->linesize[0], image.constBits(),
                 static_cast<int>(image.bytesPerLine()), s.Width * 4, s.Height);
-        }
         s.Frame->pts = s.Frames;
         s.Encode(s.Frame);
         ++s.Frames;

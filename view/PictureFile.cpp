@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "FileAccess.h"
+#include "PixelRuns.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -55,23 +56,6 @@ int BitsFor(int colours)
     if (colours <= 4) return 2;
     if (colours <= 16) return 4;
     return 8;
-}
-
-// The first pixel from x on that is not c. The view is mostly one black, so
-// runs are long, and blocks of them are compared at once.
-int EndOfRun(const QRgb* line, int x, int width, QRgb c)
-{
-    constexpr int Block = 16;
-    while (x + Block <= width) {
-        QRgb differ = 0;
-        for (int i = 0; i < Block; ++i)
-            differ |= line[x + i] ^ c;
-        if (differ != 0) break;
-        x += Block;
-    }
-    while (x < width && line[x] == c)
-        ++x;
-    return x;
 }
 
 // The palette of the picture, or false when it has more colours than a

@@ -97,7 +97,8 @@ double Psnr(const std::string& a, const std::string& b)
 
 // Frame n of a film: black with lime points and short fading green lines
 // that move from frame to frame, about as many as the view shows of a full
-// set; with noise, a corner of colours that only a lossless film keeps.
+// set, and a few squares of other colours; with noise, a corner of colours
+// that only a lossless film keeps.
 QImage Picture(int width, int height, int n, bool noise = false)
 {
     QImage picture(width, height, QImage::Format_RGB32);
@@ -109,6 +110,14 @@ QImage Picture(int width, int height, int n, bool noise = false)
         picture.setPixel(x, y, qRgb(0, 255, 0));
         for (int k = 1; k < 4 && x + k < width; ++k)
             picture.setPixel(x + k, y, qRgb(0, 224 - 48 * k, 0));
+    }
+    // Squares of 2 x 2 in the primaries, which 4:2:0 keeps whole.
+    const QRgb primaries[] = { qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 255) };
+    for (int i = 0; i < 12; ++i) {
+        const int x = 2 * ((i * 41 + n) % (width / 2));
+        const int y = 2 * ((i * 17) % (height / 2));
+        for (int k = 0; k < 4; ++k)
+            picture.setPixel(x + k % 2, y + k / 2, primaries[i % 3]);
     }
     for (int y = 0; noise && y < std::min(height, 8); ++y)
         for (int x = 0; x < std::min(width, 8); ++x)
