@@ -2,13 +2,14 @@
 // included, at the runner's default size and at 1920x1080: with PNG's
 // general settings and a safe write per frame (as frames were written
 // before), with the view's own PNG writer and one sync a second, and with
-// trails and numbers; each against the time of one pass of the example
-// cloud under E.
+// trails and numbers; a frame of a film of each kind; each against the time
+// of one pass of the example cloud under E.
 //
 // Usage: frame_bench [frames] [folder on the disk to measure]
 
 #include "DesignFonts.h"
 #include "FileAccess.h"
+#include "FilmFile.h"
 #include "GravonFile.h"
 #include "PictureFile.h"
 #include "RunLoop.h"
@@ -37,8 +38,10 @@ constexpr int PassesPerFrame = 10;
 struct TSize {
     const char* Name;
     int Width, Height;
-    // The goal for a whole frame, in milliseconds.
+    // The goals for a whole frame and for a frame of an H.264 film, in
+    // milliseconds; none for the film where it is 0.
     double GoalMs;
+    double FilmGoalMs;
 };
 
 TGravonWorld Cloud()
@@ -164,6 +167,25 @@ void MeasureSize(const TSize& size, int frames, const std::string& folder, doubl
     report("  the same with trails and numbers", ours(true, true));
     std::printf(
         "  goal: a frame <= %.1f ms: %s\n", size.GoalMs, frameMs <= size.GoalMs ? "met" : "MISSED");
+
+    const auto film = [&](const char* name) {
+        TView view(size);
+        TFilmWriter writer(folder + "/" + name, size.Width, size.Height, DefaultFilmRate);
+        return MsPerFrame(
+            frames,
+            [&](const TGravonWorld& w) {
+                DrawGravons(view.Canvas, w, view.Camera, false);
+                writer.Write(view.Canvas.Image);
+            },
+            [&] { writer.Finish(); });
+    };
+    const double h264Ms = film("bench.mp4");
+    report("draw + a frame of an H.264 film (one core)", h264Ms);
+    report("draw + a frame of a VP9 film", film("bench.webm"));
+    report("draw + a frame of a lossless FFV1 film", film("bench.mkv"));
+    if (size.FilmGoalMs > 0.0)
+        std::printf("  goal: an H.264 film frame <= %.1f ms: %s\n", size.FilmGoalMs,
+            h264Ms <= size.FilmGoalMs ? "met" : "MISSED");
 }
 
 } // namespace
@@ -183,8 +205,9 @@ int main(int argc, char** argv)
 
     const double passMs = MsPerPass(2000);
     std::printf("one pass of the example cloud under E: %.4f ms\n", passMs);
-    const TSize sizes[] = { { "the runner's default", DesignedViewWidth, DesignedViewHeight, 0.6 },
-        { "full HD", 1920, 1080, 10.0 } };
+    const TSize sizes[]
+        = { { "the runner's default", DesignedViewWidth, DesignedViewHeight, 0.6, 0.0 },
+              { "full HD", 1920, 1080, 10.0, 8.0 } };
     for (const TSize& size : sizes)
         MeasureSize(size, frames, folder, passMs);
     std::filesystem::remove_all(folder);
