@@ -74,6 +74,7 @@ set(expected
     ${icons}/48x48/apps/${ID}.png
     ${icons}/128x128/apps/${ID}.png
     ${share}/kestrovane/help/english.html
+    ${share}/man/man1/kestrovane.1.gz
     ${share}/man/man1/kestrovane-run.1.gz
     ${share}/doc/kestrovane/copyright
     ${share}/doc/kestrovane/changelog.gz
