@@ -1,4 +1,4 @@
-// Written by make-math-tables (xmath/MakeMathTables.cpp); rewrite with target update-math-tables.
+// Made by make-math-tables (exp/MakeExpTables.cpp); target update-math-tables rewrites it.
 // The constants of e^x, ExpExt and ExpLanes (Exp.h).
 #pragma once
 

@@ -1,4 +1,4 @@
-// Written by make-math-tables (xmath/MakeMathTables.cpp); rewrite with target update-math-tables.
+// Made by make-math-tables (log/MakeLogTables.cpp); target update-math-tables rewrites it.
 // The constants of ln x, LogExt and LogLanes (Log.h).
 #pragma once
 

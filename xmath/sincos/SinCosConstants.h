@@ -1,4 +1,4 @@
-// Written by make-math-tables (xmath/MakeMathTables.cpp); rewrite with target update-math-tables.
+// Made by make-math-tables (sincos/MakeSinCosTables.cpp); target update-math-tables rewrites it.
 // The constants of sin x and cos x, SinCosExt and SinCosLanes (SinCos.h).
 #pragma once
 
