@@ -6,9 +6,11 @@
 
 #include <QCommandLineParser>
 
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,8 +33,12 @@ struct TRunnerParser {
         "(K, 2K, ...; pass 0, the set as read, is not written), with '.' and 21 significant "
         "digits so that the numbers read back as the same values.",
         "FILE" };
-    QCommandLineOption Every { "every", "Interval K in passes of --trace and --frames (default 1).",
-        "K", "1" };
+    QCommandLineOption Archive { "archive",
+        "Keep the set at pass 0 and after every K-th pass in FILE, a new archive that "
+        "Python's kestrovane.Archive reads (an existing file is refused).",
+        "FILE" };
+    QCommandLineOption Every { "every",
+        "Interval K in passes of --trace, --archive and --frames (default 1).", "K", "1" };
     QCommandLineOption Frames { "frames",
         "Write the view of the run as PNG pictures DIR/frame-000000.png, frame-000001.png, ...: "
         "pass 0 first, then every K-th pass, drawn as the window draws its view.",
@@ -58,8 +64,8 @@ struct TRunnerParser {
             "Runs a gravon set for a number of passes without a window, with the engine\n"
             "of the desktop program. The run starts at pass 0 with the set's own Dt,\n"
             "annihilation distance and annihilation switch.");
-        Parser.addOptions({ Law, Passes, Dt, Out, List, Trace, Every, Frames, Size, Turn, Zoom,
-            Numbers, Help, Version });
+        Parser.addOptions({ Law, Passes, Dt, Out, List, Trace, Archive, Every, Frames, Size, Turn,
+            Zoom, Numbers, Help, Version });
         Parser.addPositionalArgument("SET.ulv", "The gravon file to run.");
     }
 };
@@ -185,6 +191,8 @@ TRunOptions ParseRunOptions(const QStringList& arguments)
     if (p.Parser.isSet(p.Dt)) options.Dt = RealOf(p.Parser.value(p.Dt), "dt");
     if (p.Parser.isSet(p.Out)) options.OutPath = PathArgument(p.Parser.value(p.Out), "out");
     if (p.Parser.isSet(p.Trace)) options.TracePath = PathArgument(p.Parser.value(p.Trace), "trace");
+    if (p.Parser.isSet(p.Archive))
+        options.ArchivePath = PathArgument(p.Parser.value(p.Archive), "archive");
     if (p.Parser.isSet(p.Frames)) {
         options.FramesPath = PathArgument(p.Parser.value(p.Frames), "frames");
         ReadFrameSize(p.Parser.value(p.Size), options);
@@ -219,22 +227,46 @@ QStringList ArgumentsOf(int argc, char** argv)
 
 void CheckOutputsStandApart(const TRunOptions& options)
 {
+    struct TOutput {
+        const char* Option;
+        std::optional<std::pair<TIdentity, std::string>> Place;
+    };
+    // Every output file of the run, in the order of the messages.
+    const std::pair<const char*, const std::string*> paths[] = {
+        { "out", &options.OutPath },
+        { "trace", &options.TracePath },
+        { "archive", &options.ArchivePath },
+    };
+    std::vector<TOutput> outputs;
+    for (const auto& [option, path] : paths) {
+        if (!path->empty()) outputs.push_back({ option, OutputPlace(*path) });
+    }
     struct stat info;
     const auto set = Identity(::stat(options.SetPath.c_str(), &info), info);
-    const auto out = options.OutPath.empty() ? std::nullopt : OutputPlace(options.OutPath);
-    const auto trace = options.TracePath.empty() ? std::nullopt : OutputPlace(options.TracePath);
-    if (IsTheFile(trace, set))
-        throw TUsageError("--trace names the gravon set that is run; only --out may replace it.");
-    if (out && trace == out) throw TUsageError("--trace and --out name the same file.");
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const TOutput& output = outputs[i];
+        if (std::string_view(output.Option) != "out" && IsTheFile(output.Place, set)) {
+            throw TUsageError(std::string("--") + output.Option
+                + " names the gravon set that is run; only --out may replace it.");
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (output.Place && output.Place == outputs[j].Place) {
+                throw TUsageError(std::string("--") + output.Option + " and --" + outputs[j].Option
+                    + " name the same file.");
+            }
+        }
+    }
     if (!options.ListVelocities) return;
     const auto listing = Identity(::fstat(STDOUT_FILENO, &info), info);
     if (listing && listing == set)
         throw TUsageError("The listing would go into the gravon set that is run.");
     // The safe write of --out or --trace puts a new file in the place of the
     // one that the listing goes into, and the listing would go with the old one.
-    if (IsTheFile(out, listing)) throw TUsageError("The listing would go into the file of --out.");
-    if (IsTheFile(trace, listing))
-        throw TUsageError("The listing would go into the file of --trace.");
+    for (const TOutput& output : outputs) {
+        if (IsTheFile(output.Place, listing))
+            throw TUsageError(
+                std::string("The listing would go into the file of --") + output.Option + ".");
+    }
 }
 
 std::string RunnerHelpText()

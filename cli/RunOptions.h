@@ -21,6 +21,7 @@ struct TRunOptions {
     std::string OutPath;
     std::optional<bool> ListVelocities;
     std::string TracePath;
+    std::string ArchivePath;
     std::int64_t Every = 1;
     // --frames: the folder of the pictures, and how they are drawn.
     std::string FramesPath;

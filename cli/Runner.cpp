@@ -1,5 +1,6 @@
 // kestrovane-run: runs a gravon set without a window.
 
+#include "ArchiveFile.h"
 #include "Errors.h"
 #include "FileAccess.h"
 #include "Frames.h"
@@ -89,6 +90,18 @@ int Run(const TRunOptions& options)
         }
     }
 
+    // The archive starts with the set as the run starts.
+    std::optional<TArchiveWriter> archive;
+    if (!options.ArchivePath.empty()) {
+        try {
+            archive.emplace(options.ArchivePath, w.Law);
+            archive->Write(w, 0);
+        } catch (const TFileError& e) {
+            ReportFileError(e, options.ArchivePath);
+            return ExitUsageOrFile;
+        }
+    }
+
     int status = ExitSuccess;
     std::unique_ptr<QGuiApplication> gui;
     std::optional<TFrameWriter> frames;
@@ -100,6 +113,17 @@ int Run(const TRunOptions& options)
             return true;
         } catch (const TGravonError& e) {
             std::fprintf(stderr, "%s: %s\n", e.what(), frames->NextPath().c_str());
+            status = ExitUsageOrFile;
+            return false;
+        }
+    };
+    // A snapshot that cannot be written ends the run, as a frame does.
+    auto writeSnapshot = [&](std::int64_t pass) {
+        try {
+            archive->Write(w, pass);
+            return true;
+        } catch (const TFileError& e) {
+            ReportFileError(e, options.ArchivePath);
             status = ExitUsageOrFile;
             return false;
         }
@@ -119,6 +143,7 @@ int Run(const TRunOptions& options)
                 ++completed;
                 const bool due = completed % options.Every == 0;
                 if (trace && due) trace->Write(w, completed);
+                if (archive && due && !writeSnapshot(completed)) w.StopFlag = true;
                 if (frames && due && !writeFrame()) w.StopFlag = true;
                 progress.Update(completed);
                 if (completed == options.Passes || StopSignal != 0) w.StopFlag = true;
@@ -152,6 +177,14 @@ int Run(const TRunOptions& options)
             trace->Close();
         } catch (const TFileError& e) {
             ReportFileError(e, options.TracePath);
+            status = ExitUsageOrFile;
+        }
+    }
+    if (archive) {
+        try {
+            archive->Close();
+        } catch (const TFileError& e) {
+            ReportFileError(e, options.ArchivePath);
             status = ExitUsageOrFile;
         }
     }

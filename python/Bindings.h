@@ -6,9 +6,11 @@
 #include <pybind11/pybind11.h>
 
 #include "Errors.h"
+#include "GravonFile.h"
 #include "PythonSet.h"
 #include "World.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@ namespace py = pybind11;
 void register_law(py::module_& m);
 void register_floating_point_fault(py::module_& m);
 void register_gravon_set(py::module_& m);
+void register_archive(py::module_& m);
 void register_functions(py::module_& m);
 
 // A Law or its name; raises ValueError or TypeError for anything else.
@@ -37,6 +40,43 @@ std::string PathOf(const py::handle& path);
 
 // Raises the OSError of the program's text, with errno and the file's name.
 [[noreturn]] void RaiseFileError(const TFileError& e, const py::handle& path);
+
+// A set made from a gravon record, at that pass count.
+TPythonSet SetFromRecord(const TGravonFileRecord& record, std::int32_t timeCount = 0);
+
+// A file step for Python, with the GIL released, as Python's own file calls
+// do: a wait that a signal cut short goes on unless the signal's handler
+// raised (Ctrl+C's KeyboardInterrupt); a failure raises the OSError of its text.
+template <typename TStep> auto FileStep(const py::handle& path, TStep&& step)
+{
+    const std::string name = PathOf(path);
+    for (;;) {
+        try {
+            py::gil_scoped_release released;
+            return step(name);
+        } catch (const TFileError& e) {
+            if (e.Errno != EINTR) RaiseFileError(e, path);
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+        }
+    }
+}
+
+// The name of a value's type, for messages.
+std::string TypeName(const py::handle& value);
+
+// The C++ object of a bound class behind self. __new__ alone allocates one
+// that no constructor has made, and that is refused too: "this GravonSet
+// was never made: call GravonSet()".
+template <typename T> T& ObjectOf(const py::handle& self, const char* name, const char* call)
+{
+    if (!py::isinstance<T>(self))
+        throw py::type_error(std::string("a ") + name + " is needed, not " + TypeName(self));
+    auto* instance = reinterpret_cast<py::detail::instance*>(self.ptr());
+    if (!instance->get_value_and_holder().holder_constructed())
+        throw py::type_error(
+            std::string("this ") + name + " was never made: call " + call + ", not __new__ alone");
+    return self.cast<T&>();
+}
 
 // The set behind self, refused while it is in a run or when __init__ never
 // made it.

@@ -5,14 +5,10 @@
 #include <cerrno>
 #include <string_view>
 
-namespace {
-
 std::string TypeName(const py::handle& value)
 {
     return py::str(value.get_type().attr("__name__"));
 }
-
-} // namespace
 
 long double ExtendedOf(const py::handle& value, const char* what)
 {
@@ -78,19 +74,14 @@ void RaiseFileError(const TFileError& e, const py::handle& path)
     const py::object name = py::module_::import("os").attr("fspath")(path);
     const py::object error
         = py::reinterpret_borrow<py::object>(type)(number, py::str(e.what()), name);
-    PyErr_SetObject(type, error.ptr());
+    // OSError itself makes the subclass of its errno (FileExistsError...).
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
 }
 
 TPythonSet& SetOf(const py::handle& self)
 {
-    if (!py::isinstance<TPythonSet>(self))
-        throw py::type_error("a GravonSet is needed, not " + TypeName(self));
-    // GravonSet.__new__ alone allocates a set that no constructor has made.
-    auto* instance = reinterpret_cast<py::detail::instance*>(self.ptr());
-    if (!instance->get_value_and_holder().holder_constructed())
-        throw py::type_error("this GravonSet was never made: call GravonSet(), not __new__ alone");
-    TPythonSet& s = self.cast<TPythonSet&>();
+    TPythonSet& s = ObjectOf<TPythonSet>(self, "GravonSet", "GravonSet()");
     if (s.Running)
         throw std::runtime_error(
             "the GravonSet is in a run; use it again when run() or trace() returns");

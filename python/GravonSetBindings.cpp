@@ -7,7 +7,6 @@
 #include "Listing.h"
 #include "NumberFormat.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -43,29 +42,6 @@ void AddExtendedProperty(
         doc);
 }
 
-// A file step for Python, with the GIL released, as Python's own file calls
-// do: a wait that a signal cut short goes on unless the signal's handler
-// raised (Ctrl+C's KeyboardInterrupt); a failure raises the OSError of its text.
-template <typename TStep> auto FileStep(const py::handle& path, TStep&& step)
-{
-    const std::string name = PathOf(path);
-    for (;;) {
-        try {
-            py::gil_scoped_release released;
-            return step(name);
-        } catch (const TFileError& e) {
-            if (e.Errno != EINTR) RaiseFileError(e, path);
-            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-        }
-    }
-}
-
-void LoadRecord(TPythonSet& s, const TGravonFileRecord& record)
-{
-    WorldFromRecord(s.World, record);
-    s.World.TimeCount = 0;
-}
-
 TGravonFileRecord RecordOf(TPythonSet& s)
 {
     PrepareWorld(s.World);
@@ -94,9 +70,7 @@ TPythonSet SetFromBytes(const py::handle& data)
         throw py::value_error("a gravon record is " + std::to_string(GravonRecordSize)
             + " bytes, not " + std::to_string(size));
     }
-    TPythonSet s;
-    LoadRecord(s, record);
-    return s;
+    return SetFromRecord(record);
 }
 
 std::string Listing(const py::object& self, const std::string& mode)
@@ -130,11 +104,7 @@ void DefineFiles(py::class_<TPythonSet>& c)
 {
     DefStatic(
         c, "load",
-        [](const py::object& path) {
-            TPythonSet s;
-            LoadRecord(s, FileStep(path, ReadGravonFile));
-            return s;
-        },
+        [](const py::object& path) { return SetFromRecord(FileStep(path, ReadGravonFile)); },
         "Reads a gravon file (.ulv). A longer file loads from its first 3912 bytes.\n"
         "Failures raise OSError as the os module does, with the program's text as\n"
         "strerror, errno and filename set: FileNotFoundError for \"File not found\"\n"
@@ -222,6 +192,14 @@ void DefineValues(py::class_<TPythonSet>& c)
 }
 
 } // namespace
+
+TPythonSet SetFromRecord(const TGravonFileRecord& record, std::int32_t timeCount)
+{
+    TPythonSet s;
+    WorldFromRecord(s.World, record);
+    s.World.TimeCount = timeCount;
+    return s;
+}
 
 void register_gravon_set(py::module_& m)
 {

@@ -16,8 +16,7 @@ TGravonLaw LawOf(const py::handle& law)
         if (const TLawName* entry = FindLaw(name)) return entry->Law;
         throw py::value_error("Unknown law '" + name + "'" + Choice);
     }
-    throw py::type_error("law must be a str or a kestrovane.Law, not "
-        + std::string(py::str(law.get_type().attr("__name__"))));
+    throw py::type_error("law must be a str or a kestrovane.Law, not " + TypeName(law));
 }
 
 void register_law(py::module_& m)

@@ -30,13 +30,15 @@ public:
     TGilReleased(const TGilReleased&) = delete;
     TGilReleased& operator=(const TGilReleased&) = delete;
 
-    // Runs Python's pending signal handlers; false when one of them raised.
-    bool SignalsAllowRun()
+    // Runs f with the GIL held again.
+    template <typename F> auto WithGil(F&& f)
     {
         PyEval_RestoreThread(State);
-        const bool go = PyErr_CheckSignals() == 0;
-        State = PyEval_SaveThread();
-        return go;
+        struct TRelease {
+            PyThreadState*& State;
+            ~TRelease() { State = PyEval_SaveThread(); }
+        } release { State };
+        return f();
     }
 
 private:
@@ -57,8 +59,7 @@ void PrepareWorld(TGravonWorld& w)
     }
 }
 
-TPythonRun RunPythonSet(
-    TGravonWorld& w, std::int64_t passes, const std::function<void(std::int64_t)>& record)
+TPythonRun RunPythonSet(TGravonWorld& w, std::int64_t passes, const TRunHooks& hooks)
 {
     TPythonRun run;
     if (passes <= 0) return run;
@@ -69,15 +70,22 @@ TPythonRun RunPythonSet(
             w.StopFlag = false;
             RunLoop(w, w.TimeCount, [&] {
                 const std::int64_t done = ++run.PassesDone;
-                if (record) record(done);
-                if (done == passes) {
+                run.Stopped = hooks.AfterPass && !hooks.AfterPass(done);
+                if (!run.Stopped && hooks.Due && done % hooks.Every == 0)
+                    run.Stopped = !gil.WithGil([&] { return hooks.Due(done); });
+                if (run.Stopped || done == passes) {
                     w.StopFlag = true;
                 } else if (done % PassesPerClockRead == 0) {
                     const TClock::time_point now = TClock::now();
                     if (now - lastCheck >= SignalInterval) {
                         lastCheck = now;
-                        run.Interrupted = !gil.SignalsAllowRun();
-                        w.StopFlag = run.Interrupted;
+                        gil.WithGil([&] {
+                            if (hooks.Heartbeat && !hooks.Heartbeat(done))
+                                run.Stopped = true;
+                            else
+                                run.Interrupted = PyErr_CheckSignals() != 0;
+                        });
+                        w.StopFlag = run.Stopped || run.Interrupted;
                     }
                 }
             });

@@ -20,13 +20,31 @@ struct TPythonSet {
     TGravonWorld World;
     // Set, under the GIL, while a run of this set has the GIL released.
     bool Running = false;
+    // Set while the set's run calls back into Python, which may read and
+    // write the set but not start another run of it.
+    bool InCallback = false;
 };
 
-// How a run ended: after all its passes, at a Ctrl+C, or at a fault.
+// How a run ended: after all its passes, at a Ctrl+C, at a fault, or where a
+// hook stopped it.
 struct TPythonRun {
     std::int64_t PassesDone = 0;
     bool Interrupted = false;
+    bool Stopped = false;
     std::optional<std::string> Fault;
+};
+
+// What a run does between its passes, besides letting Python's signal
+// handlers run. A hook that returns false ends the run after that pass; one
+// that calls Python leaves the exception it raised pending, and must not throw.
+struct TRunHooks {
+    // Without the GIL, after every pass.
+    std::function<bool(std::int64_t done)> AfterPass;
+    // With the GIL, after every Every-th pass.
+    std::int64_t Every = 0;
+    std::function<bool(std::int64_t done)> Due;
+    // With the GIL, every few milliseconds.
+    std::function<bool(std::int64_t done)> Heartbeat;
 };
 
 // The world as it is to be shown or run: every Present byte that a script
@@ -35,11 +53,9 @@ struct TPythonRun {
 void PrepareWorld(TGravonWorld& w);
 
 // Runs up to passes passes of w under w.Law with the GIL released; the
-// caller holds the GIL and has called PrepareWorld. record(done), when given,
-// runs after every pass, without the GIL. Every few milliseconds the GIL is
-// taken back for Python's signal handlers: one that raises (Ctrl+C's
-// KeyboardInterrupt) ends the run at the end of that pass and leaves its
-// exception pending. After a fault the set is put back to its last complete
-// pass, as the runner's --out writes it.
-TPythonRun RunPythonSet(
-    TGravonWorld& w, std::int64_t passes, const std::function<void(std::int64_t)>& record = {});
+// caller holds the GIL and has called PrepareWorld. Every few milliseconds
+// the GIL is taken back for Python's signal handlers: one that raises
+// (Ctrl+C's KeyboardInterrupt) ends the run at the end of that pass and
+// leaves its exception pending. After a fault the set is put back to its
+// last complete pass, as the runner's --out writes it.
+TPythonRun RunPythonSet(TGravonWorld& w, std::int64_t passes, const TRunHooks& hooks = {});

@@ -2,9 +2,13 @@
 
 #include <pybind11/numpy.h>
 
+#include "ArchiveFile.h"
+
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -40,29 +44,64 @@ private:
 };
 
 // What a call of run() or trace() asks for, read from its arguments in one
-// place, before anything runs.
+// place, before anything runs or changes.
 struct TRunRequest {
     std::int64_t Passes = 0;
     std::int64_t Every = 1;
+    // None, or the path of the archive to write.
+    py::object Archive = py::none();
+    // None, or what to call every Every passes.
+    py::object Callback = py::none();
+    // None, or the progress bar's class.
+    py::object ProgressBar = py::none();
 };
 
-TRunRequest RequestOf(TPythonSet& s, const py::handle& law, const py::handle& passes,
-    const py::handle& dt, const py::handle& every)
+py::object ProgressBarClass()
 {
+    try {
+        return py::module_::import("tqdm.auto").attr("tqdm");
+    } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_ImportError)) throw;
+        PyErr_SetString(PyExc_ModuleNotFoundError,
+            "progress=True shows a tqdm bar, and tqdm is not installed: pip install tqdm, "
+            "or Debian's package python3-tqdm");
+        throw py::error_already_set();
+    }
+}
+
+TRunRequest RequestOf(TPythonSet& s, const py::handle& law, const py::handle& passes,
+    const py::handle& dt, const py::handle& every, const py::handle& archive = py::none(),
+    const py::handle& callback = py::none(), const py::handle& progress = py::bool_(false))
+{
+    if (s.InCallback) throw std::runtime_error("a run cannot start from inside its own callback");
     TRunRequest request;
+    LawOf(law);
+    if (!dt.is_none()) ExtendedOf(dt, "dt");
     request.Passes = CountOf(passes, "passes", 0);
     request.Every = CountOf(every, "every", 1);
+    if (!archive.is_none()) {
+        PathOf(archive);
+        request.Archive = py::reinterpret_borrow<py::object>(archive);
+    }
+    if (!callback.is_none()) {
+        if (!PyCallable_Check(callback.ptr()))
+            throw py::type_error("callback must be callable, not " + TypeName(callback));
+        request.Callback = py::reinterpret_borrow<py::object>(callback);
+    }
+    if (!py::isinstance<py::bool_>(progress))
+        throw py::type_error("progress must be True or False");
+    if (progress.cast<bool>()) request.ProgressBar = ProgressBarClass();
     StartRun(s, law, dt);
     return request;
 }
 
 // Raises the outcome of a run that did not complete: the exception that a
-// signal handler left pending, or the fault, carrying the set and whatever
-// more extra() gives.
+// signal handler or a callback left pending, or the fault, carrying the set
+// and whatever more extra() gives.
 template <typename TExtra>
 void RaiseIfIncomplete(const TPythonRun& run, const py::object& self, TExtra&& extra)
 {
-    if (run.Interrupted) {
+    if (run.Interrupted || (run.Stopped && PyErr_Occurred() != nullptr)) {
         PyObject *type, *value, *traceback;
         PyErr_Fetch(&type, &value, &traceback);
         PyErr_NormalizeException(&type, &value, &traceback);
@@ -86,15 +125,149 @@ void RaiseIfIncomplete(const TPythonRun& run, const py::object& self, TExtra&& e
     throw py::error_already_set();
 }
 
-void Run(
-    const py::object& self, const py::object& law, const py::object& passes, const py::object& dt)
+// Calls f with the set open to Python, as between two runs: what f writes
+// into it is what the next pass starts from. Returns false, with the
+// exception pending, where f raised.
+template <typename F> bool CallBack(TPythonSet& s, F&& f)
+{
+    s.Running = false;
+    s.InCallback = true;
+    bool go = true;
+    try {
+        go = f();
+    } catch (py::error_already_set& e) {
+        e.restore();
+        go = false;
+    }
+    s.InCallback = false;
+    PrepareWorld(s.World);
+    s.Running = true;
+    return go;
+}
+
+// The archive of a run: the set as it starts, then every Every-th pass. A
+// snapshot that cannot be written ends the run after its pass.
+class TRunArchive {
+public:
+    TRunArchive(const TRunRequest& request, const TGravonWorld& w)
+        : Path(request.Archive)
+        , Every(request.Every)
+    {
+        Writer = FileStep(Path, [&](const std::string& name) {
+            auto writer = std::make_unique<TArchiveWriter>(name, w.Law);
+            writer->Write(w, 0);
+            return writer;
+        });
+    }
+
+    bool AfterPass(const TGravonWorld& w, std::int64_t done)
+    {
+        if (done % Every != 0) return true;
+        try {
+            Writer->Write(w, done);
+            return true;
+        } catch (const TFileError& e) {
+            Failure = e;
+            return false;
+        }
+    }
+
+    // Closes the file, and raises the first failure of its writes.
+    void Close()
+    {
+        FileStep(Path, [&](const std::string&) { Writer->Close(); });
+        if (Failure) RaiseFileError(*Failure, Path);
+    }
+
+private:
+    py::object Path;
+    std::int64_t Every;
+    std::unique_ptr<TArchiveWriter> Writer;
+    std::optional<TFileError> Failure;
+};
+
+// A tqdm bar of the passes done, shown while the run goes.
+class TProgress {
+public:
+    TProgress(const py::object& barClass, std::int64_t passes)
+    {
+        if (barClass.is_none()) return;
+        Bar = barClass(py::arg("total") = passes, py::arg("unit") = "pass");
+    }
+    ~TProgress()
+    {
+        if (!Bar) return;
+        // The bar goes on the way out of every run, raised or not.
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        try {
+            Bar.attr("close")();
+        } catch (py::error_already_set&) {
+        }
+        PyErr_Restore(type, value, traceback);
+    }
+    TProgress(const TProgress&) = delete;
+    TProgress& operator=(const TProgress&) = delete;
+
+    explicit operator bool() const { return static_cast<bool>(Bar); }
+
+    // Returns false, with the exception pending, where the bar raised.
+    bool Show(std::int64_t done)
+    {
+        try {
+            Bar.attr("update")(done - Shown);
+            Shown = done;
+            return true;
+        } catch (py::error_already_set& e) {
+            e.restore();
+            return false;
+        }
+    }
+
+private:
+    py::object Bar;
+    std::int64_t Shown = 0;
+};
+
+void Run(const py::object& self, const py::object& law, const py::object& passes,
+    const py::object& dt, const py::object& archive, const py::object& every,
+    const py::object& callback, const py::object& progress)
 {
     TPythonSet& s = SetOf(self);
-    const TRunRequest request = RequestOf(s, law, passes, dt, py::int_(1));
+    const TRunRequest request = RequestOf(s, law, passes, dt, every, archive, callback, progress);
+    std::optional<TRunArchive> runArchive;
+    if (!request.Archive.is_none()) runArchive.emplace(request, s.World);
+    TProgress bar(request.ProgressBar, request.Passes);
+    TRunHooks hooks;
+    if (runArchive)
+        hooks.AfterPass = [&](std::int64_t done) { return runArchive->AfterPass(s.World, done); };
+    if (!request.Callback.is_none()) {
+        hooks.Every = request.Every;
+        hooks.Due = [&](std::int64_t done) {
+            // Only False stops: a callback that returns nothing lets the run go on.
+            return CallBack(s, [&] { return !request.Callback(self, done).is(py::bool_(false)); });
+        };
+    }
+    if (bar) hooks.Heartbeat = [&](std::int64_t done) { return bar.Show(done); };
     TPythonRun run;
     {
         TRunningSet running(s);
-        run = RunPythonSet(s.World, request.Passes);
+        run = RunPythonSet(s.World, request.Passes, hooks);
+    }
+    if (bar && PyErr_Occurred() == nullptr) bar.Show(run.PassesDone);
+    if (runArchive) {
+        // The pending exception of the run waits while the file is closed.
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        try {
+            runArchive->Close();
+        } catch (...) {
+            Py_XDECREF(type);
+            Py_XDECREF(value);
+            Py_XDECREF(traceback);
+            throw;
+        }
+        PyErr_Restore(type, value, traceback);
     }
     RaiseIfIncomplete(run, self, [](py::object&) {});
 }
@@ -126,8 +299,9 @@ py::object Trace(const py::object& self, const py::object& law, const py::object
     std::int64_t* passNumber = passNumbers.mutable_data();
     bool* presentFlag = present.mutable_data();
     const TGravonWorld& w = s.World;
-    const auto record = [&](std::int64_t done) {
-        if (done % request.Every != 0) return;
+    TRunHooks hooks;
+    hooks.AfterPass = [&](std::int64_t done) {
+        if (done % request.Every != 0) return true;
         *passNumber++ = done;
         for (int k = 1; k <= MaxGravonCount; ++k) {
             *presentFlag++ = w.Present[k];
@@ -135,11 +309,12 @@ py::object Trace(const py::object& self, const py::object& law, const py::object
             for (TSlotReals TGravonWorld::*value : TracedValues)
                 std::memcpy(frame++, w.Present[k] ? &(w.*value)[k] : &NotANumber, sizeof *frame);
         }
+        return true;
     };
     TPythonRun run;
     {
         TRunningSet running(s);
-        run = RunPythonSet(s.World, request.Passes, record);
+        run = RunPythonSet(s.World, request.Passes, hooks);
     }
     RaiseIfIncomplete(run, self, [&](py::object& outcome) {
         const py::slice recorded(0, run.PassesDone / request.Every, 1);
@@ -192,11 +367,19 @@ void DefineRunMethods(py::class_<TPythonSet>& c)
         "replaces the set's time step, as kestrovane-run --dt does: the set keeps\n"
         "it. Other Python threads run meanwhile; the set itself must not be\n"
         "touched by them until run() returns.\n\n"
+        "archive, a path, keeps the set as the run starts and after every every-th\n"
+        "pass in a new file (an existing one is refused) that Archive reads.\n"
+        "callback, when given, is called as callback(set, passes_done) after every\n"
+        "every-th pass, the GIL held; it may read and change the set, and returning\n"
+        "False stops the run there (an exception it raises stops it and goes on\n"
+        "up). progress=True shows a tqdm bar (a notebook bar in Jupyter).\n\n"
         "Ctrl+C stops the run at the end of a pass and raises KeyboardInterrupt;\n"
         "the set then holds that pass's state (time_count tells which). A floating-\n"
         "point fault raises FloatingPointFault; the set keeps the state of the last\n"
-        "complete pass.",
-        py::arg("law"), py::arg("passes"), py::arg("dt") = py::none());
+        "complete pass. The archive keeps what was written until then.",
+        py::arg("law"), py::arg("passes"), py::arg("dt") = py::none(), py::kw_only(),
+        py::arg("archive") = py::none(), py::arg("every") = 1, py::arg("callback") = py::none(),
+        py::arg("progress") = false);
     DefMethod(c, "trace", &Trace,
         "Runs as run() does and records the set after passes every, 2*every, ...\n"
         "The Trace unpacks as (frames, passes): frames is a numpy.longdouble\n"

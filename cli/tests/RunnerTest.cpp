@@ -677,7 +677,9 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputOverTheSetTest,
         TSameFileCase {
             "TraceByASymlink", { "--trace", "{S}", "{L}" }, false, "--trace names the gravon set" },
         TSameFileCase { "ListingAppendedToTheSet", { "--list", "positions", "{L}" }, true,
-            "The listing would go into the gravon set" }),
+            "The listing would go into the gravon set" },
+        TSameFileCase { "ArchiveByASymlink", { "--archive", "{L}", "{S}" }, false,
+            "--archive names the gravon set" }),
     CaseName);
 
 struct TOutputsCase {
@@ -723,7 +725,16 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputsInOneFileTest,
             "old", "The listing would go into the file of --out." },
         TOutputsCase { "ListingIntoTheTraceFile",
             { "--list", "velocities", "--trace", "{F}/old", "SET" }, "link",
-            "The listing would go into the file of --trace." }),
+            "The listing would go into the file of --trace." },
+        TOutputsCase { "ArchiveAndOutByOneNewName",
+            { "-o", "{F}/new", "--archive", "{F}/./new", "SET" }, nullptr,
+            "--archive and --out name the same file." },
+        TOutputsCase { "ArchiveAndTraceByOneNewName",
+            { "--trace", "{F}/new", "--archive", "{F}/new", "SET" }, nullptr,
+            "--archive and --trace name the same file." },
+        TOutputsCase { "ListingIntoTheArchiveFile",
+            { "--list", "positions", "--archive", "{F}/link", "SET" }, "old",
+            "The listing would go into the file of --archive." }),
     CaseName);
 
 // A device takes every output in turn, and none is lost.

@@ -12,6 +12,7 @@ kestrovane-run compute them, to the last bit.
     (1.9955647000407508189, 0.006557308196203780674)
 
 GravonSet      a set: its values as numpy views, its files, run() and trace()
+Archive        the snapshots of a run kept on disk
 Law            the laws E, P, SE, SP and zero
 FloatingPointFault
                a division by zero, overflow or invalid operation in a run
@@ -58,6 +59,7 @@ except ImportError as error:
 
 try:
     from ._kestrovane import (
+        Archive,
         FloatingPointFault,
         GravonSet,
         Law,
@@ -68,7 +70,7 @@ try:
 except ImportError as error:
     raise _import_failure(error) from error
 
-__all__ = ["FloatingPointFault", "GravonSet", "Law", "Trace", "format_number", "sweep"]
+__all__ = ["Archive", "FloatingPointFault", "GravonSet", "Law", "Trace", "format_number", "sweep"]
 
 
 def _restore(record, time_count):

@@ -12,7 +12,8 @@ import kestrovane
 SOURCE = pathlib.Path(os.environ["KESTROVANE_SOURCE"])
 RUNNER = os.environ["KESTROVANE_RUN"]
 EXAMPLES = sorted((SOURCE / "examples").glob("*.ulv"))
-LAWS = ["E", "P", "SE", "SP", "zero"]
+# The laws by the names of the one table that the runner reads too.
+LAWS = list(kestrovane.Law.__members__)
 
 
 def run_runner(*arguments, check=True):

@@ -48,9 +48,9 @@ def test_every_public_call_has_its_signature():
     for name, member in public_names().items():
         if callable(member) and not isinstance(member, type):
             assert str(inspect.signature(member)).startswith("("), name
-    s = kestrovane.GravonSet()
-    assert str(inspect.signature(s.run)) == "(law, passes, dt=None)"
+    # A bound method's signature leaves self out, as for any Python method.
     assert str(inspect.signature(kestrovane.GravonSet.listing)) == "(self, mode='positions')"
+    assert str(inspect.signature(kestrovane.GravonSet().listing)) == "(mode='positions')"
 
 
 def test_the_stub_agrees_with_the_module():
@@ -90,7 +90,7 @@ def test_help_lists_every_public_name():
     ).stdout
     for name in kestrovane.__all__:
         assert name in text
-    assert "class GravonSet" in text and "run(self, law, passes, dt=None)" in text
+    assert "class GravonSet" in text and "run(self, law, passes, dt=None, *, archive=None" in text
 
 
 def run_example(tmp_path, *prelude):

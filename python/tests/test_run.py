@@ -1,6 +1,9 @@
 """Runs in Python against kestrovane-run: the same engine, bit for bit."""
 
+import os
 import signal
+import subprocess
+import sys
 import threading
 
 import numpy as np
@@ -215,3 +218,134 @@ def test_a_run_in_another_thread_equals_one_in_the_main_thread():
     for thread in threads:
         thread.join()
     assert sets[1].to_bytes() == sets[0].to_bytes() == sets[2].to_bytes()
+
+
+def test_a_callback_sees_the_set_after_every_kth_pass(tmp_path):
+    s = kestrovane.GravonSet.load(CLOUD)
+    seen = []
+
+    def note(t, done):
+        assert t is s
+        seen.append((done, t.time_count, t.to_bytes()))
+
+    s.run("SP", 30, every=10, callback=note)
+    assert [(done, count) for done, count, _ in seen] == [(10, 10), (20, 20), (30, 30)]
+    assert seen[1][2] == runner_result(CLOUD, "SP", 20, tmp_path)
+    assert s.to_bytes() == runner_result(CLOUD, "SP", 30, tmp_path)
+
+
+def test_a_callback_that_returns_false_stops_the_run_at_that_pass(tmp_path):
+    s = kestrovane.GravonSet.load(CLOUD)
+    s.run("E", 100, every=7, callback=lambda t, done: done < 21)
+    assert s.time_count == 21
+    assert s.to_bytes() == runner_result(CLOUD, "E", 21, tmp_path)
+
+
+def test_what_a_callback_writes_is_what_the_next_pass_starts_from(tmp_path):
+    # As two runs with the same change between them.
+    def kick(t, done):
+        if done == 20:
+            t.v[10] += extended("0.25")
+            t.present[12] = False
+
+    s = kestrovane.GravonSet.load(CLOUD)
+    s.run("SE", 40, every=20, callback=kick)
+    split = kestrovane.GravonSet.load(CLOUD)
+    split.run("SE", 20)
+    kick(split, 20)
+    split.run("SE", 20)
+    assert s.to_bytes() == split.to_bytes()
+
+
+def test_a_callback_that_raises_stops_the_run_and_its_exception_goes_on(tmp_path):
+    s = kestrovane.GravonSet.load(CLOUD)
+
+    def fail(t, done):
+        if done == 9:
+            raise LookupError("enough")
+
+    with pytest.raises(LookupError, match="enough"):
+        s.run("P", 50, every=3, callback=fail, archive=tmp_path / "a.kva")
+    assert s.time_count == 9
+    assert list(kestrovane.Archive(tmp_path / "a.kva").passes) == [0, 3, 6, 9]
+
+
+def test_a_callback_cannot_start_another_run_of_its_set():
+    s = kestrovane.GravonSet.load(CLOUD)
+    with pytest.raises(RuntimeError, match="inside its own callback"):
+        s.run("E", 5, callback=lambda t, done: t.run("E", 1))
+    assert s.time_count == 1
+
+
+@pytest.mark.parametrize(
+    "keywords, error, text",
+    [
+        ({"callback": 3}, TypeError, "callback must be callable, not int"),
+        ({"progress": "yes"}, TypeError, "progress must be True or False"),
+        ({"archive": 3}, TypeError, ""),
+        ({"every": 0, "callback": print}, ValueError, "every must be between 1 and 2**63-1"),
+    ],
+    ids=["callback of no kind", "progress of no kind", "archive of no kind", "no interval"],
+)
+def test_bad_keywords_are_refused_before_anything_runs(keywords, error, text, tmp_path):
+    s = kestrovane.GravonSet.load(CLOUD)
+    before = s.to_bytes()
+    with pytest.raises(error) as raised:
+        s.run("E", 5, dt=extended("0.5"), **keywords)
+    assert str(raised.value).startswith(text)
+    assert s.to_bytes() == before and s.time_count == 0
+
+
+def run_in_child(code, **environment):
+    result = subprocess.run(
+        [sys.executable, "-c", code], capture_output=True, text=True, timeout=120,
+        env={**os.environ, **environment},
+    )
+    return result
+
+
+def test_progress_shows_a_bar_of_the_passes():
+    pytest.importorskip("tqdm")
+    result = run_in_child(
+        "import kestrovane\n"
+        "s = kestrovane.GravonSet.load(%r)\n"
+        "s.run('E', 3000, progress=True)\n"
+        "print(s.time_count)\n" % str(CLOUD)
+    )
+    assert result.returncode == 0 and result.stdout == "3000\n", result.stderr
+    assert "3000/3000" in result.stderr.splitlines()[-1]
+
+
+def test_progress_without_tqdm_says_what_is_missing_and_runs_nothing():
+    result = run_in_child(
+        "import sys\n"
+        "sys.modules['tqdm'] = None\n"
+        "import kestrovane\n"
+        "s = kestrovane.GravonSet.load(%r)\n"
+        "try:\n"
+        "    s.run('E', 10, progress=True)\n"
+        "except ModuleNotFoundError as e:\n"
+        "    print(e, s.time_count)\n" % str(CLOUD)
+    )
+    assert "tqdm is not installed" in result.stdout and result.stdout.endswith(" 0\n")
+
+
+def test_ctrl_c_during_a_trace_keeps_the_frames_so_far():
+    s = kestrovane.GravonSet.load(CLOUD)
+    timer = send_ctrl_c_soon(0.3)
+    with pytest.raises(KeyboardInterrupt) as raised:
+        s.trace("E", 300_000, every=100)
+    timer.join()
+    frames, passes = raised.value.trace
+    assert len(passes) == s.time_count // 100 > 0
+    assert frames.shape == (len(passes), 48, 6) and passes[-1] == 100 * len(passes)
+    again = kestrovane.GravonSet.load(CLOUD)
+    again.run("E", int(passes[-1]))
+    np.testing.assert_array_equal(frames[-1, :, 0], np.where(again.present, again.x, np.nan))
+
+
+def test_a_trace_tells_which_slots_were_present():
+    frames, passes = trace = kestrovane.GravonSet.load(PAIR).trace("E", 30, every=5)
+    assert trace.present.shape == (6, 48) and trace.present.dtype == np.bool_
+    assert (trace.present == ~np.isnan(frames[:, :, 0])).all()
+    assert trace.present[:4, 5:7].all() and not trace.present[4:, 5:7].any()
