@@ -48,8 +48,15 @@ def _import_failure(error):
     return ImportError("the compiled part of kestrovane does not load into %s: %s" % (this, error))
 
 
+# A module built for another Python does not load at all: that is said
+# first, as installing numpy would not mend it.
 try:
-    import numpy  # noqa: F401  (the compiled part needs it at once)
+    from . import _kestrovane
+except ImportError as error:
+    raise _import_failure(error) from error
+
+try:
+    import numpy  # noqa: F401  (every value of a set is a numpy.longdouble)
 except ImportError as error:
     raise ImportError(
         "kestrovane needs numpy, which %s cannot import: install it into this Python "
@@ -57,18 +64,15 @@ except ImportError as error:
         % ("Python %d.%d" % sys.version_info[:2], sys.executable)
     ) from error
 
-try:
-    from ._kestrovane import (
-        Archive,
-        FloatingPointFault,
-        GravonSet,
-        Law,
-        Trace,
-        _check_run,
-        format_number,
-    )
-except ImportError as error:
-    raise _import_failure(error) from error
+from ._kestrovane import (  # noqa: E402
+    Archive,
+    FloatingPointFault,
+    GravonSet,
+    Law,
+    Trace,
+    _check_run,
+    format_number,
+)
 
 __all__ = ["Archive", "FloatingPointFault", "GravonSet", "Law", "Trace", "format_number", "sweep"]
 
