@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     // work from a terminal without a display too.
     const std::unique_ptr<QCoreApplication> application = AsksForTextOnly(argc, argv)
         ? std::make_unique<QCoreApplication>(argc, argv)
-        : std::make_unique<TApplication>(argc, argv);
+        : OpenDisplay(argc, argv);
     // The configuration folder (and so the start file) follows this name.
     QApplication::setApplicationName(QStringLiteral("kestrovane"));
     QApplication::setApplicationVersion(QStringLiteral(KESTROVANE_VERSION));
