@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "PictureFile.h"
+
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -9,17 +11,29 @@
 namespace {
 
 const QString UlvosFilter = QStringLiteral("Ulvos files (*.ulv)");
-const QString PictureFilter = QStringLiteral("PNG pictures (*.png)");
+
+// Every format Qt can write, then everything.
+QStringList PictureFilters()
+{
+    QStringList patterns;
+    for (const QByteArray& suffix : PictureSuffixes())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
+    return { QStringLiteral("Pictures (%1)").arg(patterns.join(u' ')),
+        QStringLiteral("All files (*)") };
+}
 
 QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode,
-    const QString& filter = UlvosFilter, const QString& suffix = QStringLiteral("ulv"))
+    const QStringList& filters = { UlvosFilter }, const QString& suffix = QStringLiteral("ulv"),
+    const QString& title = {})
 {
     QFileDialog dialog(parent);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
     dialog.setAcceptMode(mode);
-    dialog.setNameFilter(filter);
+    dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(suffix);
     // An open dialog that takes a name which does not exist, and a save
-    // dialog that replaces without asking.
+    // dialog that replaces without asking (the picture's export asks once
+    // its name is complete).
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -61,7 +75,8 @@ TDialogs StandardDialogs()
     d.ChooseOpenFile = [](QWidget* parent) { return ChooseFile(parent, QFileDialog::AcceptOpen); };
     d.ChooseSaveFile = [](QWidget* parent) { return ChooseFile(parent, QFileDialog::AcceptSave); };
     d.ChooseSavePicture = [](QWidget* parent) {
-        return ChooseFile(parent, QFileDialog::AcceptSave, PictureFilter, QStringLiteral("png"));
+        return ChooseFile(parent, QFileDialog::AcceptSave, PictureFilters(), QStringLiteral("png"),
+            QStringLiteral("Export Picture"));
     };
     d.Confirm = [](QWidget* parent, const QString& question) {
         return ShowMessageBox(parent, QMessageBox::Question, QStringLiteral("Confirm"), question,

@@ -13,7 +13,7 @@ struct TDialogs {
     // A file name, or an empty text when the user cancels.
     std::function<QString(QWidget* parent)> ChooseOpenFile;
     std::function<QString(QWidget* parent)> ChooseSaveFile;
-    // The save dialog for a picture: PNG files.
+    // The save dialog for a picture, titled "Export Picture".
     std::function<QString(QWidget* parent)> ChooseSavePicture;
     // "Confirm" box with Yes and No; true for Yes.
     std::function<bool(QWidget* parent, const QString& question)> Confirm;

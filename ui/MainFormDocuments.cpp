@@ -213,7 +213,21 @@ void TMainForm::ExportPictureClick()
 {
     const QString chosen = Dialogs().ChooseSavePicture(this);
     if (chosen.isEmpty()) return;
-    WritePictureFile(LocalPath(chosen), Canvas.Image);
+    // A folder's name has no suffix, but ".png" must not put the picture
+    // beside the folder.
+    std::error_code notFolder;
+    if (std::filesystem::is_directory(LocalPath(chosen), notFolder))
+        ThrowFileError(EISDIR, LocalPath(chosen));
+    const TPictureTarget target = PictureTargetFor(chosen);
+    const std::string path = LocalPath(target.Name);
+    // A name that cannot even be looked at is no file to replace; the write
+    // says what is wrong with it.
+    std::error_code unknown;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, unknown))
+        && !Dialogs().Confirm(
+            this, QStringLiteral("%1 already exists. Replace it?").arg(target.Name)))
+        return;
+    WritePictureFile(path, Canvas.Image, target.Format);
 }
 
 void TMainForm::CommentChange()

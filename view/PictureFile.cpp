@@ -4,6 +4,9 @@
 #include "FileAccess.h"
 #include "PixelRuns.h"
 
+#include <QBuffer>
+#include <QImageWriter>
+
 #include <png.h>
 #include <zlib.h>
 
@@ -217,8 +220,52 @@ std::string PngOfPicture(const QImage& picture)
     }
 }
 
-void WritePictureFile(const std::string& path, const QImage& picture)
+QList<QByteArray> PictureSuffixes()
 {
-    const std::string bytes = PngOfPicture(picture);
-    ReplaceFileContents(path, bytes.data(), bytes.size());
+    QList<QByteArray> suffixes = QImageWriter::supportedImageFormats();
+    for (QByteArray& suffix : suffixes)
+        suffix = suffix.toLower();
+    std::sort(suffixes.begin(), suffixes.end());
+    suffixes.erase(std::unique(suffixes.begin(), suffixes.end()), suffixes.end());
+    return suffixes;
+}
+
+TPictureTarget PictureTargetFor(const QString& name)
+{
+    // Only the file's own name has a suffix; a dot in a folder's is none.
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= slash + 1 || dot == name.size() - 1) {
+        // A name ending in its dot asks for the suffix as much as one without.
+        const bool endsInDot = dot > slash + 1;
+        return { name + (endsInDot ? QStringLiteral("png") : QStringLiteral(".png")), "png" };
+    }
+    const QByteArray suffix = name.mid(dot + 1).toLower().toUtf8();
+    const QList<QByteArray> known = PictureSuffixes();
+    if (!known.contains(suffix)) {
+        const QByteArray list = "." + known.join(", .");
+        throw TGravonError("Pictures cannot be written as '." + name.mid(dot + 1).toStdString()
+            + "'; choose a name ending in one of " + list.toStdString());
+    }
+    return { name, suffix };
+}
+
+void WritePictureFile(const std::string& path, const QImage& picture, const QByteArray& format)
+{
+    if (format == "png") {
+        const std::string bytes = PngOfPicture(picture);
+        ReplaceFileContents(path, bytes.data(), bytes.size());
+        return;
+    }
+    if (picture.isNull()) throw TGravonError("The view has no picture to export");
+    // The whole file is made in memory first, so that only the safe write
+    // touches the disk.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(picture))
+        throw TGravonError("The picture cannot be written as " + format.toUpper().toStdString()
+            + ": " + writer.errorString().toStdString());
+    ReplaceFileContents(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }

@@ -62,7 +62,7 @@ def read_picture(path):
 def export_picture(window, path):
     open_file_menu(window)
     window.display.key(*(["Down"] * EXPORT_PICTURE_DOWNS), "Return")
-    wait_until(lambda: window.display.visible_windows("Save As"), "the save dialog")
+    wait_until(lambda: window.display.visible_windows("Export Picture"), "the export dialog")
     window.display.type(path)
     window.display.key("Return")
     wait_until(lambda: os.path.exists(path), "the picture to be written")

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +15,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 namespace {
 
@@ -68,6 +74,46 @@ int NonBlackPixels(const QImage& picture)
     return picture.width() * picture.height() - CountPixels(picture, ViewBlack);
 }
 
+// The folder's entries, hidden ones too: what an export left there.
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The format a file's bytes hold, whatever its name says.
+QByteArray FormatOfContent(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() ? reader.format() : QByteArray();
+}
+
+// A tiny tmpfs on the folder, filled to the last block; it needs the right
+// to mount (root in CI), and the error is empty once it is mounted.
+struct TFullDisk {
+    QString Folder;
+    QString Error;
+    explicit TFullDisk(const QString& folder)
+        : Folder(folder)
+    {
+        const QByteArray path = QFile::encodeName(folder);
+        if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=16k,mode=0755") != 0) {
+            Error = QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        QFile filler(folder + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly)) return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) { }
+    }
+    ~TFullDisk()
+    {
+        if (Error.isEmpty()) ::umount2(QFile::encodeName(Folder).constData(), MNT_DETACH);
+    }
+    TFullDisk(const TFullDisk&) = delete;
+    TFullDisk& operator=(const TFullDisk&) = delete;
+};
+
 } // namespace
 
 class PicturesTest : public QObject {
@@ -79,6 +125,12 @@ private slots:
     void exportEqualsTheRunnersFirstFrame();
     void exportFailureShowsTheFileError_data();
     void exportFailureShowsTheFileError();
+    void exportWritesTheFormatItsNameAsksFor_data();
+    void exportWritesTheFormatItsNameAsksFor();
+    void exportRefusesASuffixOfNoPictureFormat_data();
+    void exportRefusesASuffixOfNoPictureFormat();
+    void exportAsksBeforeReplacing_data();
+    void exportAsksBeforeReplacing();
     void trailsFollowEachMovingGravonAndTheView();
     void trailsGoWithANewSet_data();
     void trailsGoWithANewSet();
@@ -155,7 +207,7 @@ void PicturesTest::exportFailureShowsTheFileError_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("missing folder")
         << QStringLiteral("{F}/no/view.png") << QStringLiteral("Invalid filename.");
-    QTest::newRow("full device") << QStringLiteral("/dev/full") << QStringLiteral("Disk full.");
+    QTest::newRow("full disk") << QStringLiteral("{full}/view.png") << QStringLiteral("Disk full.");
     QTest::newRow("name of a folder")
         << QStringLiteral("{F}") << QStringLiteral("File access denied.");
 }
@@ -168,13 +220,158 @@ void PicturesTest::exportFailureShowsTheFileError()
     QFETCH(QString, error);
     QTemporaryDir folder;
     name.replace(QStringLiteral("{F}"), folder.path());
+    std::optional<TFullDisk> disk;
+    if (name.startsWith(QStringLiteral("{full}"))) {
+        disk.emplace(folder.path());
+        if (!disk->Error.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + disk->Error));
+        name.replace(QStringLiteral("{full}"), folder.path());
+    }
+    const QStringList before = Entries(folder.path());
     TDialogScript script;
     TWindow window;
     script.PictureAnswers << name;
     window.Action("ExportPicture")->trigger();
     QCOMPARE(script.Errors, QStringList { error });
-    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList());
+    QCOMPARE(Entries(folder.path()), before);
+}
+
+void PicturesTest::exportWritesTheFormatItsNameAsksFor_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("lossless");
+    QTest::newRow("png") << "view.png"
+                         << "view.png" << QByteArray("png") << true;
+    QTest::newRow("jpg") << "view.jpg"
+                         << "view.jpg" << QByteArray("jpeg") << false;
+    QTest::newRow("JPEG in capitals") << "view.JPEG"
+                                      << "view.JPEG" << QByteArray("jpeg") << false;
+    QTest::newRow("bmp") << "view.bmp"
+                         << "view.bmp" << QByteArray("bmp") << true;
+    QTest::newRow("webp") << "view.webp"
+                          << "view.webp" << QByteArray("webp") << false;
+    QTest::newRow("no suffix") << "view"
+                               << "view.png" << QByteArray("png") << true;
+    QTest::newRow("a name ending in its dot") << "view."
+                                              << "view.png" << QByteArray("png") << true;
+    QTest::newRow("a dot in the folder's name only")
+        << "sub.d/view"
+        << "sub.d/view.png" << QByteArray("png") << true;
+    QTest::newRow("a leading dot only") << ".view"
+                                        << ".view.png" << QByteArray("png") << true;
+    QTest::newRow("two suffixes, the last counts") << "view.jpg.bmp"
+                                                   << "view.jpg.bmp" << QByteArray("bmp") << true;
+}
+
+// The bytes are of the format the name's suffix names, under that name or
+// with ".png" added; the picture is the view's.
+void PicturesTest::exportWritesTheFormatItsNameAsksFor()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, lossless);
+    if (!QImageReader::supportedImageFormats().contains(format))
+        QSKIP(qPrintable(QStringLiteral("Qt here cannot read ") + QString::fromLatin1(format)));
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub.d")));
+    TDialogScript script;
+    TWindow window;
+    script.OpenAnswers << QStringLiteral(EXAMPLES_DIR "/Cloud48.ulv");
+    window.Action("Open1")->trigger();
+    script.PictureAnswers << folder.filePath(name);
+    window.Action("ExportPicture")->trigger();
+    QVERIFY2(script.Errors.isEmpty(), qPrintable(script.Errors.join(u'\n')));
+    QCOMPARE(script.Questions, QStringList());
+    const QString path = folder.filePath(written);
+    QCOMPARE(FormatOfContent(path), format);
+    const QImage picture = QImage(path).convertToFormat(QImage::Format_RGB32);
+    const QImage& view = window->Canvas.Image;
+    QCOMPARE(picture.size(), view.size());
+    if (lossless) QCOMPARE(picture, view);
+    QStringList expected { QStringLiteral("sub.d") };
+    if (!written.startsWith(QStringLiteral("sub.d/"))) expected << written;
+    expected.sort();
+    QCOMPARE(Entries(folder.path()), expected);
+}
+
+void PicturesTest::exportRefusesASuffixOfNoPictureFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("text") << "view.txt"
+                          << ".txt";
+    QTest::newRow("a set's suffix") << "view.ulv"
+                                    << ".ulv";
+    QTest::newRow("a picture's suffix before another") << "view.png.doc"
+                                                       << ".doc";
+    QTest::newRow("a suffix of odd letters") << "view.p\u00f1g"
+                                             << ".p\u00f1g";
+}
+
+// An unknown suffix is refused with a message that names it and the ones
+// that serve; no file is written, and no existing one is touched.
+void PicturesTest::exportRefusesASuffixOfNoPictureFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, suffix);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    WriteSetFile(path, StraightLines());
+    const auto bytes = FileBytes(path);
+    TDialogScript script;
+    script.ConfirmAnswer = true;
+    TWindow window;
+    script.PictureAnswers << path;
+    window.Action("ExportPicture")->trigger();
+    QCOMPARE(script.Errors.size(), 1);
+    const QString& error = script.Errors.constFirst();
+    QVERIFY2(error.startsWith(QStringLiteral("Pictures cannot be written as '%1'").arg(suffix)),
+        qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral(".png, ")), qPrintable(error));
+    QCOMPARE(script.Questions, QStringList());
+    QCOMPARE(Entries(folder.path()), QStringList { name });
+    QCOMPARE(FileBytes(path), bytes);
+}
+
+void PicturesTest::exportAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("no keeps the file") << "old.png"
+                                       << "old.png" << false;
+    QTest::newRow("yes replaces it") << "old.png"
+                                     << "old.png" << true;
+    QTest::newRow("the name with .png added is asked about") << "old"
+                                                             << "old.png" << false;
+}
+
+// Replacing a file needs a yes; the question names the file that would go.
+void PicturesTest::exportAsksBeforeReplacing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, existing);
+    QFETCH(bool, replace);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(existing);
+    const QByteArray old("an earlier picture");
+    PutFile(path, old);
+    TDialogScript script;
+    script.ConfirmAnswer = replace;
+    TWindow window;
+    script.PictureAnswers << folder.filePath(name);
+    window.Action("ExportPicture")->trigger();
+    QCOMPARE(script.Errors, QStringList());
+    QCOMPARE(script.Questions,
+        QStringList { QStringLiteral("%1 already exists. Replace it?").arg(path) });
+    QCOMPARE(Entries(folder.path()), QStringList { existing });
+    if (replace)
+        QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), window->Canvas.Image);
+    else
+        QCOMPARE(FileBytes(path), old);
 }
 
 void PicturesTest::trailsFollowEachMovingGravonAndTheView()
