@@ -64,7 +64,7 @@ TMainForm::TMainForm(TProgramState& state, QWidget* parent)
     // window is first shown.
     layout()->activate();
     PlaceClient();
-    ResizeCanvas(Canvas, frameGeometry().width(), Form->Pan->y());
+    ResizeCanvas(Canvas, frameGeometry().width(), Form->Pan->y(), devicePixelRatioF());
     Timer->start();
 
     Guarded(this, [this] { FormCreate(); });
@@ -234,16 +234,19 @@ void TMainForm::FormResize()
     Form->PageControl->resize(atLeastZero(l - 5), Form->PageControl->height());
     Form->DaonsTable->resize(atLeastZero(l - 7), Form->DaonsTable->height());
     Form->DaonsTable->horizontalHeader()->setDefaultSectionSize(std::max(1, (l - 35) / 6));
-    ResizeCanvas(Canvas, frameGeometry().width(), Form->Pan->y());
+    ResizeCanvas(Canvas, frameGeometry().width(), Form->Pan->y(), devicePixelRatioF());
     RedrawView();
 }
 
 // The window manager frames the window after its last resize, which
 // sized the view area by the window without its frame; the frame's arrival
-// moves the window, and the view area takes the outer width then.
+// moves the window, and the view area takes the outer width then. A move to
+// a screen of another pixel ratio draws the picture anew at that ratio.
 void TMainForm::FitViewToFrame()
 {
-    if (Canvas.Image.width() != frameGeometry().width()) Guarded(this, [this] { FormResize(); });
+    if (Canvas.Area.width() != frameGeometry().width()
+        || Canvas.Image.devicePixelRatio() != devicePixelRatioF())
+        Guarded(this, [this] { FormResize(); });
 }
 
 void TMainForm::Exit1Click()

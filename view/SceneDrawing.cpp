@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRect>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -62,6 +63,43 @@ bool ClipSegment(long double& x0, long double& y0, long double& x1, long double&
 constexpr int TrailGreen = 224;
 // A trail fades in this many shades, each drawn with one call of the painter.
 constexpr int TrailShades = 64;
+
+// The device pixels a rectangle of the window's pixels touches.
+QRect DeviceRect(const QImage& image, const QRect& r)
+{
+    const qreal ratio = image.devicePixelRatio();
+    if (ratio == 1.0) return r;
+    const int left = qFloor(r.left() * ratio);
+    const int top = qFloor(r.top() * ratio);
+    return QRect(QPoint(left, top),
+        QPoint(qCeil((r.right() + 1) * ratio) - 1, qCeil((r.bottom() + 1) * ratio) - 1));
+}
+
+// The device pixels whose centres lie in the pixel (x, y) of the window, as
+// the painter fills a rectangle: at any ratio they tile the picture.
+QRect DevicePixels(const QImage& image, int x, int y)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const auto first = [ratio](int v) { return qCeil(v * ratio - 0.5); };
+    return QRect(QPoint(first(x), first(y)), QPoint(first(x + 1) - 1, first(y + 1) - 1));
+}
+
+void FillDevicePixels(QImage& image, const QRect& pixels, QRgb colour)
+{
+    const QRect r = pixels.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(line + r.left(), line + r.right() + 1, colour);
+    }
+}
+
+// The painter's device in the window's pixels.
+QRect PaintedArea(const QPainter& painter)
+{
+    const QPaintDevice& device = *painter.device();
+    const qreal ratio = device.devicePixelRatio();
+    return QRect(0, 0, qCeil(device.width() / ratio), qCeil(device.height() / ratio));
+}
 
 QRect MarginAround(const QRect& area)
 {
@@ -151,13 +189,17 @@ void RecordTrails(TTrails& trails, const TGravonWorld& w)
     }
 }
 
-void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop)
+void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop, qreal pixelRatio)
 {
     if (outerWidth <= 0 || panTop <= 0) {
         canvas.Image = QImage();
+        canvas.Area = QSize();
         return;
     }
-    canvas.Image = QImage(outerWidth, panTop, QImage::Format_RGB32);
+    canvas.Area = QSize(outerWidth, panTop);
+    canvas.Image
+        = QImage(qCeil(outerWidth * pixelRatio), qCeil(panTop * pixelRatio), QImage::Format_RGB32);
+    canvas.Image.setDevicePixelRatio(pixelRatio);
     // A new image holds whatever its memory held before: the marks of the
     // last drawing are not all that needs clearing.
     canvas.OnlyMarks = false;
@@ -168,14 +210,8 @@ void ClearView(TViewCanvas& canvas)
 {
     if (!canvas.Image.isNull()) {
         if (canvas.OnlyMarks && canvas.Marks.size() <= MaxMarks) {
-            const QRect area = canvas.Image.rect();
-            for (const QRect& mark : canvas.Marks) {
-                const QRect r = mark.intersected(area);
-                for (int y = r.top(); y <= r.bottom(); ++y) {
-                    auto* line = reinterpret_cast<QRgb*>(canvas.Image.scanLine(y));
-                    std::fill(line + r.left(), line + r.right() + 1, ViewBlack);
-                }
-            }
+            for (const QRect& mark : canvas.Marks)
+                FillDevicePixels(canvas.Image, DeviceRect(canvas.Image, mark), ViewBlack);
         } else {
             canvas.Image.fill(QColor(ViewBlack));
         }
@@ -203,7 +239,7 @@ void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bo
         std::array<TTrailShade, TrailShades> shades;
         for (int k = FirstMovingSlot; k <= count; ++k) {
             if (!w.Present[k] || trails->Count[k] < 2) continue;
-            CollectTrail(shades, *trails, k, camera, canvas.Image.rect());
+            CollectTrail(shades, *trails, k, camera, QRect(QPoint(), canvas.Area));
             trailsDrawn = true;
         }
         if (trailsDrawn) {
@@ -213,10 +249,11 @@ void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bo
         }
     }
 
-    const QRect area = canvas.Image.rect();
+    const QRect area(QPoint(), canvas.Area);
     for (int i = 1; i <= count; ++i) {
         if (w.Present[i] && area.contains(camera.ScreenX[i], camera.ScreenY[i])) {
-            canvas.Image.setPixel(camera.ScreenX[i], camera.ScreenY[i], ViewLime);
+            FillDevicePixels(canvas.Image,
+                DevicePixels(canvas.Image, camera.ScreenX[i], camera.ScreenY[i]), ViewLime);
             canvas.Marks.emplace_back(camera.ScreenX[i], camera.ScreenY[i], 1, 1);
         }
     }
@@ -256,8 +293,7 @@ QRect DrawLabel(QPainter& painter, int left, int top, const QString& text)
 {
     const QFontMetrics metrics = painter.fontMetrics();
     const QRect ground(left, top, metrics.horizontalAdvance(text), metrics.height());
-    const QRect area(0, 0, painter.device()->width(), painter.device()->height());
-    if (!ground.intersects(area)) return {};
+    if (!ground.intersects(PaintedArea(painter))) return {};
     painter.fillRect(ground, QColor(ViewBlack));
     painter.drawText(QPoint(left, top + metrics.ascent()), text);
     return ground;
@@ -265,7 +301,7 @@ QRect DrawLabel(QPainter& painter, int left, int top, const QString& text)
 
 void DrawClippedLine(QPainter& painter, QPoint from, QPoint to)
 {
-    const QRect area(0, 0, painter.device()->width(), painter.device()->height());
+    const QRect area = PaintedArea(painter);
     const QRect bounds = MarginAround(area);
     if (bounds.contains(from) && bounds.contains(to)) {
         painter.drawLine(from, to);

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRgb>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -17,9 +18,13 @@ class QPainter;
 
 // The view area's picture. Routines draw into it at any time (after a pass,
 // from a view control, from the timer); the window shows it when painting.
-// Its size is the window's outer width by the bottom panel's top.
+// Its size is the window's outer width by the bottom panel's top, in the
+// window's pixels; the picture holds that area at the screen's device pixel
+// ratio, so that it is drawn as finely as the screen shows it. Every
+// routine draws in the window's pixels.
 struct TViewCanvas {
     QImage Image;
+    QSize Area;
     QFont Font;
     // While OnlyMarks is set, everything not black lies within Marks, so
     // clearing them clears the picture; a run's drawing after every pass
@@ -54,16 +59,17 @@ void ClearTrails(TTrails& trails);
 // slot whose gravon is gone loses its trail.
 void RecordTrails(TTrails& trails, const TGravonWorld& w);
 
-// Gives the canvas the view area's size; the picture is black afterwards.
-// A size without area leaves no picture, and the drawing routines then only
-// do their arithmetic.
-void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop);
+// Gives the canvas the view area's size, held at the device pixel ratio;
+// the picture is black afterwards. A size without area leaves no picture,
+// and the drawing routines then only do their arithmetic.
+void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop, qreal pixelRatio = 1.0);
 
 // Paints the whole view area black.
 void ClearView(TViewCanvas& canvas);
 
 // Projects every present gravon's display copy with the accumulated view
-// angles, then clears the area and draws one lime pixel per gravon, and its
+// angles, then clears the area and draws one lime pixel per gravon (the
+// device pixels that cover it, at a ratio above 1), and its
 // slot number 2 pixels lower right when showNumbers is set. With trails, each
 // present moving gravon's trail is drawn first, beneath the pixels: a line
 // through its projected positions that fades from the newest to the oldest.

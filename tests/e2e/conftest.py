@@ -8,9 +8,14 @@ import pytest
 from desktop import Display, Program, executable, write_start_file
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "screen(width, height): the display's screen size")
+
+
 @pytest.fixture
-def display(tmp_path):
-    d = Display(str(tmp_path))
+def display(tmp_path, request):
+    marker = request.node.get_closest_marker("screen")
+    d = Display(str(tmp_path), *([tuple(marker.args)] if marker else []))
     yield d
     d.close()
 
@@ -24,14 +29,15 @@ def home(tmp_path):
 
 @pytest.fixture
 def start_program(display, home, request):
-    """start_program(set_path=None): the program on the test's display; with
-    a set path, the start file names that set as a previous session left it."""
+    """start_program(set_path=None, env=None): the program on the test's
+    display, with env added to its environment; with a set path, the start
+    file names that set as a previous session left it."""
     started = []
 
-    def start(set_path=None):
+    def start(set_path=None, env=None):
         if set_path is not None:
             write_start_file(home, set_path)
-        program = Program(display, executable("kestrovane"), home)
+        program = Program(display, executable("kestrovane"), home, env=env)
         started.append(program)
         return program
 

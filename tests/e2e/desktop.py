@@ -106,8 +106,9 @@ class Display:
     """An Xvfb server with openbox, on the lowest free display number of the
     range KESTROVANE_E2E_DISPLAYS names, or else the lowest free one."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         self.workdir = workdir
+        self.screen = screen
         self.openbox = None
         self.xvfb = None
         numbers = display_numbers(os.environ.get(DISPLAYS_VARIABLE))
@@ -149,7 +150,7 @@ class Display:
             self.xvfb = subprocess.Popen(
                 ["Xvfb", *([] if number is None else [":%d" % number]),
                  "-displayfd", str(write_end), "-screen", "0",
-                 "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
+                 "%dx%dx24" % self.screen, "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
                 preexec_fn=_end_with_parent)
         os.close(write_end)
@@ -265,14 +266,14 @@ def assert_in_the_middle(display, window, what):
 class Program:
     """The desktop program on a display, with its own HOME."""
 
-    def __init__(self, display, executable, home, args=()):
+    def __init__(self, display, executable, home, args=(), env=None):
         self.display = display
         self.home = home
         self.config = os.path.join(home, ".config", "kestrovane")
         runtime = os.path.join(home, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env = dict(display.env, HOME=home, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8",
-                   QT_QPA_PLATFORM="xcb")
+                   QT_QPA_PLATFORM="xcb", **(env or {}))
         with open(os.path.join(home, "kestrovane.log"), "wb") as log:
             self.process = subprocess.Popen([executable, *args], env=env, cwd=home,
                                             stdout=log, stderr=subprocess.STDOUT,

@@ -7,7 +7,9 @@ import math
 import os
 import subprocess
 
-from desktop import LIME, TIMEOUT, Screenshot, executable, wait_until
+import pytest
+
+from desktop import BLACK, LIME, TIMEOUT, Screenshot, executable, wait_until
 from gravonfile import Gravon, GravonSet
 from mainwindow import LAMP_RUNNING, LAMP_STOPPED, MainWindow, lime_points, wait_for_change
 from sets import circle_speed
@@ -141,3 +143,64 @@ def test_a_frame_of_the_runner_at_the_views_size_is_the_exported_picture(
     frame = read_picture(os.path.join(frames, "frame-000000.png"))
     assert (frame.width, frame.height) == (picture.width, picture.height)
     assert frame.pixels == picture.pixels, "the runner's frame differs from the exported view"
+
+
+def view_rows(shot, geometry):
+    """The first row of the view area (black below the menu bar) and the
+    number of black rows from there, at the area's left edge; None before
+    it is drawn."""
+    x, bottom = geometry.left + 1, geometry.top + geometry.height
+    y = geometry.top
+    while y < bottom and shot.pixel(x, y) != BLACK:
+        y += 1
+    first = y
+    while y < bottom and shot.pixel(x, y) == BLACK:
+        y += 1
+    return (first, y - first) if first < y < bottom else None
+
+
+# Large enough for the window at twice its size.
+@pytest.mark.screen(1600, 1200)
+@pytest.mark.parametrize("factor", ["1.25", "1.5", "2"])
+def test_export_at_a_scale_factor_saves_what_the_screen_shows(
+        tmp_path, display, start_program, factor):
+    work = str(tmp_path)
+    path = os.path.join(work, "orbit.ulv")
+    circles().write(path)
+    program = start_program(path, env={"QT_SCALE_FACTOR": factor})
+    g = program.geometry()
+    display.key("F7")
+    view_top, view_height = wait_until(
+        lambda: view_rows(display.screenshot(), g), "the view area")
+    exported = os.path.join(work, "view.png")
+    display.click(g.left + round(15 * float(factor)), (g.top + view_top) // 2)
+    display.key(*(["Down"] * EXPORT_PICTURE_DOWNS), "Return")
+    wait_until(lambda: display.visible_windows("Export Picture"), "the export dialog")
+    display.type(exported)
+    display.key("Return")
+    wait_until(lambda: os.path.exists(exported), "the picture to be written")
+    picture = read_picture(exported)
+
+    # At the screen's resolution: as high as the view area shows (where the
+    # factor puts the area's edges between pixels, the screen shows one row
+    # less than the picture holds), and reaching to the frame's outer edge
+    # (the frame's width is scaled to whole pixels).
+    slack = 0 if factor == "2" else 1
+    assert view_height <= picture.height <= view_height + slack
+    assert picture.width >= g.outer_width - 2
+    rows = picture.crop(0, 0, g.width, view_height)
+
+    def differing_rows():
+        shown = display.screenshot().crop(g.left, view_top, g.width, view_height)
+        return [y for y in range(view_height) if shown[y] != rows[y]]
+
+    try:
+        wait_until(lambda: not differing_rows(), "the screen to show the exported picture")
+    except AssertionError:
+        raise AssertionError("the exported picture differs from the screen in rows %s"
+                             % differing_rows()[:10]) from None
+    if factor == "2":
+        # The numbers are drawn at that resolution, not as doubled pixels.
+        blocks = [picture.crop(x, y, 2, 2) for y in range(0, picture.height - 1, 2)
+                  for x in range(0, g.width - 1, 2)]
+        assert any(len({b[0][0:3], b[0][3:6], b[1][0:3], b[1][3:6]}) > 1 for b in blocks)

@@ -57,7 +57,11 @@ private slots:
     void pixelsOutsideThePictureAreSkipped();
     void extremePositionsDrawNothingAndDoNotCrash();
     void canvasWithoutAreaStillProjects();
+    void aMovedSetLeavesNoTraceOfTheLastDrawing_data();
     void aMovedSetLeavesNoTraceOfTheLastDrawing();
+    void atAPixelRatioAGravonCoversTheDevicePixelsOfItsPixel_data();
+    void atAPixelRatioAGravonCoversTheDevicePixelsOfItsPixel();
+    void atTwiceTheRatioNumbersAreDrawnFinerThanDoubledPixels();
     void trailsKeepTheLast256PositionsBeneathThePoints();
     void trailsOnlyForPresentMovingGravons();
 };
@@ -258,10 +262,24 @@ void SceneDrawingTest::canvasWithoutAreaStillProjects()
     QCOMPARE(camera.ScreenY[7], 135);
 }
 
+void SceneDrawingTest::aMovedSetLeavesNoTraceOfTheLastDrawing_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("at the window's pixels") << 1.0;
+    QTest::newRow("at 1.25 device pixels a pixel") << 1.25;
+    QTest::newRow("at 1.5") << 1.5;
+    QTest::newRow("at 2") << 2.0;
+}
+
 // A run redraws after every pass, clearing only what the last drawing
-// marked; the picture must still be exactly a fresh drawing.
+// marked; the picture must still be exactly a fresh drawing, also where a
+// pixel of the window covers parts of device pixels.
 void SceneDrawingTest::aMovedSetLeavesNoTraceOfTheLastDrawing()
 {
+    QFETCH(qreal, ratio);
+    ResizeCanvas(canvas, 200, 150, ratio);
+    canvas.Image.fill(QColor(ViewRed));
+    canvas.OnlyMarks = false;
     place(1, 0.0L, 0.0L, 0.0L);
     place(7, 1.0L, 0.0L, 0.5L);
     place(30, -1.2L, 0.0L, -0.9L);
@@ -274,10 +292,77 @@ void SceneDrawingTest::aMovedSetLeavesNoTraceOfTheLastDrawing()
 
     TViewCanvas fresh;
     fresh.Font = canvas.Font;
-    ResizeCanvas(fresh, 200, 150);
+    ResizeCanvas(fresh, 200, 150, ratio);
     TCamera freshCamera = camera;
     DrawGravons(fresh, world, freshCamera, true);
     QCOMPARE(canvas.Image, fresh.Image);
+}
+
+void SceneDrawingTest::atAPixelRatioAGravonCoversTheDevicePixelsOfItsPixel_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::newRow("1.25") << 1.25 << QSize(250, 188);
+    QTest::newRow("1.5") << 1.5 << QSize(300, 225);
+    QTest::newRow("2") << 2.0 << QSize(400, 300);
+    QTest::newRow("3") << 3.0 << QSize(600, 450);
+}
+
+// The picture holds the view at the ratio, whole device pixels round it up;
+// a gravon is lime in exactly the device pixels whose middles lie in its
+// window pixel, so gravons appear as large as at a ratio of 1.
+void SceneDrawingTest::atAPixelRatioAGravonCoversTheDevicePixelsOfItsPixel()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, pictureSize);
+    ResizeCanvas(canvas, 200, 150, ratio);
+    QCOMPARE(canvas.Image.size(), pictureSize);
+    QCOMPARE(canvas.Area, QSize(200, 150));
+    // One unit is 60 window pixels: (100, 75), (101, 75), (160, 45), (40, 105),
+    // the last row and column (199, 149) and the first (0, 0).
+    const QList<QPoint> pixels { { 100, 75 }, { 101, 75 }, { 160, 45 }, { 40, 105 }, { 199, 149 },
+        { 0, 0 } };
+    int slot = 6;
+    for (const QPoint p : pixels)
+        place(slot++, (p.x() - 100) / 60.0L, 0.0L, (p.y() - 75) / 60.0L);
+    DrawGravons(canvas, world, camera, false);
+    for (int j = 0; j < pictureSize.height(); ++j) {
+        for (int i = 0; i < pictureSize.width(); ++i) {
+            const QPoint of(qFloor((i + 0.5) / ratio), qFloor((j + 0.5) / ratio));
+            const QRgb expected = pixels.contains(of) ? ViewLime : ViewBlack;
+            if (canvas.Image.pixel(i, j) != expected)
+                QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) of window pixel (%3, %4)")
+                                     .arg(i)
+                                     .arg(j)
+                                     .arg(of.x())
+                                     .arg(of.y())));
+        }
+    }
+}
+
+// Text at twice the ratio is set at twice the resolution: the glyphs have
+// edges within the pairs of device rows and columns that a doubled picture
+// would fill alike. The point itself is the doubled pixel.
+void SceneDrawingTest::atTwiceTheRatioNumbersAreDrawnFinerThanDoubledPixels()
+{
+    place(23, 0.0L, 0.0L, 0.0L);
+    DrawGravons(canvas, world, camera, true);
+    const QImage single = canvas.Image.copy();
+    ResizeCanvas(canvas, 200, 150, 2.0);
+    DrawGravons(canvas, world, camera, true);
+    const QImage& fine = canvas.Image;
+    QCOMPARE(single.pixel(100, 75), ViewLime);
+    QCOMPARE(CountPixels(fine, ViewLime, QRect(200, 150, 2, 2)), 4);
+    int unevenBlocks = 0;
+    for (int y = 2 * 77; y < 2 * (77 + 20); y += 2)
+        for (int x = 2 * 102; x < 2 * (102 + 20); x += 2) {
+            const QRgb p = fine.pixel(x, y);
+            if (fine.pixel(x + 1, y) != p || fine.pixel(x, y + 1) != p
+                || fine.pixel(x + 1, y + 1) != p)
+                ++unevenBlocks;
+        }
+    QVERIFY2(unevenBlocks > 0, "the label is the single-ratio one, doubled");
+    QVERIFY(CountPixels(fine, ViewLime, LabelBox(QPoint(200, 150)).adjusted(0, 0, 24, 24)) > 10);
 }
 
 namespace {
