@@ -2,13 +2,25 @@
 
 #include "PictureFile.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
+
+// How long a box waits for the window it stands over to be mapped, and how
+// often it looks.
+constexpr int MappingWaitMs = 2000;
+constexpr int MappingPollMs = 10;
 
 const QString UlvosFilter = QStringLiteral("Ulvos files (*.ulv)");
 
@@ -40,30 +52,11 @@ QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode,
     return dialog.selectedFiles().constFirst();
 }
 
-// The window manager draws a message box's title in its own font and cuts
-// it when the box is narrower than the title and the frame's buttons. Qt
-// sizes the box by its text, so a short message cut "The Kestrovane".
-void FitTitle(QMessageBox& box)
-{
-    // The title-bar font of the usual X window managers, and the room their
-    // frames take beside the title: its icon, three buttons and padding
-    // (openbox needs 111 pixels; a few more spare).
-    const QFont titleFont(QStringLiteral("Sans"), 8, QFont::Bold);
-    constexpr int RoomForFrameButtons = 116;
-    const int width
-        = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + RoomForFrameButtons;
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!grid) return;
-    const QMargins margins = grid->contentsMargins();
-    grid->addItem(new QSpacerItem(width - margins.left() - margins.right(), 0), grid->rowCount(), 0,
-        1, grid->columnCount());
-}
-
-int ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+int ShowMessageBox(QWidget* asking, QMessageBox::Icon icon, const QString& title,
     const QString& text, QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
-    FitTitle(box);
+    QMessageBox box(icon, title, text, buttons, MessageBoxOwner(asking));
+    FitTitle(box, QFontDatabase::systemFont(QFontDatabase::TitleFont));
     return box.exec();
 }
 
@@ -90,6 +83,54 @@ TDialogs StandardDialogs()
         ShowMessageBox(parent, QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
     };
     return d;
+}
+
+// The frame draws a message box's title in the window system's font and cuts
+// it when the box is narrower than the title and the frame's buttons; Qt
+// sizes the box by its text only.
+void FitTitle(QMessageBox& box, const QFont& titleFont)
+{
+    // Frames draw the title in bold or a little larger than the title font
+    // Qt reports (Qt's own frames on Wayland at 14 pixels), and beside it an
+    // icon, three buttons and padding, each about as wide as the bar is high;
+    // some centre the title on the whole bar, so that room counts twice.
+    QFont bold = titleFont;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) * 5 / 4 + 10 * metrics.height();
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(width - margins.left() - margins.right(), 0), grid->rowCount(), 0,
+        1, grid->columnCount());
+}
+
+QWidget* MessageBoxOwner(QWidget* asking)
+{
+    QWidget* owner = asking ? asking->window() : nullptr;
+    if (!owner || !owner->isVisible()) {
+        owner = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMainWindow*>(window)) owner = window;
+        }
+        if (!owner) return nullptr;
+        // An error at start comes before the window's first show.
+        if (!owner->isVisible()) owner->show();
+    }
+    // A compositor places a box over a window it has mapped, not over one
+    // it is still mapping; that takes a few of its frames.
+    QWindow* handle = owner->windowHandle();
+    if (handle && !handle->isExposed()) {
+        QDeadlineTimer deadline(MappingWaitMs);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (handle->isExposed() || deadline.hasExpired()) loop.quit();
+        });
+        poll.start(MappingPollMs);
+        loop.exec();
+    }
+    return owner;
 }
 
 QString ApplicationTitle()

@@ -5,6 +5,8 @@
 #include <exception>
 #include <functional>
 
+class QFont;
+class QMessageBox;
 class QWidget;
 
 // Every modal question and message of the program goes through this table,
@@ -27,6 +29,16 @@ TDialogs& Dialogs();
 
 // The real dialogs, for restoring after a test.
 TDialogs StandardDialogs();
+
+// The window a message box stands over: the window of the control that asks
+// when it is shown, else the main window, which is shown first when it is
+// not yet (an error at start). Returns once the window is on the screen (or
+// after a moment), so that the window system can place the box over it.
+QWidget* MessageBoxOwner(QWidget* asking);
+
+// Makes the box wide enough for its whole title in a frame that draws it in
+// about that font, beside the frame's icon and buttons.
+void FitTitle(QMessageBox& box, const QFont& titleFont);
 
 // The application's title "The Kestrovane", the title of its message boxes.
 // It is not Qt's display name, which the window system would append to

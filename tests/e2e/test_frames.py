@@ -1,9 +1,11 @@
 """The program's boxes as the window manager frames them: a message box's
-whole title stands in its title bar, not cut to "The...ne"."""
+whole title stands in its title bar, not cut to "The...ne", and a box stands
+over the main window, even for an error at start."""
 
 import os
+import subprocess
 
-from desktop import Geometry, wait_until
+from desktop import TIMEOUT, WINDOW_TITLE, Geometry, executable, wait_until, write_start_file
 from mainwindow import MainWindow
 
 ERROR_TITLE = "^The Kestrovane$"
@@ -58,3 +60,36 @@ def test_the_error_box_shows_its_whole_title(tmp_path, display, start_program):
     assert not has_ellipsis(columns, height), "the window manager cut the error box's title"
     display.key("Return")
     wait_until(lambda: not display.visible_windows(ERROR_TITLE), "Enter to close the error box")
+
+
+def test_an_error_at_start_shows_its_box_over_the_shown_main_window(tmp_path, display, home):
+    # A set file too short for its record: reading it at start fails.
+    short = os.path.join(str(tmp_path), "short.ulv")
+    with open(short, "wb") as f:
+        f.write(b"\0" * 10)
+    write_start_file(home, short)
+    runtime = os.path.join(home, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    env = dict(display.env, HOME=home, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8",
+               QT_QPA_PLATFORM="xcb")
+    with open(os.path.join(home, "kestrovane.log"), "wb") as log:
+        program = subprocess.Popen([executable("kestrovane")], env=env, cwd=home, stdout=log,
+                                   stderr=subprocess.STDOUT)
+    try:
+        box = wait_until(lambda: display.visible_windows(ERROR_TITLE), "the error box")[0]
+        main = display.visible_windows(WINDOW_TITLE.strip(" <>"))
+        assert main, "the error box shows before the main window"
+        transient = display.run("xprop", "-id", str(box), "WM_TRANSIENT_FOR")
+        assert int(transient.split("#")[-1], 16) == main[0], transient
+        b, m = Geometry(display, box), Geometry(display, main[0])
+        middle = (b.left + b.width // 2, b.top + b.height // 2)
+        assert m.left <= middle[0] < m.left + m.width and m.top <= middle[1] < m.top + m.height, (
+            "the box's middle %s lies outside the main window" % (middle,))
+        columns, height = wait_until(lambda: title_bar_text(display, box), "the box's title bar")
+        assert not has_ellipsis(columns, height), "the window manager cut the error box's title"
+        display.key("Return")
+        wait_until(lambda: not display.visible_windows(ERROR_TITLE), "Enter to close the box")
+        assert program.poll() is None and display.visible_windows(WINDOW_TITLE.strip(" <>"))
+    finally:
+        program.terminate()
+        program.wait(timeout=TIMEOUT)
