@@ -222,9 +222,15 @@ std::string PngOfPicture(const QImage& picture)
 
 QList<QByteArray> PictureSuffixes()
 {
-    QList<QByteArray> suffixes = QImageWriter::supportedImageFormats();
-    for (QByteArray& suffix : suffixes)
-        suffix = suffix.toLower();
+    // Icons would shrink the picture to their 256 pixels, and these formats
+    // would drop its colours: neither holds what the view shows.
+    static const QList<QByteArray> NotThePicture { "cur", "icns", "ico", "pbm", "pgm", "wbmp",
+        "xbm" };
+    QList<QByteArray> suffixes;
+    for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
+        const QByteArray suffix = format.toLower();
+        if (!NotThePicture.contains(suffix)) suffixes << suffix;
+    }
     std::sort(suffixes.begin(), suffixes.end());
     suffixes.erase(std::unique(suffixes.begin(), suffixes.end()), suffixes.end());
     return suffixes;

@@ -15,8 +15,9 @@
 // TGravonError for a picture without area or without the memory to encode it.
 std::string PngOfPicture(const QImage& picture);
 
-// The suffixes of the picture formats Qt can write here, in lower case and
-// in alphabetical order: "bmp", "jpeg", "jpg", "png", ...
+// The suffixes of the picture formats Qt can write here that hold the whole
+// picture in its colours, in lower case and in alphabetical order: "bmp",
+// "jpeg", "jpg", "png", ...
 QList<QByteArray> PictureSuffixes();
 
 // Where a picture the user named goes, and in which format.

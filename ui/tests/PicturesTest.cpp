@@ -307,6 +307,10 @@ void PicturesTest::exportRefusesASuffixOfNoPictureFormat_data()
                                     << ".ulv";
     QTest::newRow("a picture's suffix before another") << "view.png.doc"
                                                        << ".doc";
+    QTest::newRow("an icon, which would shrink the picture") << "view.ico"
+                                                             << ".ico";
+    QTest::newRow("black and white, which would lose its colours") << "view.xbm"
+                                                                   << ".xbm";
     QTest::newRow("a suffix of odd letters") << "view.p\u00f1g"
                                              << ".p\u00f1g";
 }
