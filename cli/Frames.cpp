@@ -1,6 +1,6 @@
 #include "Frames.h"
 
-#include "DesignFonts.h"
+#include "FrameView.h"
 #include "PictureFile.h"
 
 #include <cstdio>
@@ -40,14 +40,9 @@ TFrameWriter::TFrameWriter(const TRunOptions& options)
     , Files(options.FramesPath)
     , Numbers(options.Numbers)
 {
-    UseDesignFonts();
-    Canvas.Font = WindowFont();
-    ResizeCanvas(Canvas, options.FrameWidth, options.FrameHeight);
-    UpdateViewCenter(Camera, options.FrameWidth, options.FrameHeight);
-    Camera.Teta = options.TurnX;
-    Camera.Psi = options.TurnY;
-    Camera.Phi = options.TurnZ;
-    Camera.Zoom = options.Zoom;
+    SetUpFrame(Canvas, Camera,
+        { options.FrameWidth, options.FrameHeight, options.TurnX, options.TurnY, options.TurnZ,
+            options.Zoom, options.Numbers });
 }
 
 std::string TFrameWriter::NextPath() const

@@ -1,6 +1,7 @@
 #include "RunOptions.h"
 
 #include "FileAccess.h"
+#include "FrameView.h"
 #include "LawNames.h"
 #include "NumberFormat.h"
 
@@ -133,9 +134,6 @@ long double RealOf(const QString& text, const char* option)
         throw TUsageError(std::string("--") + option + ": " + e.what() + ".");
     }
 }
-
-// Frames of a sensible size: at least one pixel, and few enough to fit in memory.
-constexpr int MaxFrameSide = 10000;
 
 void ReadFrameSize(const QString& text, TRunOptions& options)
 {

@@ -78,22 +78,3 @@ void RaiseFileError(const TFileError& e, const py::handle& path)
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
     throw py::error_already_set();
 }
-
-TPythonSet& SetOf(const py::handle& self)
-{
-    TPythonSet& s = ObjectOf<TPythonSet>(self, "GravonSet", "GravonSet()");
-    if (s.Running)
-        throw std::runtime_error(
-            "the GravonSet is in a run; use it again when run() or trace() returns");
-    return s;
-}
-
-void StartRun(TPythonSet& s, const py::handle& law, const py::handle& dt)
-{
-    const TGravonLaw chosen = LawOf(law);
-    std::optional<long double> step;
-    if (!dt.is_none()) step = ExtendedOf(dt, "dt");
-    PrepareWorld(s.World);
-    s.World.Law = chosen;
-    if (step) s.World.Dt = *step;
-}

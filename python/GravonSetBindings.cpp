@@ -193,6 +193,15 @@ void DefineValues(py::class_<TPythonSet>& c)
 
 } // namespace
 
+TPythonSet& SetOf(const py::handle& self)
+{
+    TPythonSet& s = ObjectOf<TPythonSet>(self, "GravonSet", "GravonSet()");
+    if (s.Running)
+        throw std::runtime_error(
+            "the GravonSet is in a run; use it again when run() or trace() returns");
+    return s;
+}
+
 TPythonSet SetFromRecord(const TGravonFileRecord& record, std::int32_t timeCount)
 {
     TPythonSet s;

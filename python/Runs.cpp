@@ -326,6 +326,16 @@ py::object Trace(const py::object& self, const py::object& law, const py::object
 
 } // namespace
 
+void StartRun(TPythonSet& s, const py::handle& law, const py::handle& dt)
+{
+    const TGravonLaw chosen = LawOf(law);
+    std::optional<long double> step;
+    if (!dt.is_none()) step = ExtendedOf(dt, "dt");
+    PrepareWorld(s.World);
+    s.World.Law = chosen;
+    if (step) s.World.Dt = *step;
+}
+
 void register_floating_point_fault(py::module_& m)
 {
     FloatingPointFaultType = PyErr_NewExceptionWithDoc("kestrovane.FloatingPointFault",

@@ -81,8 +81,9 @@ set(expected
     ${python}/__init__.py
     ${python}/__init__.pyi
     ${python}/py.typed
-    ${python}/_kestrovane.SUFFIX)
-list(TRANSFORM files REPLACE "^(${python}/_kestrovane)\\..*\\.so$" "\\1.SUFFIX")
+    ${python}/_kestrovane.SUFFIX
+    ${python}/_picture.SUFFIX)
+list(TRANSFORM files REPLACE "^(${python}/_kestrovane|${python}/_picture)\\..*\\.so$" "\\1.SUFFIX")
 list(SORT expected)
 list(SORT files)
 if(NOT files STREQUAL expected)

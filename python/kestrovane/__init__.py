@@ -77,6 +77,46 @@ from ._kestrovane import (  # noqa: E402
 __all__ = ["Archive", "FloatingPointFault", "GravonSet", "Law", "Trace", "format_number", "sweep"]
 
 
+def _draw_picture(self, size=(604, 203), turn=(0, 0, 0), zoom=120, numbers=False):
+    """The set as the window's view shows it, as PNG bytes: the very bytes of
+    kestrovane-run --frames for the same set, --size WxH, --turn X,Y,Z, --zoom
+    and --numbers. size is (width, height) in pixels (1 to 10000 each), turn
+    the view angles about the x, y and z axes in radians, zoom as the
+    runner's (one unit is zoom/2 pixels), numbers whether slot numbers are
+    written. Drawn offscreen: no display is needed. Raises ImportError where
+    this kestrovane was built without pictures (no Qt 6 GUI at its build)."""
+    try:
+        from . import _picture as pictures
+    except ImportError as error:
+        raise _pictures_missing(error) from error
+    return pictures.draw(self.to_bytes(), size, turn, zoom, numbers)
+
+
+def _pictures_missing(error):
+    import glob
+
+    here = os.path.dirname(os.path.abspath(__file__))
+    if glob.glob(os.path.join(here, "_picture.*")):
+        return ImportError("kestrovane's pictures do not load: %s" % error)
+    return ImportError(
+        "this kestrovane was built without pictures: its build found no Qt 6 GUI. Install it "
+        "(Debian: qt6-base-dev) and install kestrovane again to draw sets"
+    )
+
+
+def _repr_png_(self):
+    """The picture that Jupyter shows for a set, where pictures were built."""
+    try:
+        return self.picture()
+    except ImportError:
+        return None
+
+
+GravonSet.picture = _draw_picture
+GravonSet.picture.__name__ = GravonSet.picture.__qualname__ = "picture"
+GravonSet._repr_png_ = _repr_png_
+
+
 def _restore(record, time_count):
     """A pickled GravonSet: its record and its pass count."""
     return GravonSet._from_state(record, time_count)

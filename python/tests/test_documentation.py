@@ -120,3 +120,22 @@ def test_the_example_without_matplotlib_says_so(tmp_path):
     out, plot = run_example(tmp_path, "sys.modules['matplotlib'] = None")
     assert "matplotlib is not installed" in out and not plot.exists()
     assert len(out.splitlines()) == 6
+
+
+def test_the_archived_run_example_archives_plots_and_pictures(tmp_path):
+    pytest.importorskip("matplotlib")
+    example = SOURCE / "examples" / "archived_run.py"
+    out = tmp_path / "run"
+    result = subprocess.run(
+        [sys.executable, str(example), "--passes", "300", "--every", "50", "--out", str(out)],
+        capture_output=True, text=True, timeout=240, cwd=tmp_path,
+    )
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert lines[0] == "Cloud48.ulv, law SE, 7 snapshots to pass 300"
+    assert lines[1].startswith("mean distance ") and lines[2:] == [
+        f"plot: {out}.png", f"picture: {out}-set.png"]
+    archive = kestrovane.Archive(f"{out}.kva")
+    assert list(archive.passes) == list(range(0, 301, 50))
+    assert (tmp_path / "run-set.png").read_bytes() == archive[-1].picture(numbers=True)
+    assert (tmp_path / "run.png").read_bytes().startswith(b"\x89PNG")

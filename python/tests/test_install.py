@@ -23,10 +23,12 @@ def test_an_installed_package_imports_and_runs(tmp_path):
         check=True, capture_output=True, timeout=120,
     )
     package = tmp_path / INSTALL_DIR / "kestrovane"
+    suffix = sysconfig.get_config_var("EXT_SUFFIX")
     names = sorted(p.name for p in package.iterdir())
-    assert names[:2] == ["__init__.py", "__init__.pyi"] and names[3] == "py.typed"
-    assert names[2].startswith("_kestrovane.") and names[2].endswith(".so")
-    code = "import kestrovane; kestrovane.GravonSet().run('E', 1); print(kestrovane.__file__)"
+    assert names == ["__init__.py", "__init__.pyi", "_kestrovane" + suffix, "_picture" + suffix,
+                     "py.typed"]
+    code = ("import kestrovane; s = kestrovane.GravonSet(); s.run('E', 1); s.picture(); "
+            "print(kestrovane.__file__)")
     result = subprocess.run(
         [sys.executable, "-c", code], capture_output=True, text=True, timeout=60, cwd=tmp_path,
         env={**os.environ, "PYTHONPATH": str(tmp_path / INSTALL_DIR)},
