@@ -43,7 +43,7 @@ def main():
         s.ann_distance = distance
         sets.append(s)
 
-    results = kestrovane.sweep(sets, options.law, options.passes)
+    results = kestrovane.sweep(sets, options.law, options.passes, errors="return")
 
     remaining = []
     print(f"{options.set.name}, law {options.law}, {options.passes} passes")

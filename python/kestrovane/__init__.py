@@ -122,38 +122,97 @@ def _restore(record, time_count):
     return GravonSet._from_state(record, time_count)
 
 
-def sweep(sets, law, passes, dt=None, client=None):
+def sweep(sets, law, passes, dt=None, client=None, *, errors="raise", as_completed=False,
+          progress=False):
     """Runs every set of sets on Dask distributed; one result per set, in order.
 
     sets holds gravon file paths (str or os.PathLike, read here, so the
     workers need not see them) and GravonSet objects (left unchanged: the
-    workers run copies). law, passes and dt are those of GravonSet.run().
+    workers run copies, on a client of threads too). law, passes and dt are
+    those of GravonSet.run(), the same for every set, or each a sequence as
+    long as sets with one for each. Results are bit for bit what
+    GravonSet.run() gives: new sets, in the order of sets.
 
-    Each result is the set after its run, or the FloatingPointFault that
-    stopped it, whose set attribute holds the set as the last complete pass
-    left it. Results are bit for bit what GravonSet.run() gives.
+    errors="raise" raises the first FloatingPointFault or unreadable file
+    (a file before any run starts); errors="return" puts it in its set's
+    place instead: the FloatingPointFault, whose set attribute holds the set
+    as the last complete pass left it, or the OSError, with filename set.
+    as_completed=True gives an iterator of (index, result) pairs as the runs
+    finish, for long sweeps. progress=True shows a tqdm bar of the runs done.
 
     client is any dask.distributed.Client, so a cluster of many machines whose
     workers can import kestrovane. Without one, a LocalCluster of one worker
-    process per set (at most one per processor) on this machine runs them,
-    listening on 127.0.0.1 only, and is closed afterwards. As for every script
-    that starts worker processes, call it under if __name__ == "__main__".
+    process per set, at most one for each processor this process may use,
+    runs them on this machine, listening on 127.0.0.1 only, and is closed
+    afterwards. As for every script that starts worker processes, call it
+    under if __name__ == "__main__".
     """
     if isinstance(sets, (str, bytes, os.PathLike, GravonSet)):
         raise TypeError("sweep takes a list of sets or paths, not one")
-    inputs = [s if isinstance(s, GravonSet) else GravonSet.load(s) for s in sets]
+    if errors not in ("raise", "return"):
+        raise ValueError("errors takes 'raise' or 'return', not %r" % (errors,))
+    if progress:
+        _progress_bar()
+    sets = list(sets)
+    runs = list(zip(*(_per_item(value, len(sets), name)
+                      for name, value in (("law", law), ("passes", passes), ("dt", dt)))))
     # Here, not on the workers, where a refusal would come with their logs.
-    _check_run(law, passes, dt)
-    if isinstance(law, Law):
-        law = law.name
-    if not inputs:
-        return []
+    for index, (law_i, passes_i, dt_i) in enumerate(runs):
+        try:
+            _check_run(law_i, passes_i, dt_i)
+        except (TypeError, ValueError) as error:
+            raise type(error)("sets[%d]: %s" % (index, error)) from None
+    runs = [(law_i.name if isinstance(law_i, Law) else law_i, passes_i, dt_i)
+            for law_i, passes_i, dt_i in runs]
+    states, failed = [], {}
+    for index, item in enumerate(sets):
+        try:
+            states.append(_state_of(item))
+        except OSError as error:
+            if errors == "raise":
+                raise
+            states.append(None)
+            failed[index] = error
+    results = _sweep_results(states, runs, failed, client, errors, progress)
+    if as_completed:
+        return results
+    ordered = [None] * len(sets)
+    for index, result in results:
+        ordered[index] = result
+    return ordered
+
+
+def _per_item(value, count, name):
+    """One value for each of count sets: the sequence itself, or the one value."""
+    if isinstance(value, (list, tuple)) or getattr(value, "ndim", 0) > 0:
+        if len(value) != count:
+            raise ValueError("%s has %d items for %d sets" % (name, len(value), count))
+        return list(value)
+    return [value] * count
+
+
+def _state_of(item):
+    """What a worker needs to make the set anew: its record and pass count."""
+    s = item if isinstance(item, GravonSet) else GravonSet.load(item)
+    return s.to_bytes(), s.time_count
+
+
+def _sweep_results(states, runs, failed, client, errors, progress):
+    """(index, result) pairs as the runs finish, on client or on a cluster of
+    this machine's own."""
+    for index, error in failed.items():
+        yield index, error
+    work = [(index, state, run) for index, (state, run) in enumerate(zip(states, runs))
+            if state is not None]
+    if not work:
+        return
     if client is not None:
-        return _gather(client, inputs, law, passes, dt)
+        yield from _finished(client, work, errors, progress)
+        return
 
     from dask.distributed import Client, LocalCluster
 
-    workers = min(len(inputs), os.cpu_count() or 1)
+    workers = min(len(work), len(os.sched_getaffinity(0)))
     with LocalCluster(
         n_workers=workers,
         threads_per_worker=1,
@@ -161,19 +220,48 @@ def sweep(sets, law, passes, dt=None, client=None):
         host="127.0.0.1",
         dashboard_address="127.0.0.1:0",
     ) as cluster, Client(cluster) as local:
-        return _gather(local, inputs, law, passes, dt)
+        yield from _finished(local, work, errors, progress)
 
 
-def _gather(client, inputs, law, passes, dt):
-    futures = client.map(_run_one, inputs, law=law, passes=passes, dt=dt, pure=False)
+def _finished(client, work, errors, progress):
+    from dask.distributed import as_completed
+
+    bar = _progress_bar()(total=len(work), unit="set") if progress else None
+    futures = {}
+    for index, (record, time_count), (law, passes, dt) in work:
+        future = client.submit(_run_one, record, time_count, law, passes, dt, pure=False)
+        futures[future] = index
     try:
-        return client.gather(futures)
-    except BaseException:
-        client.cancel(futures)
-        raise
+        for future in as_completed(futures):
+            try:
+                result = future.result()
+            except Exception as error:  # a worker that died, among others
+                if errors == "raise":
+                    raise
+                result = error
+            if errors == "raise" and isinstance(result, FloatingPointFault):
+                raise result
+            if bar is not None:
+                bar.update()
+            yield futures[future], result
+    finally:
+        client.cancel(list(futures))
+        if bar is not None:
+            bar.close()
 
 
-def _run_one(s, law, passes, dt):
+def _progress_bar():
+    try:
+        from tqdm.auto import tqdm
+    except ImportError:
+        raise ModuleNotFoundError(
+            "progress=True shows a tqdm bar, and tqdm is not installed: pip install tqdm, "
+            "or Debian's package python3-tqdm") from None
+    return tqdm
+
+
+def _run_one(record, time_count, law, passes, dt):
+    s = GravonSet._from_state(record, time_count)
     try:
         s.run(law, passes, dt)
     except FloatingPointFault as fault:

@@ -1,6 +1,6 @@
 # Type hints of the package kestrovane; the docstrings are in the module.
 import os
-from typing import Any, Callable, ClassVar, Iterable, Iterator, overload
+from typing import Any, Callable, ClassVar, Iterable, Iterator, Literal, Sequence, overload
 
 from _typeshed import structseq
 from typing_extensions import final
@@ -118,10 +118,29 @@ class Archive:
     def __exit__(self, type: Any, value: Any, traceback: Any) -> None: ...
 
 def format_number(x: _Real) -> str: ...
+_Result = GravonSet | FloatingPointFault | OSError
+
+@overload
 def sweep(
     sets: Iterable[GravonSet | _Path],
-    law: _LawLike,
-    passes: int,
-    dt: _Real | None = None,
+    law: _LawLike | Sequence[_LawLike],
+    passes: int | Sequence[int],
+    dt: _Real | None | Sequence[_Real | None] = None,
     client: Any = None,
-) -> list[GravonSet | FloatingPointFault]: ...
+    *,
+    errors: Literal["raise", "return"] = "raise",
+    as_completed: Literal[False] = False,
+    progress: bool = False,
+) -> list[_Result]: ...
+@overload
+def sweep(
+    sets: Iterable[GravonSet | _Path],
+    law: _LawLike | Sequence[_LawLike],
+    passes: int | Sequence[int],
+    dt: _Real | None | Sequence[_Real | None] = None,
+    client: Any = None,
+    *,
+    errors: Literal["raise", "return"] = "raise",
+    as_completed: Literal[True],
+    progress: bool = False,
+) -> Iterator[tuple[int, _Result]]: ...

@@ -1,5 +1,8 @@
 """Sweeps on Dask distributed, on worker processes that listen on 127.0.0.1."""
 
+import os
+
+import numpy as np
 import pytest
 from dask.distributed import Client, LocalCluster
 
@@ -27,8 +30,12 @@ def client():
 
 
 def serial(inputs, law, passes, dt=None):
+    count = len(inputs)
+    laws = law if isinstance(law, list) else [law] * count
+    passes = passes if isinstance(passes, list) else [passes] * count
+    dts = dt if isinstance(dt, list) else [dt] * count
     results = []
-    for item in inputs:
+    for item, law, passes, dt in zip(inputs, laws, passes, dts):
         if isinstance(item, kestrovane.GravonSet):
             s = item.copy()
         else:
@@ -59,7 +66,7 @@ def test_a_sweep_equals_serial_runs_in_input_order(client):
     wider.ann_distance = 0.25
     inputs = [*EXAMPLES, cloud, runaway_set(), wider, str(EXAMPLES[0])]
     before = [s.to_bytes() for s in (cloud, wider)]
-    results = kestrovane.sweep(inputs, kestrovane.Law.E, 80, client=client)
+    results = kestrovane.sweep(inputs, kestrovane.Law.E, 80, client=client, errors="return")
     assert_same_results(results, serial(inputs, "E", 80))
     assert isinstance(results[4], kestrovane.FloatingPointFault)
     assert [s.to_bytes() for s in (cloud, wider)] == before
@@ -83,6 +90,9 @@ def test_without_a_client_a_sweep_makes_its_own_cluster():
         (EXAMPLES, 1, 10, TypeError),
         (EXAMPLES, "E", -1, ValueError),
         (EXAMPLES, "E", 2.5, TypeError),
+        (EXAMPLES, ["E"] * (len(EXAMPLES) + 1), 10, ValueError),
+        (EXAMPLES, "E", [10] * (len(EXAMPLES) - 1), ValueError),
+        (EXAMPLES, ["E", "Q", "P"][: len(EXAMPLES)], 10, ValueError),
         ([EXAMPLES[0], "/nowhere/set.ulv"], "E", 10, FileNotFoundError),
         (str(EXAMPLES[0]), "E", 10, TypeError),
     ],
@@ -91,15 +101,93 @@ def test_without_a_client_a_sweep_makes_its_own_cluster():
         "law of no kind",
         "negative passes",
         "passes of no kind",
+        "a law too many",
+        "a pass count too few",
+        "one law unknown",
         "missing file",
         "one path alone",
     ],
 )
 def test_bad_inputs_fail_before_any_cluster_starts(inputs, law, passes, error):
     # With no cluster at hand the call would have to start one: it must not.
-    with pytest.raises(error):
+    with pytest.raises(error) as raised:
         kestrovane.sweep(inputs, law, passes, client=object())
+    if error is FileNotFoundError:
+        assert raised.value.filename == "/nowhere/set.ulv"
 
 
 def test_a_sweep_of_nothing_is_empty():
     assert kestrovane.sweep([], "E", 10, client=object()) == []
+
+
+def test_a_client_of_threads_runs_copies_too():
+    # Threads share the caller's objects: a set listed three times came back
+    # three times as itself, run three times over.
+    cloud = kestrovane.GravonSet.load(next(p for p in EXAMPLES if p.stem == "Cloud48"))
+    before = cloud.to_bytes()
+    with LocalCluster(n_workers=1, threads_per_worker=3, processes=False,
+                      dashboard_address="127.0.0.1:0") as cluster, Client(cluster) as threads:
+        results = kestrovane.sweep([cloud] * 3, "SE", 200, client=threads)
+    assert len({id(r) for r in results}) == 3 and all(r is not cloud for r in results)
+    assert [r.time_count for r in results] == [200] * 3
+    assert cloud.to_bytes() == before and cloud.time_count == 0
+    assert_same_results(results, serial([cloud] * 3, "SE", 200))
+
+
+def test_each_set_may_have_its_own_law_passes_and_time_step(client):
+    inputs = [*EXAMPLES, EXAMPLES[0]]
+    laws = ["E", kestrovane.Law.SP, "zero", "SE"][: len(inputs)]
+    passes = [10, 20, 30, 40][: len(inputs)]
+    dts = [None, 0.005, np.longdouble("0.0125"), None][: len(inputs)]
+    results = kestrovane.sweep(inputs, laws, passes, dts, client=client)
+    assert_same_results(results, serial(inputs, [str(getattr(law, "name", law)) for law in laws],
+                                        passes, dts))
+
+
+def test_errors_raise_or_come_back_in_their_place(client, tmp_path):
+    missing = tmp_path / "missing.ulv"
+    inputs = [EXAMPLES[0], runaway_set(), missing]
+    results = kestrovane.sweep(inputs, "E", 80, client=client, errors="return")
+    assert results[0].to_bytes() == serial(EXAMPLES[:1], "E", 80)[0].to_bytes()
+    assert isinstance(results[1], kestrovane.FloatingPointFault) and results[1].passes_done == 50
+    assert isinstance(results[2], FileNotFoundError) and results[2].filename == str(missing)
+    with pytest.raises(kestrovane.FloatingPointFault, match="overflow"):
+        kestrovane.sweep(inputs[:2], "E", 80, client=client)
+    with pytest.raises(ValueError, match="errors takes 'raise' or 'return'"):
+        kestrovane.sweep(inputs, "E", 80, client=client, errors="ignore")
+
+
+def test_results_can_come_as_the_runs_finish(client):
+    inputs = [*EXAMPLES, runaway_set()]
+    pairs = list(kestrovane.sweep(inputs, "P", 60, client=client, errors="return",
+                                  as_completed=True))
+    assert sorted(index for index, _ in pairs) == list(range(len(inputs)))
+    assert_same_results([result for _, result in sorted(pairs, key=lambda p: p[0])],
+                        serial(inputs, "P", 60))
+
+
+def test_without_a_client_there_is_a_worker_for_each_processor_it_may_use(monkeypatch):
+    import dask.distributed
+
+    made = []
+    real = dask.distributed.LocalCluster
+
+    def counting(*arguments, **keywords):
+        made.append(keywords["n_workers"])
+        return real(*arguments, **keywords)
+
+    monkeypatch.setattr(dask.distributed, "LocalCluster", counting)
+    allowed = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, sorted(allowed)[:2])
+    try:
+        results = kestrovane.sweep(EXAMPLES * 2, "E", 5)
+    finally:
+        os.sched_setaffinity(0, allowed)
+    assert made == [min(2, len(allowed))] and len(results) == len(EXAMPLES) * 2
+
+
+def test_progress_shows_a_bar_of_the_runs_done(client, capsys):
+    pytest.importorskip("tqdm")
+    results = kestrovane.sweep(EXAMPLES, "E", 10, client=client, progress=True)
+    assert len(results) == len(EXAMPLES)
+    assert f"{len(EXAMPLES)}/{len(EXAMPLES)}" in capsys.readouterr().err
