@@ -332,13 +332,14 @@ def test_progress_without_tqdm_says_what_is_missing_and_runs_nothing():
 
 def test_ctrl_c_during_a_trace_keeps_the_frames_so_far():
     s = kestrovane.GravonSet.load(CLOUD)
-    timer = send_ctrl_c_soon(0.3)
+    # Frames every 10 passes, so that even a sanitized build has some when Ctrl+C comes.
+    timer = send_ctrl_c_soon(0.5)
     with pytest.raises(KeyboardInterrupt) as raised:
-        s.trace("E", 300_000, every=100)
+        s.trace("E", 300_000, every=10)
     timer.join()
     frames, passes = raised.value.trace
-    assert len(passes) == s.time_count // 100 > 0
-    assert frames.shape == (len(passes), 48, 6) and passes[-1] == 100 * len(passes)
+    assert len(passes) == s.time_count // 10 > 0
+    assert frames.shape == (len(passes), 48, 6) and passes[-1] == 10 * len(passes)
     again = kestrovane.GravonSet.load(CLOUD)
     again.run("E", int(passes[-1]))
     np.testing.assert_array_equal(frames[-1, :, 0], np.where(again.present, again.x, np.nan))
