@@ -1,4 +1,7 @@
+#include "Errors.h"
+#include "GravonFile.h"
 #include "Laws.h"
+#include "PlainDoublePass.h"
 #include "RunLoop.h"
 #include "TestSets.h"
 #include "World.h"
@@ -260,6 +263,23 @@ TGravonWorld SpreadSet(TGravonLaw law, int kinds)
     return w;
 }
 
+// The example cloud: 5 fixed and 43 moving gravons spread over a cube,
+// annihilation on, every moving pair of opposite kind able to annihilate.
+TGravonWorld Cloud(TGravonLaw law)
+{
+    TGravonWorld w = EmptyWorld(law);
+    WorldFromRecord(w, ReadGravonFile(EXAMPLES_DIR "/Cloud48.ulv"));
+    w.Law = law;
+    return w;
+}
+
+// set: 0 the lattice with parameters of every gravon's own, 1 the lattice
+// with two kinds, 2 the example cloud.
+TGravonWorld SetOf(TGravonLaw law, int set)
+{
+    return set == 2 ? Cloud(law) : SpreadSet(law, set == 1 ? 2 : 0);
+}
+
 // A comparison is only fair when both sides compute the same thing. The
 // engine's exponential is not glibc's, so the last bits may differ: every
 // acceleration and every value after one pass must agree to a relative
@@ -300,25 +320,53 @@ bool ClosePasses(const TGravonWorld& a, const TGravonWorld& b)
         && a.TimeCount == b.TimeCount;
 }
 
-void CheckBaselineMatchesEngine(TGravonLaw law, int kinds)
+void CheckBaselineMatchesEngine(TGravonLaw law, int set)
 {
-    TGravonWorld literal = SpreadSet(law, kinds);
+    TGravonWorld literal = SetOf(law, set);
     TGravonWorld engine = literal;
     const bool accelerations = CloseAccelerations(literal);
     Literal::Pass(literal);
     engine.TimeCount = RunPass(engine, engine.TimeCount);
     if (!accelerations || !ClosePasses(literal, engine)) {
         std::fprintf(stderr,
-            "engine_bench: the engine's pass under law %d with %d kinds differs from the "
+            "engine_bench: the engine's pass under law %d on set %d differs from the "
             "literal one; the comparison would not be fair\n",
-            static_cast<int>(law), kinds);
+            static_cast<int>(law), set);
         std::abort();
     }
 }
 
 TGravonWorld SetOf(const benchmark::State& state)
 {
-    return SpreadSet(static_cast<TGravonLaw>(state.range(0)), static_cast<int>(state.range(1)));
+    return SetOf(static_cast<TGravonLaw>(state.range(0)), static_cast<int>(state.range(1)));
+}
+
+// The plain-double pass computes the same accelerations to about 10^-16 of
+// the largest: 10^-13 leaves room for a sum of 47 terms and no room for a
+// wrong or missing one, which shows at 10^-3 or worse.
+void CheckPlainDoubleMatchesLiteral(TGravonLaw law, int set)
+{
+    const TGravonWorld w = SetOf(law, set);
+    TPlainDoublePass plain(w);
+    plain.Run();
+    long double scale = 0.0L, worst = 0.0L;
+    for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+        if (!w.Present[k]) continue;
+        const long double literal[]
+            = { Literal::AccelX(w, k), Literal::AccelY(w, k), Literal::AccelZ(w, k) };
+        const long double own[] = { plain.AccelX(k), plain.AccelY(k), plain.AccelZ(k) };
+        for (int axis = 0; axis < 3; ++axis) {
+            scale = std::max(scale, std::fabs(literal[axis]));
+            worst = std::max(worst, std::fabs(own[axis] - literal[axis]));
+        }
+    }
+    if (!(worst <= 1E-13L * scale)) {
+        std::fprintf(stderr,
+            "engine_bench: the plain-double pass under law %d on set %d is %Lg of the largest "
+            "acceleration away from the literal one; the comparison would not be fair\n",
+            static_cast<int>(law), set, worst / scale);
+        std::abort();
+    }
 }
 
 void LiteralPass(benchmark::State& state)
@@ -343,6 +391,56 @@ void EnginePass(benchmark::State& state)
     }
 }
 
+// The regimes in which a pass may cost more than on the cloud as it starts,
+// each against the cloud after 100 passes of its law (regime 0): 1 after
+// 2000 passes and 4 after 20000, when under SP it has spread far (some D d
+// beyond 10^5); 2 every position scaled by 1e200, far outside a double's
+// range for q; 3 every B 1e-100, which makes weights of arguments near 0.
+TGravonWorld Regime(TGravonLaw law, int regime)
+{
+    TGravonWorld w = Cloud(law);
+    if (regime == 2) {
+        for (int k = 1; k <= w.GravonCount; ++k) {
+            w.X[k] *= 1e200L;
+            w.Y[k] *= 1e200L;
+            w.Z[k] *= 1e200L;
+            SyncSlotCopies(w, k);
+        }
+    }
+    if (regime == 3) w.B.fill(1e-100L);
+    const int passes = regime == 1 ? 2000 : regime == 4 ? 20000 : 100;
+    for (int pass = 0; pass < passes; ++pass)
+        w.TimeCount = RunPass(w, w.TimeCount);
+    return w;
+}
+
+void EngineRegime(benchmark::State& state)
+{
+    try {
+        const TGravonWorld start
+            = Regime(static_cast<TGravonLaw>(state.range(0)), static_cast<int>(state.range(1)));
+        TGravonWorld w;
+        for (auto _ : state) {
+            w = start;
+            w.TimeCount = RunPass(w, w.TimeCount);
+            benchmark::DoNotOptimize(w);
+        }
+    } catch (const TGravonError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void PlainDoublePass(benchmark::State& state)
+{
+    if (!TPlainDoublePass::Available()) {
+        state.SkipWithError("no AVX2 and FMA");
+        return;
+    }
+    TPlainDoublePass plain(SetOf(state));
+    for (auto _ : state)
+        plain.Run();
+}
+
 void FloorPass(benchmark::State& state)
 {
     const TGravonWorld w = SetOf(state);
@@ -350,21 +448,35 @@ void FloorPass(benchmark::State& state)
         benchmark::DoNotOptimize(Floor::Pass(w));
 }
 
-// law: 0 E, 1 P, 2 SE, 3 SP.
-void EachSet(benchmark::internal::Benchmark* b)
+// Every law, with each of values as a second argument; law: 0 E, 1 P, 2 SE,
+// 3 SP.
+void EachLawWith(benchmark::internal::Benchmark* b, const std::string& name,
+    const std::vector<std::int64_t>& values)
 {
-    b->ArgNames({ "law", "kinds" });
+    b->ArgNames({ "law", name });
     b->ArgsProduct(
         { { static_cast<int>(TGravonLaw::EGravons), static_cast<int>(TGravonLaw::PGravons),
               static_cast<int>(TGravonLaw::SEGravons), static_cast<int>(TGravonLaw::SPGravons) },
-            { 0, 2 } });
+            values });
     b->Unit(benchmark::kMicrosecond);
 }
 
+// set as SetOf takes it.
+void EachSet(benchmark::internal::Benchmark* b)
+{
+    EachLawWith(b, "set", { 0, 1, 2 });
+}
+
+void EachRegime(benchmark::internal::Benchmark* b)
+{
+    EachLawWith(b, "regime", { 0, 1, 2, 3, 4 });
+}
+
 // Prints, after the usual table, for each set how many times faster the
-// engine's pass is than the literal one, and the engine's time against the
-// floor's, from the fastest run of each: the least disturbed by whatever
-// else the machine is doing.
+// engine's pass is than the literal one, the engine's time against the
+// floor's and the plain-double pass's, and each regime's against the usual
+// one, from the fastest run of each: the least disturbed by whatever else
+// the machine is doing.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     TRatioReporter()
@@ -392,12 +504,27 @@ public:
             const double literal = Fastest(times, "LiteralPass");
             const double engine = Fastest(times, "EnginePass");
             const double floor = Fastest(times, "FloorPass");
+            const double plain = Fastest(times, "PlainDoublePass");
             if (literal > 0.0 && engine > 0.0)
                 out << "Engine pass faster than the literal one, " << set << ": "
                     << literal / engine << "x\n";
             if (floor > 0.0 && engine > 0.0)
                 out << "Engine pass against the x87 floor, " << set << ": engine " << engine
                     << " us, floor " << floor << " us, engine/floor " << engine / floor << "x\n";
+            if (plain > 0.0 && engine > 0.0)
+                out << "Engine pass against the plain-double one, " << set << ": engine " << engine
+                    << " us, plain double " << plain << " us, engine/plain double "
+                    << engine / plain << "x\n";
+            const double regime = Fastest(times, "EngineRegime");
+            const std::size_t at = set.find("regime:");
+            if (regime > 0.0 && at != std::string::npos && set.substr(at) != "regime:0") {
+                const auto usual = fastestTimes.find(set.substr(0, at) + "regime:0");
+                const double start
+                    = usual == fastestTimes.end() ? 0.0 : Fastest(usual->second, "EngineRegime");
+                if (start > 0.0)
+                    out << "Engine pass in a regime against the cloud at pass 100, " << set << ": "
+                        << regime << " us against " << start << " us, " << regime / start << "x\n";
+            }
         }
         ConsoleReporter::Finalize();
     }
@@ -417,13 +544,17 @@ private:
 BENCHMARK(LiteralPass)->Apply(EachSet);
 BENCHMARK(EnginePass)->Apply(EachSet);
 BENCHMARK(FloorPass)->Apply(EachSet);
+BENCHMARK(PlainDoublePass)->Apply(EachSet);
+BENCHMARK(EngineRegime)->Apply(EachRegime);
 
 int main(int argc, char** argv)
 {
     for (TGravonLaw law : { TGravonLaw::EGravons, TGravonLaw::PGravons, TGravonLaw::SEGravons,
              TGravonLaw::SPGravons }) {
-        for (int kinds : { 0, 2 })
-            CheckBaselineMatchesEngine(law, kinds);
+        for (int set : { 0, 1, 2 }) {
+            CheckBaselineMatchesEngine(law, set);
+            if (TPlainDoublePass::Available()) CheckPlainDoubleMatchesLiteral(law, set);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
