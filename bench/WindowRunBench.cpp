@@ -5,7 +5,13 @@
 // a two-gravon and the full set; and the window's run with the trails shown
 // against the same run without them.
 //
-// Usage: window_run_bench [seconds] [path of kestrovane-run]
+// Usage: window_run_bench [--real-display] [seconds] [path of kestrovane-run]
+//
+// Without --real-display the window lives on the offscreen platform, which
+// draws into memory and never waits for a server. With it the window shows on
+// the X server of $DISPLAY (Xvfb with a window manager, or a desktop), where
+// every pass's drawing and listing goes through the server as the user's
+// would.
 
 #include "Dialogs.h"
 #include "GravonFile.h"
@@ -20,11 +26,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdint>
 #include <cstdio>
@@ -95,6 +103,19 @@ void PrintTotal(const char* name, const TMeasure& m)
 constexpr int Rounds = 3;
 constexpr double WarmUpSeconds = 0.5;
 
+// On a real display the window is mapped some time after show(); a run
+// before that would draw nothing.
+bool WaitUntilExposed(QWidget& window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed())) {
+        if (clock.elapsed() > 10000) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
 // The loop kestrovane-run runs: the engine and a counting after-pass.
 TMeasure HeadlessRun(const TGravonWorld& set, double seconds)
 {
@@ -120,6 +141,7 @@ TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors,
     TProgramState state;
     TMainForm form(state);
     form.show();
+    if (!WaitUntilExposed(form)) errors << QStringLiteral("the window was never shown");
     Dialogs().ChooseOpenFile = [&](QWidget*) { return setPath; };
     Dialogs().ShowError = [&](QWidget*, const QString& text) { errors << text; };
     // The window's controls, by their design names.
@@ -186,15 +208,28 @@ void CompareOffOn(const char* setName, const char* feature, const QString& setPa
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool realDisplay = arguments.removeAll(QStringLiteral("--real-display")) > 0;
+    if (realDisplay) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            std::fprintf(stderr, "window_run_bench: --real-display needs DISPLAY set\n");
+            return 2;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrovane-bench"));
     // Open rewrites the start file: keep it out of the user's own folder.
     QStandardPaths::setTestModeEnabled(true);
+    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
 
-    const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 3.0;
-    QString runner = argc > 2
-        ? QString::fromLocal8Bit(argv[2])
+    const double seconds = arguments.size() > 0 ? arguments[0].toDouble() : 3.0;
+    QString runner = arguments.size() > 1
+        ? arguments[1]
         : QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("kestrovane-run"));
 
     QTemporaryDir folder;
@@ -221,12 +256,15 @@ int main(int argc, char* argv[])
     }
     PrintTotal("window", window);
     PrintTotal("headless", headless);
+    const double ratio = headless.Rate() > 0.0 ? window.Rate() / headless.Rate() : 0.0;
+    std::printf("ratio window / headless: %.3f (goal at least 0.950)\n", ratio);
     if (QFileInfo(runner).isExecutable()) {
         const TMeasure binary = RunnerBinary(runner, setPath, headless.Passes / Rounds);
-        if (binary.Passes > 0) PrintTotal("runner", binary);
+        if (binary.Passes > 0) {
+            PrintTotal("runner", binary);
+            std::printf("ratio window / runner: %.3f\n", window.Rate() / binary.Rate());
+        }
     }
-    const double ratio = headless.Rate() > 0.0 ? window.Rate() / headless.Rate() : 0.0;
-    std::printf("ratio window / headless: %.3f (goal at least 0.800)\n", ratio);
 
     // The time label written after every pass must not slow the run.
     const QString pairPath = folder.filePath(QStringLiteral("pair.ulv"));
