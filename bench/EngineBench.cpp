@@ -1,6 +1,7 @@
 #include "Errors.h"
 #include "GravonFile.h"
 #include "Laws.h"
+#include "PassThreads.h"
 #include "PlainDoublePass.h"
 #include "RunLoop.h"
 #include "TestSets.h"
@@ -430,6 +431,19 @@ void EngineRegime(benchmark::State& state)
     }
 }
 
+// The cloud's pass on 1 to 4 threads; the ratios below are against one.
+void EngineThreads(benchmark::State& state)
+{
+    const TGravonWorld start = Cloud(static_cast<TGravonLaw>(state.range(0)));
+    TPassThreads threads(static_cast<int>(state.range(1)));
+    TGravonWorld w;
+    for (auto _ : state) {
+        w = start;
+        w.TimeCount = RunPass(w, w.TimeCount, &threads);
+        benchmark::DoNotOptimize(w);
+    }
+}
+
 void PlainDoublePass(benchmark::State& state)
 {
     if (!TPlainDoublePass::Available()) {
@@ -467,6 +481,11 @@ void EachSet(benchmark::internal::Benchmark* b)
     EachLawWith(b, "set", { 0, 1, 2 });
 }
 
+void EachThreadCount(benchmark::internal::Benchmark* b)
+{
+    EachLawWith(b, "threads", { 1, 2, 3, 4 });
+}
+
 void EachRegime(benchmark::internal::Benchmark* b)
 {
     EachLawWith(b, "regime", { 0, 1, 2, 3, 4 });
@@ -492,7 +511,9 @@ public:
             const std::string name = run.benchmark_name();
             const std::size_t slash = name.find('/');
             double& fastest = fastestTimes[name.substr(slash + 1)][name.substr(0, slash)];
-            const double time = run.GetAdjustedCPUTime();
+            // The time on the clock: a pass on threads takes processor time on
+            // each of them.
+            const double time = run.GetAdjustedRealTime();
             if (fastest == 0.0 || time < fastest) fastest = time;
         }
     }
@@ -530,6 +551,22 @@ public:
     }
 
 private:
+    // The time of one benchmark against the same one whose argument named
+    // key has the value usual.
+    void Against(std::ostream& out, const std::string& set,
+        const std::map<std::string, double>& times, const std::string& name, const std::string& key,
+        const std::string& usual, const char* title) const
+    {
+        const double time = Fastest(times, name);
+        const std::size_t at = set.find(key);
+        if (time <= 0.0 || at == std::string::npos || set.substr(at + key.size()) == usual) return;
+        const auto found = fastestTimes.find(set.substr(0, at) + key + usual);
+        const double base = found == fastestTimes.end() ? 0.0 : Fastest(found->second, name);
+        if (base > 0.0)
+            out << title << ", " << set << ": " << time << " us against " << base << " us, "
+                << time / base << "x\n";
+    }
+
     static double Fastest(const std::map<std::string, double>& times, const std::string& name)
     {
         const auto found = times.find(name);
@@ -546,6 +583,7 @@ BENCHMARK(EnginePass)->Apply(EachSet);
 BENCHMARK(FloorPass)->Apply(EachSet);
 BENCHMARK(PlainDoublePass)->Apply(EachSet);
 BENCHMARK(EngineRegime)->Apply(EachRegime);
+BENCHMARK(EngineThreads)->Apply(EachThreadCount);
 
 int main(int argc, char** argv)
 {

@@ -3,11 +3,13 @@
 #include "ExtendedMath.h"
 #include "FloatingPoint.h"
 #include "PassBatches.h"
+#include "PassThreads.h"
 
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -266,25 +268,28 @@ void AddWeights(
         = static_cast<std::int16_t>(bi == bk ? onI : b.weights.template Add<TStore>(argument(bi)));
 }
 
-// Calls f(k, i, p) for every pair p, in the order of the first stage. Two
-// fixed gravons are never a pair.
-template <class F> void ForEachPair(const TGravonWorld& w, const F& f)
+// Calls f(k, i, p) for every pair p that a gravon of the share is in, in the
+// order of the first stage. Two fixed gravons are never a pair.
+template <class F> void ForEachPair(const TGravonWorld& w, const TSlotFlags& share, const F& f)
 {
     const int n = w.GravonCount;
     int p = 0;
     for (int k = 1; k <= n; ++k) {
         if (!w.Present[k]) continue;
         for (int i = k < FirstMovingSlot ? FirstMovingSlot : k + 1; i <= n; ++i) {
-            if (w.Present[i]) f(k, i, p++);
+            if (w.Present[i] && (share[i] || share[k])) f(k, i, p++);
         }
     }
 }
 
 // Every transcendental function of a pass is evaluated here, once per pair
 // and once per partner's B, so that the sums need no calls. They are
-// gathered stage by stage and evaluated in batches.
+// gathered stage by stage and evaluated in batches. A share of the pass
+// evaluates the pairs of its own gravons; a pair of two shares is evaluated
+// by both, in the same operations, so that threads share nothing but the
+// world.
 template <TGravonLaw L, class TStore>
-void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
+void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TStore>& b)
 {
     constexpr bool sine = L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons;
     constexpr bool lnD = L == TGravonLaw::PGravons || L == TGravonLaw::SPGravons;
@@ -301,7 +306,7 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
         TStore::Store(b.a[k], w.A[k]);
         TStore::Store(b.b[k], w.B[k]);
     }
-    ForEachPair(w, [&](int k, int i, int p) {
+    ForEachPair(w, share, [&](int k, int i, int p) {
         const long double dx = w.X[k] - w.X[i];
         const long double dy = w.Y[k] - w.Y[i];
         const long double dz = w.Z[k] - w.Z[i];
@@ -324,7 +329,7 @@ void EvaluatePairs(const TGravonWorld& w, TPassWork<TStore>& b)
     b.logQ.template Run<TStore>();
     if constexpr (lnD) b.logD.template Run<TStore>();
     if constexpr (sine) b.sinCos.template Run<TStore>();
-    ForEachPair(w, [&](int k, int i, int p) {
+    ForEachPair(w, share, [&](int k, int i, int p) {
         TPairRecord<TStore>& pair = b.pairs[p];
         long double d = 0.0L;
         if constexpr (L != TGravonLaw::EGravons) d = TStore::Load(b.distance[p]);
@@ -416,15 +421,17 @@ void AddPartners(const TGravonWorld& w, const TPassWork<TStore>& b, int k, int f
     sz = z;
 }
 
+// The accelerations of the share's gravons.
 template <TGravonLaw L, class TStore>
-void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+void SharedPass(
+    const TGravonWorld& w, const TSlotFlags& share, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
     static_assert(L != TGravonLaw::AcceleratZero, "AcceleratZero forms no terms");
     TPassWork<TStore>& b = ThreadWork<TStore>();
-    EvaluatePairs<L>(w, b);
+    EvaluatePairs<L>(w, share, b);
     const int n = w.GravonCount;
     for (int k = FirstMovingSlot; k <= n; ++k) {
-        if (!w.Present[k]) continue;
+        if (!share[k]) continue;
         long double sx = 0.0L, sy = 0.0L, sz = 0.0L;
         AddPartners<L, TStore, true>(w, b, k, 1, k - 1, sx, sy, sz);
         AddPartners<L, TStore, false>(w, b, k, k + 1, n, sx, sy, sz);
@@ -434,16 +441,58 @@ void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReal
     }
 }
 
-// The pass with pairs of doubles first, the faults and underflow cleared by
-// the caller; if a value left their range on the way, once more with
-// extended reals, from cleared flags again.
+// A share with pairs of doubles first, from cleared flags; if a value left
+// their range on the way, once more with extended reals, from cleared flags
+// again. Returns whether a fault remains in the share: each thread has flags
+// of its own.
 template <TGravonLaw L>
-void SharedPass(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+bool SharedPass(
+    const TGravonWorld& w, const TSlotFlags& share, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
-    SharedPass<L, TPairStore>(w, ax, ay, az);
-    if (!std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO)) return;
     ClearFloatingPointFaultsAndUnderflow();
-    SharedPass<L, TExtendedStore>(w, ax, ay, az);
+    SharedPass<L, TPairStore>(w, share, ax, ay, az);
+    if (!std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO)) return false;
+    ClearFloatingPointFaultsAndUnderflow();
+    SharedPass<L, TExtendedStore>(w, share, ax, ay, az);
+    return FloatingPointFaultRaised();
+}
+
+using TSharedPass
+    = bool (*)(const TGravonWorld&, const TSlotFlags&, TSlotReals&, TSlotReals&, TSlotReals&);
+
+TSharedPass SharedPassOf(TGravonLaw law)
+{
+    switch (law) {
+    case TGravonLaw::EGravons:
+        return &SharedPass<TGravonLaw::EGravons>;
+    case TGravonLaw::PGravons:
+        return &SharedPass<TGravonLaw::PGravons>;
+    case TGravonLaw::SEGravons:
+        return &SharedPass<TGravonLaw::SEGravons>;
+    case TGravonLaw::SPGravons:
+        return &SharedPass<TGravonLaw::SPGravons>;
+    case TGravonLaw::AcceleratZero:
+        break;
+    }
+    return nullptr;
+}
+
+// The present moving gravons split into count shares of consecutive slots,
+// as even in number as they can be: each share's pairs are then about as
+// many as another's.
+std::vector<TSlotFlags> Shares(const TGravonWorld& w, int count)
+{
+    int moving = 0;
+    for (int k = FirstMovingSlot; k <= w.GravonCount; ++k)
+        moving += w.Present[k];
+    std::vector<TSlotFlags> shares(static_cast<std::size_t>(count), TSlotFlags {});
+    int m = 0;
+    for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+        if (!w.Present[k]) continue;
+        shares[static_cast<std::size_t>(m * count / moving)][k] = true;
+        ++m;
+    }
+    return shares;
 }
 
 // A NaN coordinate makes a NaN distance with every partner of its gravon,
@@ -484,27 +533,28 @@ long double AccelZ(const TGravonWorld& w, int k)
     return AxisAccel(w, k, TAxis::Z);
 }
 
-bool PassAccelerations(const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+bool PassAccelerations(
+    const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az, TPassThreads* threads)
 {
     ClearFloatingPointFaultsAndUnderflow();
     ax.fill(0.0L);
     ay.fill(0.0L);
     az.fill(0.0L);
-    switch (w.Law) {
-    case TGravonLaw::EGravons:
-        SharedPass<TGravonLaw::EGravons>(w, ax, ay, az);
-        break;
-    case TGravonLaw::PGravons:
-        SharedPass<TGravonLaw::PGravons>(w, ax, ay, az);
-        break;
-    case TGravonLaw::SEGravons:
-        SharedPass<TGravonLaw::SEGravons>(w, ax, ay, az);
-        break;
-    case TGravonLaw::SPGravons:
-        SharedPass<TGravonLaw::SPGravons>(w, ax, ay, az);
-        break;
-    case TGravonLaw::AcceleratZero:
-        return true;
+    const TSharedPass pass = SharedPassOf(w.Law);
+    if (!pass) return true;
+    const int count = threads ? threads->Count() : 1;
+    const std::vector<TSlotFlags> shares = Shares(w, count);
+    bool fault = false;
+    if (count == 1) {
+        fault = pass(w, shares[0], ax, ay, az);
+    } else {
+        std::vector<char> faults(static_cast<std::size_t>(count), 0);
+        threads->Run([&](int share) {
+            const auto at = static_cast<std::size_t>(share);
+            faults[at] = pass(w, shares[at], ax, ay, az);
+        });
+        for (char f : faults)
+            fault = fault || f;
     }
-    return !FloatingPointFaultRaised() && !NaNDistanceInPass(w);
+    return !fault && !NaNDistanceInPass(w);
 }

@@ -2,8 +2,10 @@
 
 #include "FloatingPoint.h"
 #include "Laws.h"
+#include "PassThreads.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -37,12 +39,12 @@ void IntegrateChecked(TGravonWorld& w)
     }
 }
 
-void Integrate(TGravonWorld& w)
+void Integrate(TGravonWorld& w, TPassThreads* threads)
 {
     TSlotReals ax, ay, az;
     const TSlotReals v = w.NewV, u = w.NewU, wz = w.NewW;
     const TSlotReals x = w.NewX, y = w.NewY, z = w.NewZ;
-    if (PassAccelerations(w, ax, ay, az)) {
+    if (PassAccelerations(w, ax, ay, az, threads)) {
         for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
             if (!w.Present[k]) continue;
             Advance(w.NewV[k], w.NewX[k], ax[k], w.Dt);
@@ -52,7 +54,9 @@ void Integrate(TGravonWorld& w)
         if (!FloatingPointFaultRaised()) return;
     }
     // Somewhere in this pass a fault arose; start it again from the same
-    // working copies, this time checking every step, to stop exactly there.
+    // working copies, this time checking every step, to stop exactly there:
+    // on one thread, in the order of slots, so that the fault is the one a
+    // run on one thread meets.
     w.NewV = v;
     w.NewU = u;
     w.NewW = wz;
@@ -125,10 +129,10 @@ void CopyPhase(TGravonWorld& w)
     }
 }
 
-std::int32_t RunPass(TGravonWorld& w, std::int32_t counter)
+std::int32_t RunPass(TGravonWorld& w, std::int32_t counter, TPassThreads* threads)
 {
     counter = NextCount(counter);
-    Integrate(w);
+    Integrate(w, threads);
     const TSlotFlags present = w.AnnEnabled ? Survivors(w) : w.Present;
     CopyPhase(w);
     w.Present = present;
@@ -136,11 +140,14 @@ std::int32_t RunPass(TGravonWorld& w, std::int32_t counter)
     return counter;
 }
 
-void RunLoop(TGravonWorld& w, std::int32_t startCount, const std::function<void()>& afterPass)
+void RunLoop(
+    TGravonWorld& w, std::int32_t startCount, const std::function<void()>& afterPass, int threads)
 {
+    std::optional<TPassThreads> shared;
+    if (threads > 1) shared.emplace(threads);
     std::int32_t counter = startCount;
     for (;;) {
-        counter = RunPass(w, counter);
+        counter = RunPass(w, counter, shared ? &*shared : nullptr);
         afterPass();
         if (w.StopFlag) return;
     }

@@ -1,0 +1,152 @@
+#include "Errors.h"
+#include "Laws.h"
+#include "PassThreads.h"
+#include "RunLoop.h"
+#include "TestSets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// How a run ended: its passes, and the fault that stopped it, if any.
+struct TRunEnd {
+    TGravonWorld World;
+    int Passes = 0;
+    std::string Fault;
+};
+
+TRunEnd RunOn(const TGravonWorld& start, int passes, int threads)
+{
+    TRunEnd end;
+    end.World = start;
+    end.World.StopFlag = false;
+    try {
+        RunLoop(
+            end.World, end.World.TimeCount,
+            [&] {
+                if (++end.Passes == passes) end.World.StopFlag = true;
+            },
+            threads);
+    } catch (const TFloatingPointError& e) {
+        end.Fault = e.what();
+    }
+    return end;
+}
+
+void ExpectSameEnd(const TRunEnd& one, const TRunEnd& many)
+{
+    EXPECT_EQ(many.Fault, one.Fault);
+    EXPECT_EQ(many.Passes, one.Passes);
+    EXPECT_EQ(many.World.TimeCount, one.World.TimeCount);
+    EXPECT_TRUE(SameSlots(many.World, one.World));
+}
+
+int PresentCount(const TGravonWorld& w)
+{
+    int n = 0;
+    for (int k = 1; k <= w.GravonCount; ++k)
+        n += w.Present[k];
+    return n;
+}
+
+struct TThreadCase {
+    TGravonLaw Law;
+    bool Annihilation;
+    int Threads;
+};
+
+std::string NameOf(const TThreadCase& c)
+{
+    return LawName(c.Law) + (c.Annihilation ? "WithAnnihilation" : "WithoutAnnihilation") + "On"
+        + std::to_string(c.Threads) + "Threads";
+}
+
+void PrintTo(const TThreadCase& c, std::ostream* out)
+{
+    *out << NameOf(c);
+}
+
+class ThreadedRun : public testing::TestWithParam<TThreadCase> { };
+
+std::vector<TThreadCase> ThreadCases()
+{
+    std::vector<TThreadCase> cases;
+    for (TGravonLaw law : { TGravonLaw::EGravons, TGravonLaw::PGravons, TGravonLaw::SEGravons,
+             TGravonLaw::SPGravons, TGravonLaw::AcceleratZero })
+        for (bool annihilation : { false, true })
+            for (int threads : { 1, 2, 3, 4 })
+                cases.push_back({ law, annihilation, threads });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThreadedRun, testing::ValuesIn(ThreadCases()),
+    [](const auto& info) { return NameOf(info.param); });
+
+// Each value of a pass is computed by one thread with the operations of a
+// run on one thread: a share that read a pair of another, lost a term or
+// added one twice would change the bytes. Random sets with absent slots,
+// negative parameters and gravons of one kind; with annihilation on, at a
+// distance at which gravons vanish on the way, so that the shares change
+// from pass to pass.
+TEST_P(ThreadedRun, GivesTheBytesOfARunOnOneThread)
+{
+    const TThreadCase& c = GetParam();
+    int vanished = 0;
+    for (unsigned seed : { 1u, 2u, 3u }) {
+        TGravonWorld start = RandomWorld(seed, c.Law);
+        start.AnnEnabled = c.Annihilation;
+        start.AnnDistance = 1.5L;
+        const TRunEnd one = RunOn(start, 40, 1);
+        const TRunEnd many = RunOn(start, 40, c.Threads);
+        ExpectSameEnd(one, many);
+        vanished += PresentCount(start) - PresentCount(one.World);
+    }
+    if (c.Annihilation && c.Law != TGravonLaw::AcceleratZero) {
+        EXPECT_GT(vanished, 0) << "no gravon vanished: the case does not test it";
+    }
+}
+
+// Slot 46 has B = -10^4: its weight on slot 45, exp(10^4 / d), leaves the
+// extended range when slot 45, moving towards it, comes closer than about
+// 0.88. Its A of 10^-4945, a denormal, keeps the term small until then. The other
+// gravons stay at least 2 away. On 3 and 4 threads both slots are in the
+// last share, not the caller's.
+TGravonWorld ApproachToOverflow()
+{
+    TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0.01L);
+    for (int k = 1; k <= MaxGravonCount; ++k) {
+        const int cell = k - 1;
+        PutGravon(w, k, 1.0L, 1.0L, 3.0L * (cell % 4), 3.0L * (cell / 4 % 4), 3.0L * (cell / 16));
+    }
+    PutGravon(w, 46, 1E-4945L, -1E4L, w.X[45] + 1.0L, w.Y[45], w.Z[45]);
+    w.NewV[45] = w.V[45] = 1.0L;
+    return w;
+}
+
+TEST(ThreadedRun, AFaultInAWorkersShareIsTheFaultOfARunOnOneThreadOnTheSamePass)
+{
+    const TGravonWorld start = ApproachToOverflow();
+    const TRunEnd one = RunOn(start, 100, 1);
+    ASSERT_EQ(one.Fault, "Floating point overflow");
+    ASSERT_GT(one.Passes, 5);
+    for (int threads : { 2, 3, 4 }) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ExpectSameEnd(one, RunOn(start, 100, threads));
+    }
+}
+
+// A fault in the first pass of a run on threads: the slot at the same point
+// as another divides by zero, in the last share.
+TEST(ThreadedRun, TwoGravonsAtOnePointFaultAsOnOneThread)
+{
+    TGravonWorld start = ApproachToOverflow();
+    PutGravon(start, 46, 1.0L, 1.0L, start.X[45], start.Y[45], start.Z[45]);
+    const TRunEnd one = RunOn(start, 10, 1);
+    ASSERT_EQ(one.Fault, "Floating point division by zero");
+    ASSERT_EQ(one.Passes, 0);
+    ExpectSameEnd(one, RunOn(start, 10, 3));
+}
+
+} // namespace
