@@ -4,6 +4,7 @@
 #include "FrameView.h"
 #include "LawNames.h"
 #include "NumberFormat.h"
+#include "PassThreads.h"
 
 #include <QCommandLineParser>
 
@@ -40,6 +41,10 @@ struct TRunnerParser {
         "FILE" };
     QCommandLineOption Every { "every",
         "Interval K in passes of --trace, --archive and --frames (default 1).", "K", "1" };
+    QCommandLineOption Threads { "threads",
+        "Threads the passes are shared among, 1 to 64 (default KESTROVANE_THREADS, else 1); "
+        "the results are the same on any number.",
+        "N" };
     QCommandLineOption Frames { "frames",
         "Write the view of the run as PNG pictures DIR/frame-000000.png, frame-000001.png, ...: "
         "pass 0 first, then every K-th pass, drawn as the window draws its view.",
@@ -65,8 +70,8 @@ struct TRunnerParser {
             "Runs a gravon set for a number of passes without a window, with the engine\n"
             "of the desktop program. The run starts at pass 0 with the set's own Dt,\n"
             "annihilation distance and annihilation switch.");
-        Parser.addOptions({ Law, Passes, Dt, Out, List, Trace, Archive, Every, Frames, Size, Turn,
-            Zoom, Numbers, Help, Version });
+        Parser.addOptions({ Law, Passes, Dt, Out, List, Trace, Archive, Every, Threads, Frames,
+            Size, Turn, Zoom, Numbers, Help, Version });
         Parser.addPositionalArgument("SET.ulv", "The gravon file to run.");
     }
 };
@@ -186,6 +191,17 @@ TRunOptions ParseRunOptions(const QStringList& arguments)
     options.Law = LawNamed(p.Parser.value(p.Law));
     options.Passes = WholeNumber(p.Parser.value(p.Passes), "passes", 0);
     options.Every = WholeNumber(p.Parser.value(p.Every), "every", 1);
+    std::optional<int> threads;
+    if (p.Parser.isSet(p.Threads)) {
+        const std::string text = Bytes(p.Parser.value(p.Threads));
+        threads = ParseThreadCount(text);
+        if (!threads) throw TUsageError(ThreadCountError("--threads", text) + ".");
+    }
+    try {
+        options.Threads = PassThreadCount(threads, 1);
+    } catch (const TGravonError& e) {
+        throw TUsageError(std::string(e.what()) + ".");
+    }
     if (p.Parser.isSet(p.Dt)) options.Dt = RealOf(p.Parser.value(p.Dt), "dt");
     if (p.Parser.isSet(p.Out)) options.OutPath = PathArgument(p.Parser.value(p.Out), "out");
     if (p.Parser.isSet(p.Trace)) options.TracePath = PathArgument(p.Parser.value(p.Trace), "trace");

@@ -23,6 +23,8 @@ struct TRunOptions {
     std::string TracePath;
     std::string ArchivePath;
     std::int64_t Every = 1;
+    // The threads the passes are shared among: the same results on any number.
+    int Threads = 1;
     // --frames: the folder of the pictures, and how they are drawn.
     std::string FramesPath;
     int FrameWidth = DesignedViewWidth;

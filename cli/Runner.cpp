@@ -139,15 +139,18 @@ int Run(const TRunOptions& options)
     if (options.Passes > 0 && StopSignal == 0) {
         try {
             w.StopFlag = false;
-            RunLoop(w, w.TimeCount, [&] {
-                ++completed;
-                const bool due = completed % options.Every == 0;
-                if (trace && due) trace->Write(w, completed);
-                if (archive && due && !writeSnapshot(completed)) w.StopFlag = true;
-                if (frames && due && !writeFrame()) w.StopFlag = true;
-                progress.Update(completed);
-                if (completed == options.Passes || StopSignal != 0) w.StopFlag = true;
-            });
+            RunLoop(
+                w, w.TimeCount,
+                [&] {
+                    ++completed;
+                    const bool due = completed % options.Every == 0;
+                    if (trace && due) trace->Write(w, completed);
+                    if (archive && due && !writeSnapshot(completed)) w.StopFlag = true;
+                    if (frames && due && !writeFrame()) w.StopFlag = true;
+                    progress.Update(completed);
+                    if (completed == options.Passes || StopSignal != 0) w.StopFlag = true;
+                },
+                options.Threads);
         } catch (const TFloatingPointError& e) {
             // The faulted pass only advanced working copies; the saved values
             // that --out and --list give are those of the last completed pass.

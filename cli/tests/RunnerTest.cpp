@@ -172,10 +172,11 @@ TEST_F(RunnerTest, HelpListsEveryOption)
     const TRunResult r = Run({ "--help" });
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
-    for (const char* option : { "Usage: kestrovane-run [options] SET.ulv", "-l, --law <LAW>",
-             "-n, --passes <N>", "--dt <VALUE>", "-o, --out <FILE>", "--list <MODE>",
-             "--trace <FILE>", "--every <K>", "--frames <DIR>", "--size <WxH>", "--turn <AX,AY,AZ>",
-             "--zoom <Z>", "--numbers", "--help", "--version", "pass 0", "130, 143" })
+    for (const char* option :
+        { "Usage: kestrovane-run [options] SET.ulv", "-l, --law <LAW>", "-n, --passes <N>",
+            "--dt <VALUE>", "-o, --out <FILE>", "--list <MODE>", "--trace <FILE>", "--every <K>",
+            "--threads <N>", "--frames <DIR>", "--size <WxH>", "--turn <AX,AY,AZ>", "--zoom <Z>",
+            "--numbers", "--help", "--version", "pass 0", "130, 143" })
         EXPECT_NE(r.Out.find(option), std::string::npos) << option;
 
     const TRunResult v = Run({ "--version" });
@@ -407,6 +408,10 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, BadUsageTest,
         TCommandCase { "PassesNotANumber", { "-n", "ten", "SET" }, "'ten'" },
         TCommandCase { "NegativePasses", { "-n", "-1", "SET" }, "'-1'" },
         TCommandCase { "EveryZero", { "--every", "0", "SET" }, "'0'" },
+        TCommandCase { "ThreadsZero", { "--threads", "0", "SET" },
+            "--threads '0' is not a number of threads from 1 to 64." },
+        TCommandCase { "TooManyThreads", { "--threads", "65", "SET" }, "'65'" },
+        TCommandCase { "ThreadsNotANumber", { "--threads", "all", "SET" }, "'all'" },
         TCommandCase {
             "DtNotANumber", { "--dt", "abc", "SET" }, "'abc' is not a valid floating point value" },
         TCommandCase {
@@ -432,6 +437,48 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, BadUsageTest,
         TCommandCase { "NoSet", {}, "No gravon set given" },
         TCommandCase { "TwoSets", { "SET", "SET" }, "Only one gravon set" }),
     CaseName);
+
+// The variable is read like the option, and a bad value stops the run the
+// same way; the option comes first.
+TEST_F(RunnerTest, ThreadsComeFromTheVariableUnlessTheOptionIsGiven)
+{
+    const std::string out = PathOf("out.ulv");
+    setenv("KESTROVANE_THREADS", "none", 1);
+    const TRunResult bad = Run({ "-o", out, Examples + "/Orbit.ulv" });
+    const TRunResult optionFirst = Run({ "--threads", "2", Examples + "/Orbit.ulv" });
+    unsetenv("KESTROVANE_THREADS");
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_NE(bad.Err.find("KESTROVANE_THREADS 'none' is not a number of threads from 1 to 64."),
+        std::string::npos)
+        << bad.Err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(optionFirst.Status, 0) << optionFirst.Err;
+}
+
+// The cloud under every law on 1 and 3 threads, by the option and by the
+// variable: the same bytes in every output.
+TEST_F(RunnerTest, ARunOnThreadsWritesTheBytesOfARunOnOne)
+{
+    for (const char* law : { "E", "P", "SE", "SP" }) {
+        SCOPED_TRACE(law);
+        const auto run = [&](const std::vector<std::string>& threads, const std::string& name) {
+            std::vector<std::string> arguments { "-l", law, "-n", "30", "-o", PathOf(name),
+                "--list", "velocities", Examples + "/Cloud48.ulv" };
+            arguments.insert(arguments.begin(), threads.begin(), threads.end());
+            const TRunResult r = Run(arguments);
+            EXPECT_EQ(r.Status, 0) << r.Err;
+            return std::make_pair(r.Out, StreamBytes(PathOf(name)));
+        };
+        const auto one = run({ "--threads", "1" }, "one.ulv");
+        const auto three = run({ "--threads", "3" }, "three.ulv");
+        setenv("KESTROVANE_THREADS", "3", 1);
+        const auto fromVariable = run({}, "variable.ulv");
+        unsetenv("KESTROVANE_THREADS");
+        EXPECT_EQ(three, one);
+        EXPECT_EQ(fromVariable, one);
+        EXPECT_EQ(one.second.size(), GravonRecordSize);
+    }
+}
 
 class FileErrorTest : public RunnerTest, public testing::WithParamInterface<TCommandCase> { };
 
