@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "GuardedHandler.h"
 #include "NumberFields.h"
+#include "PassThreads.h"
 #include "RunLoop.h"
 #include "Widgets.h"
 #include "ui_MainForm.h"
@@ -26,6 +27,10 @@ void TMainForm::SetGoKind(TButtonKind kind)
 void TMainForm::GoClick()
 {
     const bool starting = World.StopFlag;
+    // A run in the window is all its user waits for: it takes as many
+    // threads as it may, up to 4. A bad KESTROVANE_THREADS is told before
+    // anything changes.
+    const int threads = starting ? PassThreadCount(std::nullopt, WindowThreadCount()) : 1;
     SetGoKind(starting ? TButtonKind::Cancel : TButtonKind::Ok);
     Form->Go->setText(starting ? QStringLiteral("Stop") : QStringLiteral("Go"));
     Form->ShapeRed->SetBrushColor(starting ? Red : Maroon);
@@ -60,7 +65,8 @@ void TMainForm::GoClick()
     };
     {
         TRunScope scope(*this);
-        RunLoop(World, World.TimeCount, [this] { AfterPass(); });
+        RunLoop(
+            World, World.TimeCount, [this] { AfterPass(); }, threads);
     }
     CloseIfRequested();
 }

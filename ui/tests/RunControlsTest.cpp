@@ -122,6 +122,7 @@ private slots:
     void dtFieldShowsALongValueFromItsStart_data();
     void dtFieldShowsALongValueFromItsStart();
     void faultLeavesTheRunLook();
+    void badThreadCountIsToldAndNoRunStarts();
     void null00_data();
     void null00();
     void null00ShowsWhenItIsDisabled();
@@ -297,6 +298,24 @@ void RunControlsTest::faultLeavesTheRunLook()
     ClickGo(window);
     QCOMPARE(script.Errors.size(), 2);
     QCOMPARE(window.World().TimeCount, 0);
+}
+
+// The variable is read when Go starts a run; a value that names no thread
+// count is told as an error, and the window stays as it was, stopped.
+void RunControlsTest::badThreadCountIsToldAndNoRunStarts()
+{
+    TDialogScript script;
+    TWindow window;
+    qputenv("KESTROVANE_THREADS", "lots");
+    ClickGo(window);
+    qunsetenv("KESTROVANE_THREADS");
+    QCOMPARE(script.Errors,
+        QStringList {
+            QStringLiteral("KESTROVANE_THREADS 'lots' is not a number of threads from 1 to 64.") });
+    CompareLook(TLook::Of(window), false);
+    QVERIFY(window.World().StopFlag);
+    QCOMPARE(window.World().TimeCount, 0);
+    QCOMPARE(window.World().X[6], 1.0L);
 }
 
 void RunControlsTest::null00_data()
