@@ -13,6 +13,7 @@
 #include "Laws.h"
 #include "Listing.h"
 #include "NumberFormat.h"
+#include "PassThreads.h"
 #include "RunLoop.h"
 #include "SceneDrawing.h"
 #include "TestSets.h"
@@ -240,6 +241,38 @@ void CheckAbandonedPass(const TGravonWorld& w, const TGravonWorld& before)
     Check(!FloatingPointFaultRaised(), "a fault leaves its flag raised");
 }
 
+bool SameResults(const TSlotReals& a, const TSlotReals& b)
+{
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (!SameResult(a[k], b[k])) return false;
+    }
+    return true;
+}
+
+// The pass on three threads against the same pass on one: the same fault,
+// or none, and the same values.
+void CompareThreadedPass(const TGravonWorld& one, const std::string& oneFault,
+    const TGravonWorld& before, std::int32_t counter)
+{
+    static TPassThreads threads(3);
+    TGravonWorld w = before;
+    std::string fault;
+    try {
+        RunPass(w, counter, &threads);
+    } catch (const TFloatingPointError& e) {
+        fault = e.what();
+    }
+    Check(fault == oneFault, "a pass on threads faults otherwise than on one");
+    bool same = w.Present == one.Present && w.TimeCount == one.TimeCount;
+    for (TSlotReals TGravonWorld::*values :
+        { &TGravonWorld::X, &TGravonWorld::Y, &TGravonWorld::Z, &TGravonWorld::V, &TGravonWorld::U,
+            &TGravonWorld::W, &TGravonWorld::NewX, &TGravonWorld::NewY, &TGravonWorld::NewZ,
+            &TGravonWorld::NewV, &TGravonWorld::NewU, &TGravonWorld::NewW, &TGravonWorld::FigureX,
+            &TGravonWorld::FigureY, &TGravonWorld::FigureZ })
+        same = same && SameResults(w.*values, one.*values);
+    Check(same, "a pass on threads gives other values than on one");
+}
+
 void RunEveryLaw(const TGravonWorld& loaded, const TCamera& camera)
 {
     for (const TGravonLaw law : AllLaws) {
@@ -251,10 +284,12 @@ void RunEveryLaw(const TGravonWorld& loaded, const TCamera& camera)
             const TGravonWorld before = w;
             try {
                 counter = RunPass(w, counter);
-            } catch (const TFloatingPointError&) {
+            } catch (const TFloatingPointError& e) {
                 CheckAbandonedPass(w, before);
+                CompareThreadedPass(w, e.what(), before, before.TimeCount);
                 break;
             }
+            CompareThreadedPass(w, "", before, before.TimeCount);
             CheckPassedWorld(w, counter);
         }
         CheckListing(w);
