@@ -2,6 +2,8 @@
 
 #include "ExpTables.inc"
 
+#include <cfenv>
+
 long double ExpFar(long double x)
 {
     return std::exp(x);
@@ -25,5 +27,11 @@ namespace {
 
 void ExpBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
 {
+    // Where r is tiny, near 0 or on an entry, and more so where the table's
+    // scale is small, terms of the polynomial far below the result's last
+    // bit fall below a double's normal range and raise underflow, though
+    // every result here is a normal double. The flag is left as it was found.
+    const bool underflowBefore = std::fetestexcept(FE_UNDERFLOW) != 0;
     RunLaneLoop([=] { ExpBatchOf(hi, lo, outHi, outLo, n); });
+    if (!underflowBefore && std::fetestexcept(FE_UNDERFLOW)) std::feclearexcept(FE_UNDERFLOW);
 }

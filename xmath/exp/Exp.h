@@ -101,7 +101,8 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> ExpLanes(TDouble
 }
 
 // e^x of every argument i in [0, n), each of which has ExpInLanes: lane for
-// lane what ExpLanes<double> gives.
+// lane what ExpLanes<double> gives. It raises no underflow: every result is a
+// normal double.
 void ExpBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n);
 
 // e^x in extended precision, within 0.55 ulp of the exact value (the tests

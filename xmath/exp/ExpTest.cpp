@@ -285,12 +285,14 @@ TEST_P(ExpLanesBand, PairIsWithinItsBoundOfTheExactValue)
     EXPECT_LE(worst.error, PairBound) << "at x = " << std::hexfloat << worst.x;
 }
 
-TEST_P(ExpLanesBand, BatchGivesTheScalarKernelsBitsAndRaisesNoFault)
+// Every result of the lanes is a normal double, so the batch raises no
+// underflow either: a pass that sees the flag starts again in extended reals.
+TEST_P(ExpLanesBand, BatchGivesTheScalarKernelsBitsAndRaisesNoFaultNorUnderflow)
 {
     TBatch batch(arguments);
     std::feclearexcept(FE_ALL_EXCEPT);
     batch.Run();
-    EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
+    EXPECT_EQ(std::fetestexcept(FaultFlags | FE_UNDERFLOW), 0);
     int differing = 0;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const TDoublePair<double> y = ExpLanes(TDoublePair<double> { batch.hi[i], batch.lo[i] });
