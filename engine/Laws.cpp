@@ -5,6 +5,7 @@
 #include "PassBatches.h"
 #include "PassThreads.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -477,14 +478,19 @@ TSharedPass SharedPassOf(TGravonLaw law)
     return nullptr;
 }
 
-// The present moving gravons split into count shares of consecutive slots,
-// as even in number as they can be: each share's pairs are then about as
-// many as another's.
-std::vector<TSlotFlags> Shares(const TGravonWorld& w, int count)
+// A share of fewer moving gravons would cost less than the wait for the
+// thread that takes it: a pass of a few gravons takes a few microseconds.
+constexpr int MovingPerShare = 8;
+
+// The present moving gravons split into shares of consecutive slots, at
+// most threads of them, as even in number as they can be: each share's pairs
+// are then about as many as another's.
+std::vector<TSlotFlags> Shares(const TGravonWorld& w, int threads)
 {
     int moving = 0;
     for (int k = FirstMovingSlot; k <= w.GravonCount; ++k)
         moving += w.Present[k];
+    const int count = std::clamp(moving / MovingPerShare, 1, threads);
     std::vector<TSlotFlags> shares(static_cast<std::size_t>(count), TSlotFlags {});
     int m = 0;
     for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
@@ -542,17 +548,19 @@ bool PassAccelerations(
     az.fill(0.0L);
     const TSharedPass pass = SharedPassOf(w.Law);
     if (!pass) return true;
-    const int count = threads ? threads->Count() : 1;
-    const std::vector<TSlotFlags> shares = Shares(w, count);
+    const std::vector<TSlotFlags> shares = Shares(w, threads ? threads->Count() : 1);
+    const int count = static_cast<int>(shares.size());
     bool fault = false;
     if (count == 1) {
         fault = pass(w, shares[0], ax, ay, az);
     } else {
         std::vector<char> faults(static_cast<std::size_t>(count), 0);
-        threads->Run([&](int share) {
-            const auto at = static_cast<std::size_t>(share);
-            faults[at] = pass(w, shares[at], ax, ay, az);
-        });
+        threads->Run(
+            [&](int share) {
+                const auto at = static_cast<std::size_t>(share);
+                faults[at] = pass(w, shares[at], ax, ay, az);
+            },
+            count);
         for (char f : faults)
             fault = fault || f;
     }

@@ -117,7 +117,7 @@ void TPassThreads::Work(int share, int processor)
         seen = WaitForChange(generation, seen, sleepers);
         if (stopping.load()) return;
         try {
-            currentShare(currentJob, share);
+            if (share < currentShares) currentShare(currentJob, share);
         } catch (...) {
             errors[static_cast<std::size_t>(share)] = std::current_exception();
         }
@@ -125,10 +125,13 @@ void TPassThreads::Work(int share, int processor)
     }
 }
 
-void TPassThreads::RunShares(TShare share, const void* job)
+void TPassThreads::RunShares(TShare share, const void* job, int shares)
 {
     currentShare = share;
     currentJob = job;
+    currentShares = std::clamp(shares, 1, count);
+    // Every worker answers every run, those without a share at once: a
+    // worker that could miss a run might take the next one's job for it.
     pending.store(count - 1);
     generation.fetch_add(1);
     if (sleepingWorkers.load() > 0) generation.notify_all();

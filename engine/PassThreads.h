@@ -30,10 +30,15 @@ public:
 
     int Count() const { return count; }
 
-    // Calls job(share) for every share from 0 to Count() - 1, share 0 on the
-    // calling thread, and returns when all have returned. An exception from
-    // a share is thrown here, that of the lowest share first.
-    template <class F> void Run(const F& job) { RunShares(&CallShare<F>, &job); }
+    // Calls job(share) for every share from 0 to shares - 1 (at most
+    // Count()), share 0 on the calling thread, and returns when all have
+    // returned; the other threads only answer. An exception from a share is
+    // thrown here, that of the lowest share first.
+    template <class F> void Run(const F& job, int shares)
+    {
+        RunShares(&CallShare<F>, &job, shares);
+    }
+    template <class F> void Run(const F& job) { Run(job, count); }
 
 private:
     using TShare = void (*)(const void* job, int share);
@@ -42,12 +47,13 @@ private:
         (*static_cast<const F*>(job))(share);
     }
 
-    void RunShares(TShare share, const void* job);
+    void RunShares(TShare share, const void* job, int shares);
     void Work(int share, int processor);
 
     int count;
     TShare currentShare = nullptr;
     const void* currentJob = nullptr;
+    int currentShares = 0;
     std::atomic<std::uint32_t> generation { 0 };
     std::atomic<int> sleepingWorkers { 0 };
     std::atomic<int> pending { 0 };

@@ -47,6 +47,22 @@ TEST_P(EveryThreadCount, RunsEveryShareOnceOnAThreadOfItsOwn)
         static_cast<std::size_t>(count));
 }
 
+// A pass of few gravons takes fewer shares than there are threads; the rest
+// wait, and take part again in the next run that asks for them.
+TEST(PassThreads, RunsOnlyTheSharesAskedFor)
+{
+    TPassThreads threads(4);
+    std::vector<int> calls(4, 0);
+    const auto count = [&](int share) { ++calls[static_cast<std::size_t>(share)]; };
+    for (int run = 0; run < 500; ++run) {
+        threads.Run(count, 2);
+        threads.Run(count, 1);
+    }
+    EXPECT_EQ(calls, (std::vector<int> { 1000, 500, 0, 0 }));
+    threads.Run(count);
+    EXPECT_EQ(calls, (std::vector<int> { 1001, 501, 1, 1 }));
+}
+
 // Where the process may use a processor for each thread, each stays on one
 // of its own for the whole run.
 TEST_P(EveryThreadCount, PinsEveryThreadToAProcessorOfItsOwn)
