@@ -68,27 +68,30 @@ TPythonRun RunPythonSet(TGravonWorld& w, std::int64_t passes, const TRunHooks& h
         TClock::time_point lastCheck = TClock::now();
         try {
             w.StopFlag = false;
-            RunLoop(w, w.TimeCount, [&] {
-                const std::int64_t done = ++run.PassesDone;
-                run.Stopped = hooks.AfterPass && !hooks.AfterPass(done);
-                if (!run.Stopped && hooks.Due && done % hooks.Every == 0)
-                    run.Stopped = !gil.WithGil([&] { return hooks.Due(done); });
-                if (run.Stopped || done == passes) {
-                    w.StopFlag = true;
-                } else if (done % PassesPerClockRead == 0) {
-                    const TClock::time_point now = TClock::now();
-                    if (now - lastCheck >= SignalInterval) {
-                        lastCheck = now;
-                        gil.WithGil([&] {
-                            if (hooks.Heartbeat && !hooks.Heartbeat(done))
-                                run.Stopped = true;
-                            else
-                                run.Interrupted = PyErr_CheckSignals() != 0;
-                        });
-                        w.StopFlag = run.Stopped || run.Interrupted;
+            RunLoop(
+                w, w.TimeCount,
+                [&] {
+                    const std::int64_t done = ++run.PassesDone;
+                    run.Stopped = hooks.AfterPass && !hooks.AfterPass(done);
+                    if (!run.Stopped && hooks.Due && done % hooks.Every == 0)
+                        run.Stopped = !gil.WithGil([&] { return hooks.Due(done); });
+                    if (run.Stopped || done == passes) {
+                        w.StopFlag = true;
+                    } else if (done % PassesPerClockRead == 0) {
+                        const TClock::time_point now = TClock::now();
+                        if (now - lastCheck >= SignalInterval) {
+                            lastCheck = now;
+                            gil.WithGil([&] {
+                                if (hooks.Heartbeat && !hooks.Heartbeat(done))
+                                    run.Stopped = true;
+                                else
+                                    run.Interrupted = PyErr_CheckSignals() != 0;
+                            });
+                            w.StopFlag = run.Stopped || run.Interrupted;
+                        }
                     }
-                }
-            });
+                },
+                hooks.Threads);
         } catch (const TFloatingPointError& e) {
             run.Fault = e.what();
         }

@@ -45,6 +45,8 @@ struct TRunHooks {
     std::function<bool(std::int64_t done)> Due;
     // With the GIL, every few milliseconds.
     std::function<bool(std::int64_t done)> Heartbeat;
+    // The threads the passes are shared among, to the same bytes.
+    int Threads = 1;
 };
 
 // The world as it is to be shown or run: every Present byte that a script

@@ -3,7 +3,10 @@
 #include <pybind11/numpy.h>
 
 #include "ArchiveFile.h"
+#include "Errors.h"
+#include "PassThreads.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -229,16 +232,34 @@ private:
     std::int64_t Shown = 0;
 };
 
+// threads=None takes KESTROVANE_THREADS, else one thread. Read before the
+// run changes anything of the set.
+int ThreadsOf(const py::handle& threads)
+{
+    std::optional<int> requested;
+    if (!threads.is_none()) {
+        const std::int64_t count = CountOf(threads, "threads", 1);
+        requested = static_cast<int>(std::min<std::int64_t>(count, TPassThreads::MaxCount + 1));
+    }
+    try {
+        return PassThreadCount(requested, 1);
+    } catch (const TGravonError& e) {
+        throw py::value_error(e.what());
+    }
+}
+
 void Run(const py::object& self, const py::object& law, const py::object& passes,
     const py::object& dt, const py::object& archive, const py::object& every,
-    const py::object& callback, const py::object& progress)
+    const py::object& callback, const py::object& progress, const py::object& threads)
 {
     TPythonSet& s = SetOf(self);
+    const int threadCount = ThreadsOf(threads);
     const TRunRequest request = RequestOf(s, law, passes, dt, every, archive, callback, progress);
     std::optional<TRunArchive> runArchive;
     if (!request.Archive.is_none()) runArchive.emplace(request, s.World);
     TProgress bar(request.ProgressBar, request.Passes);
     TRunHooks hooks;
+    hooks.Threads = threadCount;
     if (runArchive)
         hooks.AfterPass = [&](std::int64_t done) { return runArchive->AfterPass(s.World, done); };
     if (!request.Callback.is_none()) {
@@ -286,9 +307,10 @@ py::object NewTrace(const py::object& frames, const py::object& passes, const py
 }
 
 py::object Trace(const py::object& self, const py::object& law, const py::object& passes,
-    const py::object& every, const py::object& dt)
+    const py::object& every, const py::object& dt, const py::object& threads)
 {
     TPythonSet& s = SetOf(self);
+    const int threadCount = ThreadsOf(threads);
     const TRunRequest request = RequestOf(s, law, passes, dt, every);
     const std::int64_t frameCount = request.Passes / request.Every;
     py::array_t<long double> frames({ frameCount, std::int64_t { MaxGravonCount },
@@ -300,6 +322,7 @@ py::object Trace(const py::object& self, const py::object& law, const py::object
     bool* presentFlag = present.mutable_data();
     const TGravonWorld& w = s.World;
     TRunHooks hooks;
+    hooks.Threads = threadCount;
     hooks.AfterPass = [&](std::int64_t done) {
         if (done % request.Every != 0) return true;
         *passNumber++ = done;
@@ -386,10 +409,12 @@ void DefineRunMethods(py::class_<TPythonSet>& c)
         "Ctrl+C stops the run at the end of a pass and raises KeyboardInterrupt;\n"
         "the set then holds that pass's state (time_count tells which). A floating-\n"
         "point fault raises FloatingPointFault; the set keeps the state of the last\n"
-        "complete pass. The archive keeps what was written until then.",
+        "complete pass. The archive keeps what was written until then.\n\n"
+        "threads (1 to 64; None: KESTROVANE_THREADS, else 1) share the passes; the\n"
+        "results are the same bytes on any number.",
         py::arg("law"), py::arg("passes"), py::arg("dt") = py::none(), py::kw_only(),
         py::arg("archive") = py::none(), py::arg("every") = 1, py::arg("callback") = py::none(),
-        py::arg("progress") = false);
+        py::arg("progress") = false, py::arg("threads") = py::none());
     DefMethod(c, "trace", &Trace,
         "Runs as run() does and records the set after passes every, 2*every, ...\n"
         "The Trace unpacks as (frames, passes): frames is a numpy.longdouble\n"
@@ -397,8 +422,9 @@ void DefineRunMethods(py::class_<TPythonSet>& c)
         "slot, NaN for a slot absent at that pass; passes holds the pass of each\n"
         "frame, counted from this call; trace.present tells which slots were\n"
         "present. Ctrl+C or a fault raises with the frames recorded until then as\n"
-        "the exception's trace.",
-        py::arg("law"), py::arg("passes"), py::arg("every") = 1, py::arg("dt") = py::none());
+        "the exception's trace. threads as in run().",
+        py::arg("law"), py::arg("passes"), py::arg("every") = 1, py::arg("dt") = py::none(),
+        py::kw_only(), py::arg("threads") = py::none());
 }
 
 void DefineRunCheck(py::module_& m)

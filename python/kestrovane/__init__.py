@@ -262,8 +262,9 @@ def _progress_bar():
 
 def _run_one(record, time_count, law, passes, dt):
     s = GravonSet._from_state(record, time_count)
+    # One thread a set: a sweep keeps every processor busy with sets.
     try:
-        s.run(law, passes, dt)
+        s.run(law, passes, dt, threads=1)
     except FloatingPointFault as fault:
         return fault
     return s

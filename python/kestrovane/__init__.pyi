@@ -85,9 +85,16 @@ class GravonSet:
         every: int = 1,
         callback: Callable[[GravonSet, int], bool | None] | None = None,
         progress: bool = False,
+        threads: int | None = None,
     ) -> None: ...
     def trace(
-        self, law: _LawLike, passes: int, every: int = 1, dt: _Real | None = None
+        self,
+        law: _LawLike,
+        passes: int,
+        every: int = 1,
+        dt: _Real | None = None,
+        *,
+        threads: int | None = None,
     ) -> Trace: ...
     def listing(self, mode: str = "positions") -> str: ...
     def picture(

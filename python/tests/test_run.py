@@ -350,3 +350,49 @@ def test_a_trace_tells_which_slots_were_present():
     assert trace.present.shape == (6, 48) and trace.present.dtype == np.bool_
     assert (trace.present == ~np.isnan(frames[:, :, 0])).all()
     assert trace.present[:4, 5:7].all() and not trace.present[4:, 5:7].any()
+
+
+@pytest.mark.parametrize("law", LAWS)
+def test_a_run_on_threads_gives_the_bytes_of_a_run_on_one(law, tmp_path, monkeypatch):
+    one = kestrovane.GravonSet.load(CLOUD)
+    one.run(law, 60, threads=1)
+    for threads in (2, 3, 4):
+        s = kestrovane.GravonSet.load(CLOUD)
+        s.run(law, 60, threads=threads)
+        assert s.to_bytes() == one.to_bytes(), threads
+    monkeypatch.setenv("KESTROVANE_THREADS", "3")
+    s = kestrovane.GravonSet.load(CLOUD)
+    frames, passes = s.trace(law, 60, every=20)
+    assert s.to_bytes() == one.to_bytes()
+    assert list(passes) == [20, 40, 60]
+    assert one.to_bytes() == runner_result(CLOUD, law, 60, tmp_path)
+
+
+@pytest.mark.parametrize(
+    "threads, error, text",
+    [
+        (0, ValueError, "threads must be between 1"),
+        (65, ValueError, "threads '65' is not a number of threads from 1 to 64"),
+        (2**64, ValueError, "threads must be between 1"),
+        (2.0, TypeError, "threads must be an int"),
+        ("3", TypeError, "threads must be an int"),
+    ],
+)
+def test_a_bad_thread_count_is_refused_before_the_set_changes(threads, error, text):
+    s = kestrovane.GravonSet.load(CLOUD)
+    before = s.to_bytes()
+    with pytest.raises(error, match=text):
+        s.run("SP", 5, dt=extended("0.5"), threads=threads)
+    assert s.to_bytes() == before and s.time_count == 0
+
+
+def test_a_bad_thread_variable_is_refused_and_a_count_given_goes_first(monkeypatch):
+    monkeypatch.setenv("KESTROVANE_THREADS", "many")
+    s = kestrovane.GravonSet.load(CLOUD)
+    with pytest.raises(ValueError, match="KESTROVANE_THREADS 'many' is not a number of threads"):
+        s.run("E", 5)
+    with pytest.raises(ValueError, match="KESTROVANE_THREADS 'many'"):
+        s.trace("E", 5)
+    assert s.time_count == 0
+    s.run("E", 5, threads=2)
+    assert s.time_count == 5
