@@ -146,11 +146,13 @@ void TArchiveWriter::Close()
 TArchiveReader::TArchiveReader(const std::string& path)
     : Path(path)
 {
-    Fd = OpenForReading(path);
+    // A FIFO or a device is no archive, and opening one must not wait.
+    Fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (Fd < 0) ThrowFileError(errno, path);
     try {
         struct stat info;
         if (::fstat(Fd, &info) != 0) ThrowFileError(errno, path);
+        if (S_ISDIR(info.st_mode)) ThrowFileError(EISDIR, path);
         if (!S_ISREG(info.st_mode)) NotAnArchive();
         std::array<std::uint8_t, ArchiveHeaderSize> header {};
         if (!ReadAt(0, header.data(), header.size())

@@ -5,14 +5,15 @@
 #include "ArchiveFile.h"
 #include "LawNames.h"
 
-#include <optional>
+#include <memory>
 
 namespace {
 
 // An archive open for reading; closed by close(), by a with block's end or
-// when Python frees it.
+// when Python frees it. A read holds the reader while the GIL is released,
+// so that a close() in another thread meanwhile frees it only afterwards.
 struct TPythonArchive {
-    std::optional<TArchiveReader> Reader;
+    std::shared_ptr<const TArchiveReader> Reader;
     py::object Path;
 };
 
@@ -21,19 +22,19 @@ TPythonArchive& ArchiveOf(const py::handle& self)
     return ObjectOf<TPythonArchive>(self, "Archive", "Archive(path)");
 }
 
-const TArchiveReader& ReaderOf(const py::handle& self)
+std::shared_ptr<const TArchiveReader> ReaderOf(const py::handle& self)
 {
     TPythonArchive& archive = ArchiveOf(self);
     if (!archive.Reader) throw py::value_error("the archive is closed");
-    return *archive.Reader;
+    return archive.Reader;
 }
 
 TPythonArchive OpenArchive(const py::object& path)
 {
     TPythonArchive archive;
     archive.Path = path;
-    archive.Reader.emplace(
-        FileStep(path, [](const std::string& name) { return TArchiveReader(name); }));
+    archive.Reader = FileStep(
+        path, [](const std::string& name) { return std::make_shared<TArchiveReader>(name); });
     if (archive.Reader->Torn()) {
         const std::string text
             = std::string(py::str(py::module_::import("os").attr("fspath")(path)))
@@ -45,16 +46,16 @@ TPythonArchive OpenArchive(const py::object& path)
 
 py::object Snapshot(const py::object& self, std::int64_t index)
 {
-    const TArchiveReader& reader = ReaderOf(self);
+    const auto reader = ReaderOf(self);
     const TArchiveSnapshot snapshot
-        = FileStep(ArchiveOf(self).Path, [&](const std::string&) { return reader.Read(index); });
+        = FileStep(ArchiveOf(self).Path, [&](const std::string&) { return reader->Read(index); });
     // The set counts its passes from the run's start, as the program would.
     return py::cast(SetFromRecord(snapshot.Record, static_cast<std::int32_t>(snapshot.Pass)));
 }
 
 py::object Item(const py::object& self, const py::object& key)
 {
-    const std::int64_t count = ReaderOf(self).Count();
+    const std::int64_t count = ReaderOf(self)->Count();
     if (py::isinstance<py::slice>(key)) {
         py::ssize_t start = 0, stop = 0, step = 0, length = 0;
         if (!py::reinterpret_borrow<py::slice>(key).compute(
@@ -76,9 +77,9 @@ py::object Item(const py::object& self, const py::object& key)
 
 py::array_t<std::int64_t> Passes(const py::object& self)
 {
-    const TArchiveReader& reader = ReaderOf(self);
+    const auto reader = ReaderOf(self);
     const std::vector<std::int64_t> passes
-        = FileStep(ArchiveOf(self).Path, [&](const std::string&) { return reader.Passes(); });
+        = FileStep(ArchiveOf(self).Path, [&](const std::string&) { return reader->Passes(); });
     py::array_t<std::int64_t> array(static_cast<py::ssize_t>(passes.size()));
     std::copy(passes.begin(), passes.end(), array.mutable_data());
     return array;
@@ -117,7 +118,7 @@ void register_archive(py::module_& m)
             .c_str(),
         py::arg("path"));
     DefMethod(
-        c, "__len__", [](const py::object& self) { return ReaderOf(self).Count(); },
+        c, "__len__", [](const py::object& self) { return ReaderOf(self)->Count(); },
         "The number of snapshots.");
     DefMethod(c, "__getitem__", &Item, "A snapshot's GravonSet, or a list for a slice.",
         py::arg("index"));
@@ -126,16 +127,16 @@ void register_archive(py::module_& m)
         [](const py::object& self) {
             const py::object range = py::module_::import("builtins").attr("range");
             return py::module_::import("builtins")
-                .attr("map")(self.attr("__getitem__"), range(ReaderOf(self).Count()));
+                .attr("map")(self.attr("__getitem__"), range(ReaderOf(self)->Count()));
         },
         "The snapshots' sets in order, read one at a time.");
     c.def_property_readonly("passes", &Passes,
         "The pass number of every snapshot (numpy.int64), counted from the run's start.");
     c.def_property_readonly(
-        "law", [](const py::object& self) { return ReaderOf(self).Law(); },
+        "law", [](const py::object& self) { return ReaderOf(self)->Law(); },
         "The Law of the archived run.");
     c.def_property_readonly(
-        "torn", [](const py::object& self) { return ReaderOf(self).Torn(); },
+        "torn", [](const py::object& self) { return ReaderOf(self)->Torn(); },
         "Whether a last snapshot was cut short and left out.");
     DefMethod(
         c, "close", [](const py::object& self) { ArchiveOf(self).Reader.reset(); },
@@ -149,4 +150,12 @@ void register_archive(py::module_& m)
         },
         "Closes the archive.", py::arg("type"), py::arg("value"), py::arg("traceback"));
     DefMethod(c, "__repr__", &Repr, "The archive's path, snapshots and law.");
+    // As the path, which every pickle protocol can carry: without it,
+    // protocols 0 and 1 abort the interpreter, as for the sets.
+    DefMethod(
+        c, "__reduce__",
+        [](const py::object& self) {
+            return py::make_tuple(self.get_type(), py::make_tuple(ArchiveOf(self).Path));
+        },
+        "Pickling support: the archive opened again from its path.");
 }

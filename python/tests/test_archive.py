@@ -174,6 +174,8 @@ def test_a_full_disk_ends_the_run_after_the_last_whole_snapshot(tmp_path):
 
 NOT_ARCHIVES = {
     "a gravon file": lambda path: path.write_bytes(CLOUD.read_bytes()),
+    # Opened without waiting for a writer, and refused.
+    "a FIFO": os.mkfifo,
     "empty": lambda path: path.write_bytes(b""),
     "another version": lambda path: path.write_bytes(
         b"KVARCHIV" + (2).to_bytes(4, "little") + (3912).to_bytes(4, "little") + b"E" + bytes(15)
@@ -219,3 +221,20 @@ def test_an_archive_made_by_new_alone_is_refused():
     for use in (len, list, repr, lambda a: a.passes, lambda a: a[0]):
         with pytest.raises(TypeError, match="never made: call Archive"):
             use(archive)
+
+
+def test_every_pickle_protocol_opens_the_archive_again(tmp_path):
+    # Protocols 0 and 1 aborted the interpreter; a child keeps the session.
+    _, path = archived_run(tmp_path, passes=20, every=10)
+    code = (
+        "import copy, pickle, kestrovane\n"
+        "a = kestrovane.Archive(%r)\n"
+        "for p in range(pickle.HIGHEST_PROTOCOL + 1):\n"
+        "    b = pickle.loads(pickle.dumps(a, p))\n"
+        "    assert list(b.passes) == [0, 10, 20] and b[2].to_bytes() == a[2].to_bytes(), p\n"
+        "assert len(copy.deepcopy(a)) == 3\n"
+        "print('ok')\n" % str(path)
+    )
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                            timeout=60)
+    assert result.returncode == 0 and result.stdout == "ok\n", result.stderr
