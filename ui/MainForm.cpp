@@ -70,7 +70,12 @@ TMainForm::TMainForm(TProgramState& state, QWidget* parent)
     Guarded(this, [this] { FormCreate(); });
 }
 
-TMainForm::~TMainForm() = default;
+// The focus moves on while QWidget's destructor removes the controls, when
+// this is no TMainForm any more.
+TMainForm::~TMainForm()
+{
+    disconnect(FocusWatch);
+}
 
 void TMainForm::SetDialogs(TEditDlg* editDlg, TAboutBox* aboutBox)
 {
@@ -176,12 +181,31 @@ void TMainForm::ConnectHandlers()
         GuardedHandler(this, &TMainForm::CommentChange));
     connect(Timer, &QTimer::timeout, this, GuardedHandler(this, &TMainForm::TimerTimer));
     connect(ScreenTimer, &QTimer::timeout, this, &TMainForm::FlushScreen);
+    FocusWatch = connect(qApp, &QApplication::focusChanged, this,
+        [this](QWidget*, QWidget* now) { FocusMoved(now); });
     connect(
         Form->ViewArea, &TViewArea::MousePressed, this, [this](Qt::MouseButton b, int x, int y) {
             Guarded(this, [&] { FormMouseDown(b, x, y); });
         });
     connect(Form->ViewArea, &TViewArea::MouseReleased, this,
         [this](Qt::MouseButton b, int x, int y) { Guarded(this, [&] { FormMouseUp(b, x, y); }); });
+}
+
+// A field is left when the focus goes on to another control of this window.
+// The window losing the keyboard, a menu opening or the menu bar taking the
+// keys (Alt) is no leaving: the focus comes back to the field from there,
+// or goes on to another control, which leaves it then.
+void TMainForm::FocusMoved(QWidget* now)
+{
+    if (!now || now->window() != this || Form->MainMenu->isAncestorOf(now) || now == Form->MainMenu)
+        return;
+    QWidget* const left = FieldInUse;
+    FieldInUse = now == Form->EditDT || now == Form->Comment ? now : nullptr;
+    if (left == now) return;
+    if (left == Form->EditDT)
+        Guarded(this, [this] { EditDTExit(); });
+    else if (left == Form->Comment)
+        Guarded(this, [this] { CommentExit(); });
 }
 
 // Pan keeps its height at the bottom and Panel1 its width at Pan's right;
@@ -427,16 +451,16 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             Guarded(this, [this] { FormResize(); });
         }
         break;
-    case QEvent::FocusOut:
-        // Leaving a field means moving to another control of this window,
-        // not the window losing activation or a menu opening.
-        if (const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            break;
-        if (watched == Form->EditDT)
-            Guarded(this, [this] { EditDTExit(); });
-        else if (watched == Form->Comment)
-            Guarded(this, [this] { CommentExit(); });
+    case QEvent::KeyPress:
+        // Tab leaves the memo as it leaves every field; so does Ctrl+Tab,
+        // which would otherwise flip the page to Listing.
+        if (const auto* key = static_cast<QKeyEvent*>(event); watched == Form->Comment
+            && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && (key->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(
+                key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         break;
     case QEvent::ShortcutOverride:
         // The menu's shortcuts come before the text fields' own keys:

@@ -150,6 +150,7 @@ private:
     void ShowRunLamps(bool running);
     void PlaceClient();
     void FitViewToFrame();
+    void FocusMoved(QWidget* now);
     bool IsMenuShortcut(const QKeyEvent& key) const;
     // The step of the six rotation buttons: the change goes into the
     // increment, which turns the view once and is cleared.
@@ -170,6 +171,10 @@ private:
     int ActiveRuns = 0;
     void CloseIfRequested();
 
+    // The memo or the dt field while the focus is in it, or was last in it
+    // and went to no other control since: such a field is not left yet.
+    QWidget* FieldInUse = nullptr;
+    QMetaObject::Connection FocusWatch;
     // Made at the first F1; the window owns it.
     THelpWindow* HelpWindow = nullptr;
     TButtonKind GoKindNow = TButtonKind::Ok;
