@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
@@ -35,6 +36,12 @@ constexpr int ClientHeight = 385;
 constexpr int PanHeight = 182;
 constexpr int Panel1Width = 243;
 constexpr int PanBorder = 1;
+// The listing's column width is (L - 35) / 6, L being Panel1's left edge.
+constexpr int ListingColumnsMargin = 35;
+// The smallest window keeps the listing's six columns at least this wide
+// (five characters) and the view area at least this high.
+constexpr int MinColumnWidth = 30;
+constexpr int MinViewHeight = 100;
 constexpr int TimerInterval = 300;
 // With trails each screen's drawing is waited for this many times as long
 // as the last one took, so that drawing takes well under a tenth of a run.
@@ -59,6 +66,7 @@ TMainForm::TMainForm(TProgramState& state, QWidget* parent)
     // The client area has its designed size below a menu bar as high as the
     // stand-in font makes it.
     resize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
+    SetMinimumWindowSize();
     CenterOnScreen(this);
     // Lay the window out now: start-up reads the panel's place before the
     // window is first shown.
@@ -220,6 +228,16 @@ void TMainForm::PlaceClient()
         PanHeight - 2 * PanBorder);
 }
 
+// Below this size controls would be cut or squeezed to nothing. A screen
+// too small for it bounds it, so that the window can still be made to fit.
+void TMainForm::SetMinimumWindowSize()
+{
+    QSize least(PanBorder + Panel1Width + ListingColumnsMargin + 6 * MinColumnWidth,
+        menuBar()->sizeHint().height() + MinViewHeight + PanHeight);
+    if (const QScreen* s = screen()) least = least.boundedTo(s->availableGeometry().size());
+    setMinimumSize(least);
+}
+
 void TMainForm::FormCreate()
 {
     UpdateViewCenter(Camera, frameGeometry().width(), Form->Pan->y());
@@ -257,7 +275,8 @@ void TMainForm::FormResize()
     Form->Comment->resize(atLeastZero(l - 2), Form->Comment->height());
     Form->PageControl->resize(atLeastZero(l - 5), Form->PageControl->height());
     Form->DaonsTable->resize(atLeastZero(l - 7), Form->DaonsTable->height());
-    Form->DaonsTable->horizontalHeader()->setDefaultSectionSize(std::max(1, (l - 35) / 6));
+    Form->DaonsTable->horizontalHeader()->setDefaultSectionSize(
+        std::max(1, (l - ListingColumnsMargin) / 6));
     ResizeCanvas(Canvas, frameGeometry().width(), Form->Pan->y(), devicePixelRatioF());
     RedrawView();
 }

@@ -3,8 +3,8 @@ for the drawing: no pixel of an earlier picture stays."""
 
 import os
 
-from desktop import LIME
-from mainwindow import MainWindow, lime_points
+from desktop import LIME, wait_until
+from mainwindow import LAMP_STOPPED, PAN_BORDER, PANEL1_WIDTH, MainWindow, lime_points
 from sets import positions, still_set
 
 # Client sizes, each followed by a smaller one; the last is the designed size.
@@ -41,3 +41,30 @@ def test_every_resize_leaves_only_the_drawing(tmp_path, display, start_program):
         stray = {p: rgb for p, rgb in pixels.items() if p not in expected or rgb != LIME}
         assert not stray, "at %dx%d the view holds pixels it did not draw: %s" % (
             width, height, sorted(stray.items())[:8])
+
+
+def test_the_window_stops_shrinking_where_its_controls_still_fit(tmp_path, display,
+                                                                   start_program):
+    path = os.path.join(str(tmp_path), "still.ulv")
+    still_set().write(path)
+    program = start_program(path)
+    window = MainWindow(program)
+    designed = (window.geometry.width, window.geometry.height)
+
+    drag_corner_to(display, window, 60, 40)
+
+    last = [None]
+
+    def shrunk_and_settled():
+        window.refresh()
+        g = window.geometry
+        before, last[0] = last[0], (g.width, g.height)
+        return last[0] != designed and last[0] == before
+    # The size of two looks in a row, so the window manager is done with it.
+    wait_until(shrunk_and_settled, "the window to shrink")
+    g = window.geometry
+    # Panel1 whole beside the listing, the listing's six columns of five
+    # characters, and the view area as high as the cloud needs.
+    assert g.width >= PAN_BORDER + PANEL1_WIDTH + 35 + 6 * 30, "%dx%d" % (g.width, g.height)
+    assert window.view_height >= 100, "the view area is %d pixels high" % window.view_height
+    assert window.lamp(display.screenshot()) == LAMP_STOPPED, "Panel1 is cut"

@@ -116,6 +116,8 @@ private slots:
     void viewAreaLiesBetweenMenuAndPanel();
     void resizeFollowsTheLayoutRules_data();
     void resizeFollowsTheLayoutRules();
+    void windowShrinksNoFurtherThanItsControlsStayUsable_data();
+    void windowShrinksNoFurtherThanItsControlsStayUsable();
     void resizeTurnsThePendingFigureOnce();
     void everyResizeLeavesOnlyTheDrawing();
     void ownRepaintsDoNotRunFormPaintButExposesDo();
@@ -286,6 +288,51 @@ void MainWindowTest::resizeFollowsTheLayoutRules()
     QCOMPARE(grid->horizontalHeader()->defaultSectionSize(), columnWidth);
     QCOMPARE(form.Canvas.Image.width(), outerBefore + change);
     QCOMPARE(form.State.Camera.ViewCenterX, RoundToPixel(form.frameGeometry().width() / 2.0L));
+}
+
+void MainWindowTest::windowShrinksNoFurtherThanItsControlsStayUsable_data()
+{
+    QTest::addColumn<QSize>("asked");
+    row("1 x 1", QSize(1, 1));
+    row("300 wide", QSize(300, 403));
+    row("100 high", QSize(596, 100));
+}
+
+// At any size the window takes, every control lies whole within the
+// window, the left part keeps clear of Panel1, the page control shows both
+// tab captions, the listing its six columns with a few characters each,
+// and the view area room for the cloud; the resize rules still hold.
+void MainWindowTest::windowShrinksNoFurtherThanItsControlsStayUsable()
+{
+    QFETCH(QSize, asked);
+    TMainForm& form = ShowFirstStart();
+    form.resize(asked);
+    const QWidget* client = Named<QWidget>(&form, "Client");
+    // The client area fills the window below the menu bar.
+    QTRY_COMPARE(client->size(), QSize(form.width(), form.height() - form.menuBar()->height()));
+    const QWidget* pan = Named<QWidget>(&form, "Pan");
+    const QWidget* panel1 = Named<QWidget>(&form, "Panel1");
+    QCOMPARE(pan->geometry(), QRect(0, client->height() - 182, client->width(), 182));
+    QCOMPARE(panel1->geometry(), QRect(client->width() - 244, 1, 243, 180));
+    for (const QWidget* control : panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(QRect(QPoint(0, 0), panel1->size()).contains(control->geometry()),
+            qPrintable(control->objectName()));
+
+    const int left = panel1->x();
+    const auto* pages = Named<QTabWidget>(&form, "PageControl");
+    const auto* name = Named<QLineEdit>(&form, "FName");
+    QCOMPARE(pages->width(), left - 5);
+    QCOMPARE(name->width(), left - 2);
+    QVERIFY(pages->tabBar()->sizeHint().width() <= pages->width());
+    const auto* grid = Named<QTableView>(&form, "DaonsTable");
+    QCOMPARE(grid->width(), left - 7);
+    const int column = grid->horizontalHeader()->defaultSectionSize();
+    QCOMPARE(column, (left - 35) / 6);
+    QVERIFY2(grid->fontMetrics().horizontalAdvance(QStringLiteral("-0.25")) + 4 <= column,
+        qPrintable(QStringLiteral("columns of %1 pixels").arg(column)));
+    // At the start zoom a point at distance 0.8 from the middle lies 48
+    // pixels from the view's centre.
+    QVERIFY(Named<QWidget>(&form, "ViewArea")->height() >= 2 * 48);
 }
 
 void MainWindowTest::resizeTurnsThePendingFigureOnce()
