@@ -1,17 +1,17 @@
 #include "HelpWindow.h"
 
 #include "Dialogs.h"
+#include "WindowPlacing.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
-
-#include <algorithm>
 
 THelpWindow::THelpWindow(QWidget* owner)
     : QWidget(owner, Qt::Window)
@@ -23,30 +23,24 @@ THelpWindow::THelpWindow(QWidget* owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Browser);
     resize(640, 560);
+    for (const QKeySequence& keys :
+        { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) })
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 void THelpWindow::ShowBesideOwner()
 {
     const QWidget* owner = parentWidget();
     if (!isVisible() && owner && owner->screen()) {
-        const QRect main = owner->frameGeometry();
         const QRect screen = owner->screen()->availableGeometry();
         // Before the first show the frame is not known; the owner's frame
         // margins stand for this window's.
-        QRect frame = frameGeometry() != geometry()
-            ? frameGeometry()
-            : QRect(pos(), size() + main.size() - owner->size());
-        frame.moveTopLeft(QPoint(main.right() + 1, main.top()));
-        if (!screen.contains(frame)) frame.moveTopRight(QPoint(main.left() - 1, main.top()));
-        if (!screen.contains(frame)) {
-            frame.moveCenter(main.center());
-            // The title bar stays on the screen.
-            frame.moveLeft(std::clamp(frame.left(), screen.left(),
-                std::max(screen.left(), screen.right() - frame.width() + 1)));
-            frame.moveTop(std::clamp(frame.top(), screen.top(),
-                std::max(screen.top(), screen.bottom() - frame.height() + 1)));
-        }
-        move(frame.topLeft());
+        const QSize margins = frameGeometry() != geometry()
+            ? frameGeometry().size() - size()
+            : owner->frameGeometry().size() - owner->size();
+        // On a screen smaller than the window the window takes the screen.
+        resize(size().boundedTo(screen.size() - margins));
+        move(LeastCoveringPlace(owner->frameGeometry(), size() + margins, screen).topLeft());
     }
     show();
     raise();

@@ -6,14 +6,14 @@
 class QTextBrowser;
 
 // The English help page, in a window of its own that stays open beside the
-// main window.
+// main window until it is closed (also by Escape or Ctrl+W).
 class THelpWindow : public QWidget {
     Q_OBJECT
 public:
     explicit THelpWindow(QWidget* owner);
 
-    // Shows the window beside its owner, right or left, where it fits on
-    // the screen, or else centred on the owner.
+    // Shows the window where it covers the least of its owner: beside it
+    // where it fits on the screen, else at the screen's edge.
     void ShowBesideOwner();
 
 private:

@@ -1,10 +1,14 @@
 #include "WindowPlacing.h"
 
 #include <QEvent>
+#include <QRect>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -95,4 +99,29 @@ void CenterOnScreen(QWidget* window)
     if (!FrameKnown(window)
         && !window->findChild<QObject*>(TCentreWhenFramed::Name, Qt::FindDirectChildrenOnly))
         new TCentreWhenFramed(window);
+}
+
+QRect LeastCoveringPlace(const QRect& owner, const QSize& frame, const QRect& screen)
+{
+    // A side where the frame does not fit moves it back onto the screen,
+    // to the screen's edge on that side.
+    auto onScreen = [&](QPoint topLeft) {
+        topLeft.setX(std::clamp(topLeft.x(), screen.left(),
+            std::max(screen.left(), screen.right() + 1 - frame.width())));
+        topLeft.setY(std::clamp(topLeft.y(), screen.top(),
+            std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+        return QRect(topLeft, frame);
+    };
+    const QRect places[] = {
+        onScreen(QPoint(owner.right() + 1, owner.top())),
+        onScreen(QPoint(owner.left() - frame.width(), owner.top())),
+        onScreen(QPoint(owner.left(), owner.bottom() + 1)),
+        onScreen(QPoint(owner.left(), owner.top() - frame.height())),
+    };
+    auto covered = [&](const QRect& place) {
+        const QRect both = place.intersected(owner);
+        return static_cast<long long>(both.width()) * both.height();
+    };
+    return *std::min_element(std::begin(places), std::end(places),
+        [&](const QRect& a, const QRect& b) { return covered(a) < covered(b); });
 }

@@ -3,6 +3,7 @@
 #include "MainForm.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
+#include "WindowPlacing.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -70,17 +71,6 @@ private:
         Started->Show(TShown::Active);
     }
 
-    // The main window narrow enough for the help window to fit beside it,
-    // its frame's top left where asked, given the frame's width.
-    void NarrowMainWindowAt(const std::function<QPoint(int frameWidth)>& topLeft)
-    {
-        Form->resize(150, Form->height());
-        Form->move(topLeft(Form->frameGeometry().width()));
-        const QRect screen = Form->screen()->availableGeometry();
-        QTRY_VERIFY(screen.contains(Form->frameGeometry()));
-        QVERIFY(Form->frameGeometry().width() < screen.width() / 2);
-    }
-
     // Opens the English help; its frame, or an empty one when it did not show.
     QRect EnglishHelpFrame()
     {
@@ -126,9 +116,11 @@ private slots:
     void missingHelpFileIsReported_data();
     void missingHelpFileIsReported();
     void englishHelpOpensItsWindowOnce();
-    void englishHelpStandsOverAWindowWithNoRoomBeside();
-    void englishHelpStandsRightOfANarrowWindowAtTheLeftEdge();
-    void englishHelpStandsLeftOfANarrowWindowAtTheRightEdge();
+    void helpCoversTheLeastOfTheMainWindow_data();
+    void helpCoversTheLeastOfTheMainWindow();
+    void englishHelpLeavesPartOfTheMainWindowFree();
+    void englishHelpClosesByKey_data();
+    void englishHelpClosesByKey();
     void englishHelpSaysWhatARunDisables();
     void englishHelpNamesEveryMenuItemAndShortcut();
     void englishHelpNamesTheControls();
@@ -409,37 +401,71 @@ void AboutHelpTest::englishHelpOpensItsWindowOnce()
     QVERIFY(Script->Informations.isEmpty());
 }
 
-// In the middle of the screen there is no room beside the main window.
-void AboutHelpTest::englishHelpStandsOverAWindowWithNoRoomBeside()
+void AboutHelpTest::helpCoversTheLeastOfTheMainWindow_data()
 {
-    Start();
-    const QRect help = EnglishHelpFrame();
-    QVERIFY(Form->screen()->availableGeometry().contains(help));
-    const QPoint off = help.center() - Form->frameGeometry().center();
-    QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
-        qPrintable(QStringLiteral("off by %1, %2").arg(off.x()).arg(off.y())));
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QPoint>("place");
+    // The help window's frame is 646 x 585 in every row; the main window's
+    // frame 597 x 430 where not said otherwise.
+    row("room at the right", QRect(0, 0, 1920, 1080), QRect(600, 300, 597, 430), QPoint(1197, 300));
+    row("room only at the left", QRect(0, 0, 1280, 1024), QRect(683, 0, 597, 430), QPoint(37, 0));
+    // The right side is cut to the screen's edge at 634, the left to 0:
+    // 305 or 304 of the owner's columns are covered, all 430 rows.
+    row("room on neither side", QRect(0, 0, 1280, 1024), QRect(342, 300, 597, 430), QPoint(0, 300));
+    row("beside, moved up onto the screen", QRect(0, 0, 1280, 1024), QRect(0, 800, 597, 224),
+        QPoint(597, 439));
+    row("above a window as wide as the screen", QRect(0, 0, 1280, 1024), QRect(0, 600, 1280, 300),
+        QPoint(0, 15));
+    // Right and left both cover 430 rows, of 544 and 545 columns.
+    row("a small screen", QRect(0, 0, 800, 600), QRect(101, 85, 597, 430), QPoint(154, 15));
+    row("a screen not at the origin", QRect(1920, 0, 1280, 1024), QRect(2603, 0, 597, 430),
+        QPoint(1957, 0));
 }
 
-void AboutHelpTest::englishHelpStandsRightOfANarrowWindowAtTheLeftEdge()
+void AboutHelpTest::helpCoversTheLeastOfTheMainWindow()
 {
-    Start();
-    const QRect screen = Form->screen()->availableGeometry();
-    NarrowMainWindowAt([&](int) { return screen.topLeft(); });
-    const QRect help = EnglishHelpFrame();
-    QVERIFY(screen.contains(help));
-    QCOMPARE(help.top(), Form->frameGeometry().top());
-    QCOMPARE(help.left(), Form->frameGeometry().right() + 1);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, owner);
+    QFETCH(QPoint, place);
+    QCOMPARE(LeastCoveringPlace(owner, QSize(646, 585), screen), QRect(place, QSize(646, 585)));
 }
 
-void AboutHelpTest::englishHelpStandsLeftOfANarrowWindowAtTheRightEdge()
+// The offscreen screen, 800 x 600, has no room beside the main window.
+void AboutHelpTest::englishHelpLeavesPartOfTheMainWindowFree()
 {
     Start();
+    QTest::keyClick(Form, Qt::Key_F1);
+    THelpWindow* help = Form->findChild<THelpWindow*>();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
     const QRect screen = Form->screen()->availableGeometry();
-    NarrowMainWindowAt([&](int width) { return QPoint(screen.right() + 1 - width, screen.top()); });
-    const QRect help = EnglishHelpFrame();
-    QVERIFY(screen.contains(help));
-    QCOMPARE(help.top(), Form->frameGeometry().top());
-    QCOMPARE(help.right(), Form->frameGeometry().left() - 1);
+    const QRect main = Form->frameGeometry();
+    const QRect frame = help->frameGeometry();
+    QVERIFY(screen.contains(frame));
+    QVERIFY(!frame.contains(main));
+    QCOMPARE(frame, LeastCoveringPlace(main, frame.size(), screen));
+}
+
+void AboutHelpTest::englishHelpClosesByKey_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    row("Escape", QKeySequence(Qt::Key_Escape));
+    row("Ctrl+W", QKeySequence(Qt::CTRL | Qt::Key_W));
+}
+
+void AboutHelpTest::englishHelpClosesByKey()
+{
+    QFETCH(QKeySequence, keys);
+    Start();
+    for (int opening = 1; opening <= 2; ++opening) {
+        QTest::keyClick(Form, Qt::Key_F1);
+        THelpWindow* help = Form->findChild<THelpWindow*>();
+        // The window system gives it the keyboard, as it does the user's.
+        ShowActive(*help);
+        QTest::keySequence(QApplication::focusWidget(), keys);
+        QVERIFY(!help->isVisible());
+        QVERIFY(Form->isVisible());
+    }
 }
 
 // What the page says a run disables is what a run disables.
