@@ -1,6 +1,5 @@
 #include "RunOptions.h"
 
-#include "FileAccess.h"
 #include "FrameView.h"
 #include "LawNames.h"
 #include "NumberFormat.h"
@@ -8,11 +7,7 @@
 
 #include <QCommandLineParser>
 
-#include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -61,6 +56,9 @@ struct TRunnerParser {
         "Z", "120" };
     QCommandLineOption Numbers { "numbers",
         "Write the slot number beside each point of the frames." };
+    QCommandLineOption ReplaceFrames { "replace-frames",
+        "Remove the frame-*.png files of an earlier run from DIR before the first frame; "
+        "without it a DIR that holds such files is refused." };
     QCommandLineOption Help { "help", "Show this help." };
     QCommandLineOption Version { "version", "Show the version." };
 
@@ -71,7 +69,7 @@ struct TRunnerParser {
             "of the desktop program. The run starts at pass 0 with the set's own Dt,\n"
             "annihilation distance and annihilation switch.");
         Parser.addOptions({ Law, Passes, Dt, Out, List, Trace, Archive, Every, Threads, Frames,
-            Size, Turn, Zoom, Numbers, Help, Version });
+            Size, Turn, Zoom, Numbers, ReplaceFrames, Help, Version });
         Parser.addPositionalArgument("SET.ulv", "The gravon file to run.");
     }
 };
@@ -87,37 +85,6 @@ std::string PathArgument(const QString& text, const char* option)
 {
     if (text.isEmpty()) throw TUsageError(std::string("--") + option + ": Invalid filename.");
     return Bytes(text);
-}
-
-using TIdentity = std::pair<dev_t, ino_t>;
-
-// Where the file lies on the disk, whatever name leads to it.
-std::optional<TIdentity> Identity(int statResult, const struct stat& info)
-{
-    if (statResult != 0) return std::nullopt;
-    return std::pair { info.st_dev, info.st_ino };
-}
-
-// Where an output will lie: the file (with no name), or for a new one its
-// folder and its name there. A device or a pipe takes every output as it
-// comes, so none is lost there: it lies nowhere.
-std::optional<std::pair<TIdentity, std::string>> OutputPlace(const std::string& path)
-{
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) return std::nullopt;
-        return std::pair { TIdentity { info.st_dev, info.st_ino }, std::string() };
-    }
-    const auto folder = Identity(::stat(FolderOf(path).c_str(), &info), info);
-    if (!folder) return std::nullopt;
-    return std::pair { *folder, path.substr(path.rfind('/') + 1) };
-}
-
-// Whether an output will go into this very file.
-bool IsTheFile(const std::optional<std::pair<TIdentity, std::string>>& place,
-    const std::optional<TIdentity>& file)
-{
-    return place && file && place->second.empty() && place->first == *file;
 }
 
 std::int64_t WholeNumber(const QString& text, const char* option, std::int64_t least)
@@ -213,8 +180,10 @@ TRunOptions ParseRunOptions(const QStringList& arguments)
         ReadTurn(p.Parser.value(p.Turn), options);
         options.Zoom = RealOf(p.Parser.value(p.Zoom), "zoom");
         options.Numbers = p.Parser.isSet(p.Numbers);
+        options.ReplaceFrames = p.Parser.isSet(p.ReplaceFrames);
     } else {
-        for (const QCommandLineOption* o : { &p.Size, &p.Turn, &p.Zoom, &p.Numbers }) {
+        for (const QCommandLineOption* o :
+            { &p.Size, &p.Turn, &p.Zoom, &p.Numbers, &p.ReplaceFrames }) {
             if (p.Parser.isSet(*o))
                 throw TUsageError("--" + Bytes(o->names().constLast()) + " needs --frames.");
         }
@@ -239,50 +208,6 @@ QStringList ArgumentsOf(int argc, char** argv)
     return arguments;
 }
 
-void CheckOutputsStandApart(const TRunOptions& options)
-{
-    struct TOutput {
-        const char* Option;
-        std::optional<std::pair<TIdentity, std::string>> Place;
-    };
-    // Every output file of the run, in the order of the messages.
-    const std::pair<const char*, const std::string*> paths[] = {
-        { "out", &options.OutPath },
-        { "trace", &options.TracePath },
-        { "archive", &options.ArchivePath },
-    };
-    std::vector<TOutput> outputs;
-    for (const auto& [option, path] : paths) {
-        if (!path->empty()) outputs.push_back({ option, OutputPlace(*path) });
-    }
-    struct stat info;
-    const auto set = Identity(::stat(options.SetPath.c_str(), &info), info);
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const TOutput& output = outputs[i];
-        if (std::string_view(output.Option) != "out" && IsTheFile(output.Place, set)) {
-            throw TUsageError(std::string("--") + output.Option
-                + " names the gravon set that is run; only --out may replace it.");
-        }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (output.Place && output.Place == outputs[j].Place) {
-                throw TUsageError(std::string("--") + output.Option + " and --" + outputs[j].Option
-                    + " name the same file.");
-            }
-        }
-    }
-    if (!options.ListVelocities) return;
-    const auto listing = Identity(::fstat(STDOUT_FILENO, &info), info);
-    if (listing && listing == set)
-        throw TUsageError("The listing would go into the gravon set that is run.");
-    // The safe write of --out or --trace puts a new file in the place of the
-    // one that the listing goes into, and the listing would go with the old one.
-    for (const TOutput& output : outputs) {
-        if (IsTheFile(output.Place, listing))
-            throw TUsageError(
-                std::string("The listing would go into the file of --") + output.Option + ".");
-    }
-}
-
 std::string RunnerHelpText()
 {
     TRunnerParser p;
@@ -294,7 +219,7 @@ std::string RunnerHelpText()
             "  1  a floating-point fault stopped the run; --out and --list still give the\n"
             "     set as the last completed pass left it, and the frames end with that pass.\n"
             "  2  a bad command line, or a file that cannot be read or written.\n"
-            "  130, 143  Ctrl+C (SIGINT) or SIGTERM stopped the run after a whole pass; the\n"
-            "     outputs are written as for 1.\n";
+            "  129, 130, 143  SIGHUP, Ctrl+C (SIGINT) or SIGTERM stopped the run after a\n"
+            "     whole pass; the outputs are written as for 1.\n";
     return text.toStdString();
 }

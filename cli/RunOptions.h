@@ -32,6 +32,8 @@ struct TRunOptions {
     long double TurnX = 0.0L, TurnY = 0.0L, TurnZ = 0.0L;
     long double Zoom = 120.0L;
     bool Numbers = false;
+    // --replace-frames: the frames of an earlier run in the folder go first.
+    bool ReplaceFrames = false;
 };
 
 // A command line that cannot be run; the text says what is wrong.
@@ -45,12 +47,6 @@ QStringList ArgumentsOf(int argc, char** argv);
 
 // arguments starts with the program's name, as argv does. Throws TUsageError.
 TRunOptions ParseRunOptions(const QStringList& arguments);
-
-// An output that is the set being run would spoil it before it is read; only
-// --out, whose safe write replaces it as a whole, may name it. Two outputs in
-// one file would lose all but the last written. Files are compared by where
-// they lie, not by name. Throws TUsageError.
-void CheckOutputsStandApart(const TRunOptions& options);
 
 // The text of --help.
 std::string RunnerHelpText();

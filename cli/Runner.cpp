@@ -6,6 +6,7 @@
 #include "Frames.h"
 #include "GravonFile.h"
 #include "Listing.h"
+#include "Outputs.h"
 #include "Progress.h"
 #include "RunLoop.h"
 #include "RunOptions.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace {
@@ -34,12 +36,15 @@ void NoteStopSignal(int signal)
     StopSignal = signal;
 }
 
-// Ctrl+C and a polite kill end the run after its current pass, and the
-// outputs are written whole, so that no temporary file stays behind. A signal
-// that the program was started with ignored stays ignored, as the shell meant.
+// Ctrl+C, a polite kill and a closed terminal end the run after its current
+// pass, and the outputs are written whole, so that no temporary file stays
+// behind. A signal that the program was started with ignored stays ignored,
+// as the shell meant. A reader that goes away is a write error like any
+// other, reported with the output that failed, not a silent end.
 void CatchStopSignals()
 {
-    for (int signal : { SIGINT, SIGTERM }) {
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int signal : { SIGHUP, SIGINT, SIGTERM }) {
         struct sigaction old;
         if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
         struct sigaction action { };
@@ -105,14 +110,14 @@ int Run(const TRunOptions& options)
     int status = ExitSuccess;
     std::unique_ptr<QGuiApplication> gui;
     std::optional<TFrameWriter> frames;
-    // A frame that cannot be written ends the run; the other outputs are
-    // still written, as after a fault.
-    auto writeFrame = [&] {
+    // A step of the frames that fails ends the run; the other outputs are
+    // still written, as after a fault, the first frame's failure included.
+    auto framesStep = [&](auto&& step) {
         try {
-            frames->Write(w);
+            step();
             return true;
         } catch (const TGravonError& e) {
-            std::fprintf(stderr, "%s: %s\n", e.what(), frames->NextPath().c_str());
+            std::fprintf(stderr, "%s\n", e.what());
             status = ExitUsageOrFile;
             return false;
         }
@@ -128,15 +133,19 @@ int Run(const TRunOptions& options)
             return false;
         }
     };
+    bool running = true;
     if (!options.FramesPath.empty()) {
         gui = StartOffscreenGui();
-        frames.emplace(options);
-        if (!writeFrame()) return status;
+        running = framesStep([&] {
+            frames.emplace(options);
+            if (options.ReplaceFrames) frames->RemoveOldFrames();
+            frames->Write(w);
+        });
     }
 
     std::int64_t completed = 0;
     TProgressBar progress(options.Passes);
-    if (options.Passes > 0 && StopSignal == 0) {
+    if (running && options.Passes > 0 && StopSignal == 0) {
         try {
             w.StopFlag = false;
             RunLoop(
@@ -144,9 +153,13 @@ int Run(const TRunOptions& options)
                 [&] {
                     ++completed;
                     const bool due = completed % options.Every == 0;
-                    if (trace && due) trace->Write(w, completed);
+                    // An output that fails ends the run there.
+                    if (trace && due) {
+                        trace->Write(w, completed);
+                        if (trace->Failed()) w.StopFlag = true;
+                    }
                     if (archive && due && !writeSnapshot(completed)) w.StopFlag = true;
-                    if (frames && due && !writeFrame()) w.StopFlag = true;
+                    if (frames && due && !framesStep([&] { frames->Write(w); })) w.StopFlag = true;
                     progress.Update(completed);
                     if (completed == options.Passes || StopSignal != 0) w.StopFlag = true;
                 },
@@ -167,14 +180,7 @@ int Run(const TRunOptions& options)
             static_cast<long long>(completed));
     }
 
-    if (frames) {
-        try {
-            frames->Finish();
-        } catch (const TFileError& e) {
-            ReportFileError(e, options.FramesPath);
-            status = ExitUsageOrFile;
-        }
-    }
+    if (frames) framesStep([&] { frames->Finish(); });
     if (trace) {
         try {
             trace->Close();
@@ -217,8 +223,16 @@ int RunCommandLine(int argc, char** argv)
     } catch (const TUsageError& e) {
         std::fprintf(stderr, "%s\nTry 'kestrovane-run --help' for the options.\n", e.what());
         return ExitUsageOrFile;
+    } catch (const TFileError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return ExitUsageOrFile;
     }
-    return Run(options);
+    try {
+        return Run(options);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Not enough memory for the run.\n", stderr);
+        return ExitUsageOrFile;
+    }
 }
 
 } // namespace

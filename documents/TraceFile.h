@@ -18,8 +18,9 @@ public:
     // Throws TFileError.
     explicit TTraceFile(const std::string& path);
 
-    // A failed write does not end the run; Close reports it.
+    // A failed write throws nothing; Failed tells it, and Close reports it.
     void Write(const TGravonWorld& w, std::int64_t pass);
+    bool Failed() const { return Failure.has_value(); }
     // Throws TFileError with the text of the first write that failed.
     void Close();
 

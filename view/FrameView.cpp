@@ -1,6 +1,7 @@
 #include "FrameView.h"
 
 #include "DesignFonts.h"
+#include "Errors.h"
 #include "PictureFile.h"
 
 void SetUpFrame(TViewCanvas& canvas, TCamera& camera, const TFrameView& view)
@@ -8,6 +9,11 @@ void SetUpFrame(TViewCanvas& canvas, TCamera& camera, const TFrameView& view)
     UseDesignFonts();
     canvas.Font = WindowFont();
     ResizeCanvas(canvas, view.Width, view.Height);
+    // Qt gives a null picture where the memory for it cannot be had.
+    if (canvas.Image.isNull() && view.Width > 0 && view.Height > 0) {
+        throw TGravonError("Not enough memory for a " + std::to_string(view.Width) + "\u00d7"
+            + std::to_string(view.Height) + " frame");
+    }
     UpdateViewCenter(camera, view.Width, view.Height);
     camera.Teta = view.TurnX;
     camera.Psi = view.TurnY;

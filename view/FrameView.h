@@ -21,7 +21,8 @@ struct TFrameView {
 constexpr int MaxFrameSide = 10000;
 
 // The canvas and the camera of frames of this view, in the window's font.
-// Needs the application object.
+// Needs the application object. Throws TGravonError when there is not enough
+// memory for a picture of that size.
 void SetUpFrame(TViewCanvas& canvas, TCamera& camera, const TFrameView& view);
 
 // The PNG of one frame of the set as it stands. Throws TGravonError where

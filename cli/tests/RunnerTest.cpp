@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -72,11 +73,17 @@ std::vector<std::string> ListingRow(const std::string& listing, int row)
     return Split(lines.at(static_cast<std::size_t>(row)), '\t');
 }
 
-// Standard output goes to the file "stdout" in the folder, unless a path
-// is given (opened with these flags), or closed when the path is empty.
+// How the runner is started. Standard output goes to the file "stdout" in
+// the folder, unless a path is given (opened with these flags), or closed
+// when the path is empty, or to the descriptor Fd when it is one. Environment
+// holds NAME=value entries in addition to the test's own environment, and
+// AddressSpace limits the runner's memory (bytes, 0 for none).
 struct TStdout {
     std::optional<std::string> Path;
     int Flags = O_WRONLY | O_CREAT | O_TRUNC;
+    int Fd = -1;
+    std::vector<std::string> Environment = {};
+    long AddressSpace = 0;
 };
 
 // Every test gets a fresh folder for the files it writes.
@@ -114,22 +121,42 @@ protected:
         const std::string errPath = PathOf("stderr");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        if (outPath.empty())
+        if (out.Fd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, out.Fd, 1);
+        else if (outPath.empty())
             posix_spawn_file_actions_addclose(&actions, 1);
         else
             posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), out.Flags, 0644);
         posix_spawn_file_actions_addopen(
             &actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> texts { KESTROVANE_RUN };
+        // The shell sets the limit for the runner alone, as a user's ulimit does.
+        std::vector<std::string> texts;
+        if (out.AddressSpace > 0) {
+            texts = { "/bin/sh", "-c",
+                "ulimit -v " + std::to_string(out.AddressSpace / 1024) + " && exec \"$0\" \"$@\"" };
+        }
+        texts.push_back(KESTROVANE_RUN);
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& t : texts)
             argv.push_back(t.data());
         argv.push_back(nullptr);
+        std::vector<std::string> variables = out.Environment;
+        const auto overridden = [&](const std::string& entry) {
+            for (const std::string& v : out.Environment)
+                if (entry.compare(0, v.find('=') + 1, v, 0, v.find('=') + 1) == 0) return true;
+            return false;
+        };
+        for (char** e = environ; *e; ++e)
+            if (!overridden(*e)) variables.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
 
         pid_t pid = 0;
         const int spawned
-            = posix_spawn(&pid, KESTROVANE_RUN, &actions, nullptr, argv.data(), environ);
+            = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             ADD_FAILURE() << "cannot start " << KESTROVANE_RUN;
@@ -145,6 +172,30 @@ protected:
         TRunResult result;
         int status = 0;
         if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
+        return Result(status);
+    }
+
+    // As Finish, but a runner that has not ended within the time is killed
+    // and the test fails: it hung.
+    TRunResult FinishWithin(pid_t pid, std::chrono::seconds limit) const
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (pid >= 0 && waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the runner did not end within " << limit.count() << " s";
+                return {};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return Result(status);
+    }
+
+    TRunResult Result(int status) const
+    {
+        TRunResult result;
         result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         result.Out = StreamBytes(PathOf("stdout"));
@@ -155,6 +206,39 @@ protected:
     TRunResult Run(const std::vector<std::string>& arguments, const TStdout& out = {}) const
     {
         return Finish(Start(arguments, out));
+    }
+
+    // Sends the signal to runs with these arguments at random moments, from
+    // the start to as long as a whole run takes, however long this build takes
+    // to start. A run ends by the signal (before the runner is ready for it,
+    // and so before any file is made), with the signal's status, or done, and
+    // some must have caught it, or nothing was tested. check looks at the
+    // files after each run and readies them for the next.
+    void SignalAtRandomMoments(const std::vector<std::string>& arguments, int signal, int attempts,
+        const std::function<void(int attempt)>& check)
+    {
+        const auto before = std::chrono::steady_clock::now();
+        ASSERT_EQ(Run(arguments).Status, 0);
+        const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - before);
+        check(-1);
+        std::mt19937 random(static_cast<std::mt19937::result_type>(signal));
+        std::uniform_int_distribution<std::int64_t> delay(0, whole.count());
+        std::map<std::string, int> outcomes;
+        for (int attempt = 0; attempt < attempts && !HasFatalFailure(); ++attempt) {
+            const pid_t pid = Start(arguments);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            ::kill(pid, signal);
+            const TRunResult r = Finish(pid);
+            const bool ended = r.Signal == signal, done = r.Status == 0;
+            const bool caught = r.Status == 128 + signal;
+            ASSERT_TRUE(ended || caught || done) << "status " << r.Status << ": " << r.Err;
+            ++outcomes[ended ? "ended" : caught ? "caught" : "done"];
+            check(attempt);
+        }
+        for (const auto& [outcome, count] : outcomes)
+            RecordProperty(outcome, count);
+        EXPECT_GT(outcomes["caught"], 0);
     }
 
     // The names in the folder, the runner's stdout and stderr aside.
@@ -176,7 +260,7 @@ TEST_F(RunnerTest, HelpListsEveryOption)
         { "Usage: kestrovane-run [options] SET.ulv", "-l, --law <LAW>", "-n, --passes <N>",
             "--dt <VALUE>", "-o, --out <FILE>", "--list <MODE>", "--trace <FILE>", "--every <K>",
             "--threads <N>", "--frames <DIR>", "--size <WxH>", "--turn <AX,AY,AZ>", "--zoom <Z>",
-            "--numbers", "--help", "--version", "pass 0", "130, 143" })
+            "--numbers", "--replace-frames", "--help", "--version", "pass 0", "129, 130, 143" })
         EXPECT_NE(r.Out.find(option), std::string::npos) << option;
 
     const TRunResult v = Run({ "--version" });
@@ -424,6 +508,8 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, BadUsageTest,
         TCommandCase { "EmptyFrames", { "--frames=", "SET" }, "--frames: Invalid filename" },
         TCommandCase { "SizeWithoutFrames", { "--size", "10x10", "SET" }, "--size needs --frames" },
         TCommandCase { "NumbersWithoutFrames", { "--numbers", "SET" }, "--numbers needs --frames" },
+        TCommandCase { "ReplaceFramesWithoutFrames", { "--replace-frames", "SET" },
+            "--replace-frames needs --frames" },
         TCommandCase { "SizeWithoutArea", { "--frames", "{F}", "--size", "0x10", "SET" },
             "--size takes WxH, each from 1 to 10000, not '0x10'" },
         TCommandCase {
@@ -844,8 +930,8 @@ TEST_P(StopSignalTest, EndsTheRunAfterAWholePass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
-    testing::Values(
-        TSignalCase { "Interrupt", SIGINT, 130 }, TSignalCase { "Terminate", SIGTERM, 143 }),
+    testing::Values(TSignalCase { "HangUp", SIGHUP, 129 }, TSignalCase { "Interrupt", SIGINT, 130 },
+        TSignalCase { "Terminate", SIGTERM, 143 }),
     CaseName);
 
 // Ctrl+C at any moment, also in the midst of the safe write: the output is
@@ -856,25 +942,7 @@ TEST_F(RunnerTest, InterruptAtAnyMomentLeavesNoTemporaryFile)
     const std::string expected = ReadBytes(set);
     const std::vector<std::string> arguments { "-n", "0", "-o", out, "--trace", PathOf("t.csv"),
         set };
-    // The delays span a whole run, however long this build takes to start.
-    const auto before = std::chrono::steady_clock::now();
-    ASSERT_EQ(Run(arguments).Status, 0);
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - before);
-    fs::remove(out);
-    fs::remove(PathOf("t.csv"));
-    std::mt19937 random(48);
-    std::uniform_int_distribution<std::int64_t> delay(0, whole.count());
-    std::map<std::string, int> outcomes;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const pid_t pid = Start(arguments);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        ::kill(pid, SIGINT);
-        const TRunResult r = Finish(pid);
-        // Before the runner is ready for it, the signal ends it before any file is made.
-        const bool ended = r.Signal == SIGINT, caught = r.Status == 130, done = r.Status == 0;
-        ASSERT_TRUE(ended || caught || done) << "status " << r.Status << ": " << r.Err;
-        ++outcomes[ended ? "ended" : caught ? "caught" : "done"];
+    SignalAtRandomMoments(arguments, SIGINT, 200, [&](int attempt) {
         for (const std::string& name : Names())
             ASSERT_TRUE(name == "out.ulv" || name == "t.csv") << name << " after " << attempt;
         if (fs::exists(out)) {
@@ -882,11 +950,7 @@ TEST_F(RunnerTest, InterruptAtAnyMomentLeavesNoTemporaryFile)
         }
         fs::remove(out);
         fs::remove(PathOf("t.csv"));
-    }
-    for (const auto& [outcome, count] : outcomes)
-        RecordProperty(outcome, count);
-    // The runner must have caught some of the signals, or nothing was tested.
-    EXPECT_GT(outcomes["caught"], 0);
+    });
 }
 
 // The pictures of a run: the file names in order, each picture read back.
@@ -1020,7 +1084,9 @@ class FramesFailureTest : public RunnerTest,
                           public testing::WithParamInterface<TFramesFailureCase> { };
 
 // A folder that takes no frames: exit 2, the file named, no half-written
-// file left, and the frames before the failure whole.
+// file left, and the frames before the failure whole. The run ends at the
+// pass of the frame that failed, the first frame's included: --out and
+// --trace are written as after a fault, with that pass.
 TEST_P(FramesFailureTest, ExitsTwoAndLeavesOnlyWholeFrames)
 {
     const TFramesFailureCase& c = GetParam();
@@ -1033,33 +1099,45 @@ TEST_P(FramesFailureTest, ExitsTwoAndLeavesOnlyWholeFrames)
         if (c.Fault == TFramesFailureCase::ReadOnly) disk->RemountReadOnly();
         if (c.Fault == TFramesFailureCase::FullAtStart) disk->FillDisk();
     }
-    const std::string out = PathOf("out.ulv");
+    const std::string set = Examples + "/Cloud48.ulv";
+    const std::string out = PathOf("out.ulv"), trace = PathOf("trace.csv");
     const TRunResult r = Run({ "-n", "1000", "--frames", frames.string(), "--numbers", "-o", out,
-        Examples + "/Cloud48.ulv" });
+        "--trace", trace, set });
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Err.rfind(c.Message + (": " + frames.string() + "/frame-"), 0), 0u) << r.Err;
+    std::size_t whole = 0;
     if (c.Fault == TFramesFailureCase::Missing) {
         EXPECT_FALSE(fs::exists(frames));
-        return;
-    }
-    const TFrames f = ReadFrames(frames);
-    std::size_t whole = 0;
-    for (std::size_t i = 0; i < f.Names.size(); ++i) {
-        if (f.Names[i] == "filler") continue;
-        EXPECT_EQ(f.Names[i], FrameName(static_cast<int>(whole)));
-        EXPECT_EQ(f.Pictures[i].size(), QSize(DesignedViewWidth, DesignedViewHeight));
-        ++whole;
+    } else {
+        const TFrames f = ReadFrames(frames);
+        for (std::size_t i = 0; i < f.Names.size(); ++i) {
+            if (f.Names[i] == "filler") continue;
+            EXPECT_EQ(f.Names[i], FrameName(static_cast<int>(whole)));
+            EXPECT_EQ(f.Pictures[i].size(), QSize(DesignedViewWidth, DesignedViewHeight));
+            ++whole;
+        }
     }
     // The frame that failed is the one after the last whole one.
-    EXPECT_NE(r.Err.find(FrameName(static_cast<int>(whole))), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(FrameName(static_cast<int>(whole)) + "\n"), std::string::npos) << r.Err;
     if (c.Fault == TFramesFailureCase::FillsUp) {
         EXPECT_GT(whole, 0u);
-        // The run stopped there, and the set is written as it then stood.
-        EXPECT_TRUE(fs::exists(out));
     } else {
         EXPECT_EQ(whole, 0u);
-        EXPECT_FALSE(fs::exists(out));
     }
+
+    // Frame k is the picture of pass k: the run stopped after that pass.
+    const auto lines = Split(ReadBytes(trace), '\n');
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "pass,slot,x,y,z,v,u,w");
+    if (whole == 0) {
+        EXPECT_EQ(lines.size(), 1u);
+    } else {
+        EXPECT_EQ(Split(lines.back(), ',').at(0), std::to_string(whole));
+    }
+    const std::string expected = PathOf("expected.ulv");
+    ASSERT_EQ(Run({ "-n", std::to_string(whole), "-o", expected, set }).Status, 0);
+    EXPECT_TRUE(fs::exists(out));
+    EXPECT_TRUE(ReadBytes(out) == ReadBytes(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FramesFailureTest,
@@ -1069,5 +1147,239 @@ INSTANTIATE_TEST_SUITE_P(Folders, FramesFailureTest,
         TFramesFailureCase { "FullAtStart", TFramesFailureCase::FullAtStart, "Disk full" },
         TFramesFailureCase { "FillsUp", TFramesFailureCase::FillsUp, "Disk full" }),
     CaseName);
+
+struct TFrameCollisionCase {
+    const char* Name;
+    // {D} is the folder of the frames, {S} the set that is run.
+    std::vector<std::string> Arguments;
+    // What the folder holds before the run: the set itself as frame 0, a
+    // second name of the set as frame 1, or nothing.
+    enum { Empty, SetAsFrame0, LinkAsFrame1 } Holds;
+    // A file in the folder that standard output goes to, or none.
+    const char* Stdout;
+    const char* Expected;
+};
+
+class FrameCollisionTest : public RunnerTest,
+                           public testing::WithParamInterface<TFrameCollisionCase> { };
+
+// Every frame the run will write is an output like the others: one that
+// would be the set, the trace, --out or the listing's file is refused before
+// any pass, and nothing in the folder changes.
+TEST_P(FrameCollisionTest, IsRefusedBeforeAnyPass)
+{
+    const TFrameCollisionCase& c = GetParam();
+    const std::string folder = PathOf("frames");
+    fs::create_directory(folder);
+    const std::string cloud = Examples + "/Cloud48.ulv";
+    std::string set = PathOf("set.ulv");
+    fs::copy_file(cloud, set);
+    if (c.Holds == TFrameCollisionCase::SetAsFrame0) {
+        fs::remove(set);
+        set = folder + "/frame-000000.png";
+        fs::copy_file(cloud, set);
+    }
+    if (c.Holds == TFrameCollisionCase::LinkAsFrame1)
+        fs::create_hard_link(set, folder + "/frame-000001.png");
+    if (c.Stdout) WriteBytes(folder + "/" + c.Stdout, "");
+    const auto before = TTestFolder::NamesIn(folder);
+    std::vector<std::string> arguments;
+    for (std::string a : c.Arguments) {
+        for (const auto& [key, value] : { std::pair { "{D}", folder }, { "{S}", set } }) {
+            if (const auto at = a.find(key); at != std::string::npos) a.replace(at, 3, value);
+        }
+        arguments.push_back(a);
+    }
+    const TRunResult r = c.Stdout ? Run(arguments, { folder + "/" + c.Stdout, O_WRONLY | O_APPEND })
+                                  : Run(arguments);
+    EXPECT_EQ(r.Status, 2);
+    std::string expected = c.Expected;
+    expected.replace(expected.find("{D}"), 3, folder);
+    EXPECT_NE(r.Err.find(expected), std::string::npos) << r.Err;
+    EXPECT_EQ(TTestFolder::NamesIn(folder), before);
+    EXPECT_TRUE(ReadBytes(set) == ReadBytes(cloud));
+    if (c.Stdout) {
+        EXPECT_EQ(ReadBytes(folder + "/" + c.Stdout), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FrameCollisionTest,
+    testing::Values(TFrameCollisionCase { "SetIsFrameZero", { "-n", "3", "--frames", "{D}", "{S}" },
+                        TFrameCollisionCase::SetAsFrame0, nullptr,
+                        "--frames ({D}/frame-000000.png) names the gravon set that is run" },
+        TFrameCollisionCase { "SetIsFrameZeroToBeReplaced",
+            { "-n", "3", "--frames", "{D}", "--replace-frames", "{S}" },
+            TFrameCollisionCase::SetAsFrame0, nullptr,
+            "--frames ({D}/frame-000000.png) names the gravon set that is run" },
+        TFrameCollisionCase { "SecondNameOfTheSetToBeReplaced",
+            { "-n", "3", "--frames", "{D}", "--replace-frames", "{S}" },
+            TFrameCollisionCase::LinkAsFrame1, nullptr,
+            "--frames ({D}/frame-000001.png) names the gravon set that is run" },
+        TFrameCollisionCase { "TraceIsANewFrame",
+            { "-n", "3", "--frames", "{D}", "--trace", "{D}/frame-000001.png", "{S}" },
+            TFrameCollisionCase::Empty, nullptr,
+            "--frames ({D}/frame-000001.png) and --trace name the same file." },
+        TFrameCollisionCase { "OutIsANewFrame",
+            { "-n", "3", "--frames", "{D}", "-o", "{D}/frame-000002.png", "{S}" },
+            TFrameCollisionCase::Empty, nullptr,
+            "--frames ({D}/frame-000002.png) and --out name the same file." },
+        TFrameCollisionCase { "OutIsTheLastFrameOfEveryTenth",
+            { "-n", "39", "--every", "10", "--frames", "{D}", "-o", "{D}/./frame-000003.png",
+                "{S}" },
+            TFrameCollisionCase::Empty, nullptr,
+            "--frames ({D}/frame-000003.png) and --out name the same file." },
+        TFrameCollisionCase { "ListingIntoAFrame",
+            { "-n", "3", "--frames", "{D}", "--list", "positions", "{S}" },
+            TFrameCollisionCase::Empty, "frame-000003.png",
+            "The listing would go into the file of --frames ({D}/frame-000003.png)." }),
+    CaseName);
+
+// Names that no frame of this run takes stand apart from the frames: frames
+// 0 to 2 of 10 passes at every 5th, a frame name of another width, and a
+// listing of a folder's own file that is no frame.
+TEST_F(RunnerTest, NamesThatNoFrameTakesStandApart)
+{
+    const std::string folder = PathOf("frames");
+    fs::create_directory(folder);
+    const TRunResult r = Run({ "-n", "10", "--every", "5", "--frames", folder, "-o",
+        folder + "/frame-000003.png", "--trace", folder + "/frame-0000001.png", "--list",
+        "positions", Examples + "/Cloud48.ulv" });
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(TTestFolder::NamesIn(folder),
+        (std::set<std::string> { "frame-000000.png", "frame-000001.png", "frame-000002.png",
+            "frame-000003.png", "frame-0000001.png" }));
+    EXPECT_EQ(ReadBytes(folder + "/frame-000003.png").size(), GravonRecordSize);
+}
+
+// Frames of an earlier run never mix with those of a new one: the folder is
+// refused, or its frame-*.png files (those only) go first with --replace-frames.
+TEST_F(RunnerTest, FramesOfAnEarlierRunAreRefusedOrReplaced)
+{
+    const std::string set = Examples + "/Cloud48.ulv";
+    const std::string folder = PathOf("frames"), fresh = PathOf("fresh");
+    fs::create_directory(folder);
+    fs::create_directory(fresh);
+    ASSERT_EQ(Run({ "-n", "20", "--frames", folder, set }).Status, 0);
+    const TFrames first = ReadFrames(folder);
+    ASSERT_EQ(first.Names.size(), 21u);
+
+    const std::vector<std::string> second { "-n", "5", "--zoom", "50", "--frames" };
+    auto secondInto = [&](const std::string& d, std::vector<std::string> more) {
+        std::vector<std::string> arguments = second;
+        arguments.push_back(d);
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        arguments.push_back(set);
+        return Run(arguments);
+    };
+    const TRunResult refused = secondInto(folder, { "-o", PathOf("out.ulv") });
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_NE(refused.Err.find(folder
+                  + " already holds frames; choose an empty folder or add --replace-frames."),
+        std::string::npos)
+        << refused.Err;
+    EXPECT_FALSE(fs::exists(PathOf("out.ulv")));
+    const TFrames untouched = ReadFrames(folder);
+    EXPECT_EQ(untouched.Names, first.Names);
+    EXPECT_EQ(untouched.Pictures, first.Pictures);
+
+    // Other files stay, and a link named like a frame goes, not what it names.
+    WriteBytes(folder + "/notes.txt", "mine");
+    WriteBytes(folder + "/frame-old.jpg", "mine");
+    fs::create_directory(folder + "/frame-folder.png");
+    WriteBytes(PathOf("picture.png"), "mine");
+    fs::create_symlink(PathOf("picture.png"), folder + "/frame-000099.png");
+    const TRunResult replaced = secondInto(folder, { "--replace-frames" });
+    ASSERT_EQ(replaced.Status, 0) << replaced.Err;
+    ASSERT_EQ(secondInto(fresh, {}).Status, 0);
+    const TFrames expected = ReadFrames(fresh);
+    ASSERT_EQ(expected.Names.size(), 6u);
+    std::set<std::string> names(expected.Names.begin(), expected.Names.end());
+    names.insert({ "notes.txt", "frame-old.jpg", "frame-folder.png" });
+    EXPECT_EQ(TTestFolder::NamesIn(folder), names);
+    for (std::size_t i = 0; i < expected.Names.size(); ++i) {
+        EXPECT_EQ(
+            QImage(QString::fromStdString(folder + "/" + expected.Names[i])), expected.Pictures[i])
+            << expected.Names[i];
+    }
+    EXPECT_EQ(ReadBytes(PathOf("picture.png")), "mine");
+}
+
+// A hang-up at any moment of a run with frames: the status of the signal or
+// of a finished run, and no temporary file anywhere.
+TEST_F(RunnerTest, HangUpAtAnyMomentOfAFilmLeavesNoTemporaryFile)
+{
+    const std::string folder = PathOf("frames");
+    const std::vector<std::string> arguments { "-n", "40", "--frames", folder, "-o",
+        PathOf("out.ulv"), Examples + "/Cloud48.ulv" };
+    fs::create_directory(folder);
+    SignalAtRandomMoments(arguments, SIGHUP, 40, [&](int attempt) {
+        for (const std::string& d : { Folder.Path, folder }) {
+            for (const std::string& name : TTestFolder::NamesIn(d))
+                ASSERT_NE(name.rfind(".kestrovane-", 0), 0u) << name << " after " << attempt;
+        }
+        // Each run gets a folder without frames.
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+    });
+}
+
+class BrokenPipeTest : public RunnerTest, public testing::WithParamInterface<TCommandCase> { };
+
+// A reader that has gone away makes a write error like any other: the
+// runner says which output failed and exits 2, and a long run ends there.
+TEST_P(BrokenPipeTest, IsAWriteError)
+{
+    const TCommandCase& c = GetParam();
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ::close(pipe[0]);
+    std::vector<std::string> arguments = c.Arguments;
+    arguments.push_back(Examples + "/Cloud48.ulv");
+    TStdout out;
+    out.Fd = pipe[1];
+    const pid_t pid = Start(arguments, out);
+    ::close(pipe[1]);
+    const TRunResult r = FinishWithin(pid, std::chrono::seconds(60));
+    EXPECT_EQ(r.Signal, 0);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, BrokenPipeTest,
+    testing::Values(
+        TCommandCase { "Listing", { "--list", "positions" }, "I/O error 32: standard output\n" },
+        TCommandCase { "TraceOfALongRun", { "-n", "1000000000", "--trace", "/dev/stdout" },
+            "I/O error 32: /dev/stdout\n" }),
+    CaseName);
+
+// A frame too large for the memory at hand is said to be so, and the run
+// ends as after a fault.
+TEST_F(RunnerTest, FrameWithoutMemorySaysSo)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+    const std::string set = Examples + "/Cloud48.ulv", out = PathOf("out.ulv");
+    TStdout limited;
+    limited.AddressSpace = 400'000'000;
+    const TRunResult r = Run(
+        { "-n", "5", "--frames", Folder.Path, "--size", "10000x10000", "-o", out, set }, limited);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "Not enough memory for a 10000\u00d710000 frame\n");
+    EXPECT_TRUE(ReadBytes(out) == ReadBytes(set));
+}
+
+// Qt's notices are not the runner's to tell: a runtime folder that cannot
+// be made leaves standard error empty.
+TEST_F(RunnerTest, QtNoticesStayOffStandardError)
+{
+    TStdout odd;
+    odd.Environment = { "XDG_RUNTIME_DIR=/proc/no-such-folder" };
+    const TRunResult r
+        = Run({ "-n", "1", "--frames", Folder.Path, Examples + "/Cloud48.ulv" }, odd);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_TRUE(fs::exists(Folder / "frame-000001.png"));
+}
 
 } // namespace

@@ -36,10 +36,12 @@ public:
     std::string operator/(const std::string& name) const { return Path + "/" + name; }
 
     // The names in the folder, to see that no temporary file stays behind.
-    std::set<std::string> Names() const
+    std::set<std::string> Names() const { return NamesIn(Path); }
+
+    static std::set<std::string> NamesIn(const std::string& folder)
     {
         std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Path))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
             names.insert(entry.path().filename().string());
         return names;
     }
