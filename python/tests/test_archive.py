@@ -3,6 +3,7 @@ one snapshot at a time, and continued bit for bit."""
 
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -238,3 +239,25 @@ def test_every_pickle_protocol_opens_the_archive_again(tmp_path):
     result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                             timeout=60)
     assert result.returncode == 0 and result.stdout == "ok\n", result.stderr
+
+
+def test_the_runner_ends_a_run_whose_snapshot_cannot_be_written(tmp_path):
+    # A file size limit stands in for the full disk, as for run() above.
+    path = tmp_path / "full.kva"
+    limit = HEADER + 3 * SNAPSHOT + 1000
+
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    out = tmp_path / "out.ulv"
+    runner = subprocess.run(
+        [os.environ["KESTROVANE_RUN"], "-n", "100", "--archive", str(path), "--every", "10",
+         "-o", str(out), str(CLOUD)],
+        capture_output=True, text=True, timeout=60, preexec_fn=limited,
+    )
+    assert runner.returncode == 2 and runner.stderr == f"I/O error 27: {path}\n"
+    archive = kestrovane.Archive(path)
+    assert not archive.torn and list(archive.passes) == [0, 10, 20]
+    # The run ended after the pass whose snapshot failed, and --out tells so.
+    assert out.read_bytes() == runner_result(CLOUD, "E", 30, tmp_path)
