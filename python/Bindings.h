@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -32,8 +33,10 @@ TGravonLaw LawOf(const py::handle& law);
 long double ExtendedOf(const py::handle& value, const char* what);
 py::object ExtendedScalar(long double value);
 
-// A whole number from least to 2**63-1: an int or anything with __index__.
-std::int64_t CountOf(const py::handle& value, const char* what, std::int64_t least);
+// A whole number from least to most (2**63-1 unless told): an int or
+// anything with __index__.
+std::int64_t CountOf(const py::handle& value, const char* what, std::int64_t least,
+    std::int64_t most = std::numeric_limits<std::int64_t>::max());
 
 // The bytes of a str, bytes or os.PathLike path, as os.fsencode gives them.
 std::string PathOf(const py::handle& path);

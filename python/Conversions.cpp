@@ -34,7 +34,8 @@ py::object ExtendedScalar(long double value)
     return array[py::tuple()];
 }
 
-std::int64_t CountOf(const py::handle& value, const char* what, std::int64_t least)
+std::int64_t CountOf(
+    const py::handle& value, const char* what, std::int64_t least, std::int64_t most)
 {
     // As range() takes its numbers: an int, a numpy integer, never a float.
     if (!PyIndex_Check(value.ptr()))
@@ -44,9 +45,12 @@ std::int64_t CountOf(const py::handle& value, const char* what, std::int64_t lea
     int overflow = 0;
     const long long count = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
     if (count == -1 && PyErr_Occurred()) throw py::error_already_set();
-    if (overflow != 0 || count < least) {
+    if (overflow != 0 || count < least || count > most) {
+        const std::string top = most == std::numeric_limits<std::int64_t>::max()
+            ? std::string("2**63-1")
+            : std::to_string(most);
         throw py::value_error(std::string(what) + " must be between " + std::to_string(least)
-            + " and 2**63-1, not " + std::string(py::str(number)));
+            + " and " + top + ", not " + std::string(py::str(number)));
     }
     return count;
 }

@@ -10,9 +10,9 @@
 
 #include <QGuiApplication>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -46,12 +46,16 @@ void NeedApplication()
 
 int SideOf(const py::handle& value, const char* what)
 {
-    const std::int64_t side = CountOf(value, what, std::numeric_limits<std::int64_t>::min());
-    if (side < 1 || side > MaxFrameSide) {
-        throw py::value_error(std::string(what) + " must be between 1 and "
-            + std::to_string(MaxFrameSide) + ", not " + std::to_string(side));
-    }
-    return static_cast<int>(side);
+    return static_cast<int>(CountOf(value, what, 1, MaxFrameSide));
+}
+
+// A view is seen from somewhere: as for the runner, whose options take no
+// NaN or infinity, an angle or a zoom is a finite number.
+long double FiniteOf(const py::handle& value, const char* what)
+{
+    const long double x = ExtendedOf(value, what);
+    if (!std::isfinite(x)) throw py::value_error(std::string(what) + " must be finite");
+    return x;
 }
 
 py::bytes Draw(const py::bytes& record, const py::object& size, const py::object& turn,
@@ -65,10 +69,10 @@ py::bytes Draw(const py::bytes& record, const py::object& size, const py::object
     TFrameView view;
     view.Width = SideOf(sides[0], "the width");
     view.Height = SideOf(sides[1], "the height");
-    view.TurnX = ExtendedOf(angles[0], "turn");
-    view.TurnY = ExtendedOf(angles[1], "turn");
-    view.TurnZ = ExtendedOf(angles[2], "turn");
-    view.Zoom = ExtendedOf(zoom, "zoom");
+    view.TurnX = FiniteOf(angles[0], "turn");
+    view.TurnY = FiniteOf(angles[1], "turn");
+    view.TurnZ = FiniteOf(angles[2], "turn");
+    view.Zoom = FiniteOf(zoom, "zoom");
     view.Numbers = numbers.cast<bool>();
 
     const std::string bytes = record;

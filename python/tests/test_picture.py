@@ -68,6 +68,12 @@ BAD_VIEWS = {
     "too high": ({"size": (10, 10001)}, ValueError, "the height must be between 1 and 10000"),
     "three sides": ({"size": (1, 2, 3)}, ValueError, "size takes (width, height)"),
     "a float side": ({"size": (10.0, 10)}, TypeError, "the width must be an int"),
+    "a side beyond 64 bits": (
+        {"size": (2**64, 10)}, ValueError,
+        "the width must be between 1 and 10000, not 18446744073709551616",
+    ),
+    "a NaN zoom": ({"zoom": float("nan")}, ValueError, "zoom must be finite"),
+    "an infinite angle": ({"turn": (0, float("inf"), 0)}, ValueError, "turn must be finite"),
     "two angles": ({"turn": (0, 0)}, ValueError, "turn takes three angles"),
     "a text zoom": ({"zoom": "120"}, TypeError, "zoom must be a real number"),
     "numbers of no kind": ({"numbers": 1}, TypeError, "numbers must be True or False"),
