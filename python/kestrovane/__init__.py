@@ -84,7 +84,8 @@ def _draw_picture(self, size=(604, 203), turn=(0, 0, 0), zoom=120, numbers=False
     the view angles about the x, y and z axes in radians, zoom as the
     runner's (one unit is zoom/2 pixels), numbers whether slot numbers are
     written. Drawn offscreen: no display is needed. Raises ImportError where
-    this kestrovane was built without pictures (no Qt 6 GUI at its build)."""
+    this kestrovane was built without pictures (no Qt 6 GUI or libpng at
+    its build)."""
     try:
         from . import _picture as pictures
     except ImportError as error:
@@ -99,8 +100,8 @@ def _pictures_missing(error):
     if glob.glob(os.path.join(here, "_picture.*")):
         return ImportError("kestrovane's pictures do not load: %s" % error)
     return ImportError(
-        "this kestrovane was built without pictures: its build found no Qt 6 GUI. Install it "
-        "(Debian: qt6-base-dev) and install kestrovane again to draw sets"
+        "this kestrovane was built without pictures: its build found no Qt 6 GUI or no libpng. "
+        "Install them (Debian: qt6-base-dev libpng-dev) and install kestrovane again to draw sets"
     )
 
 

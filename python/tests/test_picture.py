@@ -119,4 +119,5 @@ def test_without_pictures_the_package_imports_and_says_what_is_missing(tmp_path)
     )
     assert result.stdout == "None\n"
     assert result.stderr.splitlines()[-1].startswith(
-        "ImportError: this kestrovane was built without pictures: its build found no Qt 6 GUI")
+        "ImportError: this kestrovane was built without pictures: its build found no Qt 6 GUI or "
+        "no libpng")
