@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -66,7 +67,7 @@ TMainForm::TMainForm(TProgramState& state, QWidget* parent)
     // The client area has its designed size below a menu bar as high as the
     // stand-in font makes it.
     resize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
-    SetMinimumWindowSize();
+    FitOnScreen();
     CenterOnScreen(this);
     // Lay the window out now: start-up reads the panel's place before the
     // window is first shown.
@@ -228,14 +229,26 @@ void TMainForm::PlaceClient()
         PanHeight - 2 * PanBorder);
 }
 
-// Below this size controls would be cut or squeezed to nothing. A screen
-// too small for it bounds it, so that the window can still be made to fit.
-void TMainForm::SetMinimumWindowSize()
+// Below the minimum size controls would be cut or squeezed to nothing. On
+// a screen too small for the window or that minimum the window, frame
+// included, takes the screen, so that it can be seen whole; the frame is
+// known only once the window manager has framed the window.
+void TMainForm::FitOnScreen()
 {
-    QSize least(PanBorder + Panel1Width + ListingColumnsMargin + 6 * MinColumnWidth,
+    const QSize least(PanBorder + Panel1Width + ListingColumnsMargin + 6 * MinColumnWidth,
         menuBar()->sizeHint().height() + MinViewHeight + PanHeight);
-    if (const QScreen* s = screen()) least = least.boundedTo(s->availableGeometry().size());
-    setMinimumSize(least);
+    const QScreen* s = screen();
+    if (!s) {
+        setMinimumSize(least);
+        return;
+    }
+    // At a fractional scale factor sizes round to the pixel both ways; a
+    // pixel less keeps the frame on the screen.
+    const int rounding = s->devicePixelRatio() == std::floor(s->devicePixelRatio()) ? 0 : 1;
+    const QSize room = s->availableGeometry().size() - (frameGeometry().size() - size())
+        - QSize(rounding, rounding);
+    setMinimumSize(least.boundedTo(room));
+    if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
 }
 
 void TMainForm::FormCreate()
@@ -287,6 +300,7 @@ void TMainForm::FormResize()
 // a screen of another pixel ratio draws the picture anew at that ratio.
 void TMainForm::FitViewToFrame()
 {
+    FitOnScreen();
     if (Canvas.Area.width() != frameGeometry().width()
         || Canvas.Image.devicePixelRatio() != devicePixelRatioF())
         Guarded(this, [this] { FormResize(); });

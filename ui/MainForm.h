@@ -149,7 +149,7 @@ private:
     void ConnectHandlers();
     void ShowRunLamps(bool running);
     void PlaceClient();
-    void SetMinimumWindowSize();
+    void FitOnScreen();
     void FitViewToFrame();
     void FocusMoved(QWidget* now);
     bool IsMenuShortcut(const QKeyEvent& key) const;

@@ -16,9 +16,11 @@ void PlaceFrameInTheMiddle(QWidget* window)
 {
     const QScreen* screen = window->screen();
     if (!screen) return;
+    const QRect available = screen->availableGeometry();
     QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    frame.moveCenter(available.center());
+    // A frame larger than the screen keeps its title bar on the screen.
+    window->move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
 }
 
 bool FrameKnown(const QWidget* window)

@@ -7,7 +7,8 @@ class QSize;
 class QWidget;
 
 // Places a window in the middle of its screen, frame included, also when
-// the frame becomes known only after the window is first shown.
+// the frame becomes known only after the window is first shown; a window
+// larger than the screen at its top left.
 void CenterOnScreen(QWidget* window);
 
 // Where a window whose frame has that size covers the least of the owner's

@@ -3,6 +3,8 @@ for the drawing: no pixel of an earlier picture stays."""
 
 import os
 
+import pytest
+
 from desktop import LIME, wait_until
 from mainwindow import LAMP_STOPPED, PAN_BORDER, PANEL1_WIDTH, MainWindow, lime_points
 from sets import positions, still_set
@@ -68,3 +70,24 @@ def test_the_window_stops_shrinking_where_its_controls_still_fit(tmp_path, displ
     assert g.width >= PAN_BORDER + PANEL1_WIDTH + 35 + 6 * 30, "%dx%d" % (g.width, g.height)
     assert window.view_height >= 100, "the view area is %d pixels high" % window.view_height
     assert window.lamp(display.screenshot()) == LAMP_STOPPED, "Panel1 is cut"
+
+
+@pytest.mark.parametrize("scale", [
+    pytest.param("2", marks=pytest.mark.screen(1024, 768), id="factor 2 on 1024x768"),
+    pytest.param("1.5", marks=pytest.mark.screen(800, 600), id="factor 1.5 on 800x600"),
+])
+def test_a_window_larger_than_its_screen_takes_the_screen(display, start_program, scale):
+    program = start_program(env={"QT_SCALE_FACTOR": scale})
+    width, height = display.screen
+
+    def frame():
+        g = program.geometry()
+        return (g.left - g.frame_left, g.top - g.frame_top, g.outer_width, g.outer_height)
+
+    def whole(f):
+        left, top, w, h = f
+        return left >= 0 and top >= 0 and left + w <= width and top + h <= height
+    try:
+        wait_until(lambda: whole(frame()), "the window's frame to lie on the screen")
+    except AssertionError:
+        raise AssertionError("the frame is %s on a %dx%d screen" % (frame(), width, height))
