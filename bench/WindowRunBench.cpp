@@ -17,6 +17,7 @@
 #include "GravonFile.h"
 #include "LocalPaths.h"
 #include "MainForm.h"
+#include "PassThreads.h"
 #include "RunLoop.h"
 #include "TestSets.h"
 
@@ -36,6 +37,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -116,6 +118,13 @@ bool WaitUntilExposed(QWidget& window)
     return true;
 }
 
+// The window's run takes as many threads as it may, up to 4; the runs it is
+// held against take as many, so that the ratio is the window's own cost.
+int Threads()
+{
+    return PassThreadCount(std::nullopt, WindowThreadCount());
+}
+
 // The loop kestrovane-run runs: the engine and a counting after-pass.
 TMeasure HeadlessRun(const TGravonWorld& set, double seconds)
 {
@@ -125,10 +134,13 @@ TMeasure HeadlessRun(const TGravonWorld& set, double seconds)
     QElapsedTimer clock;
     clock.start();
     const auto limit = static_cast<qint64>(seconds * 1e9);
-    RunLoop(w, 0, [&] {
-        ++m.Passes;
-        if (clock.nsecsElapsed() >= limit) w.StopFlag = true;
-    });
+    RunLoop(
+        w, 0,
+        [&] {
+            ++m.Passes;
+            if (clock.nsecsElapsed() >= limit) w.StopFlag = true;
+        },
+        Threads());
     m.Seconds = clock.nsecsElapsed() / 1e9;
     return m;
 }
@@ -174,7 +186,8 @@ TMeasure RunnerBinary(const QString& runner, const QString& setPath, std::int64_
     clock.start();
     process.start(runner,
         { QStringLiteral("--law"), QStringLiteral("E"), QStringLiteral("--passes"),
-            QString::number(passes), setPath });
+            QString::number(passes), QStringLiteral("--threads"), QString::number(Threads()),
+            setPath });
     if (!process.waitForFinished(-1) || process.exitCode() != 0) return m;
     m.Seconds = clock.nsecsElapsed() / 1e9;
     m.Passes = passes;
@@ -225,7 +238,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("kestrovane-bench"));
     // Open rewrites the start file: keep it out of the user's own folder.
     QStandardPaths::setTestModeEnabled(true);
-    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+    std::printf(
+        "platform: %s, %d threads a run\n", qPrintable(QGuiApplication::platformName()), Threads());
 
     const double seconds = arguments.size() > 0 ? arguments[0].toDouble() : 3.0;
     QString runner = arguments.size() > 1
