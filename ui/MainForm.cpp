@@ -336,9 +336,9 @@ void TMainForm::ClearView()
 
 void TMainForm::DrawGravons()
 {
-    // A drawing with trails costs many passes; during a run it waits for
-    // the screen's next frame.
-    if (TrailsEnabled && !World.StopFlag) {
+    // During a run the drawing waits for the screen's next frame: what the
+    // screen shows is drawn once, not once a pass.
+    if (ActiveRuns > 0) {
         DrawingDue = true;
         ShowCanvas();
         return;
@@ -365,6 +365,19 @@ void TMainForm::RedrawView()
 
 void TMainForm::ListGravons()
 {
+    // As the drawing: during a run the listing is filled for the screen.
+    if (ActiveRuns > 0) {
+        ListingDue = true;
+        ShowCanvas();
+        return;
+    }
+    FillListing();
+    ShowCanvas();
+}
+
+void TMainForm::FillListing()
+{
+    ListingDue = false;
     const bool v = ListVelocities;
     const TGravonTableModel::THeaderRow header = { World.AnnEnabled ? QStringLiteral("=A= true")
                                                                     : QStringLiteral("=A= false"),
@@ -372,7 +385,6 @@ void TMainForm::ListGravons()
         v ? QStringLiteral("u(y)") : QStringLiteral("Y"),
         v ? QStringLiteral("u(z)") : QStringLiteral("Z") };
     Listing->Fill(header, World, v);
-    ShowCanvas();
 }
 
 void TMainForm::DaonsTableDblClick()
@@ -395,16 +407,21 @@ void TMainForm::ShowCanvas()
         ScreenTimer->start(static_cast<int>(frameMs - ScreenClock.elapsed()));
 }
 
+void TMainForm::DrawDueGravons()
+{
+    if (!DrawingDue) return;
+    DrawingDue = false;
+    QElapsedTimer drawing;
+    drawing.start();
+    ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
+    TrailsDrawingNs = drawing.nsecsElapsed();
+}
+
 void TMainForm::FlushScreen()
 {
     ScreenTimer->stop();
-    if (DrawingDue) {
-        DrawingDue = false;
-        QElapsedTimer drawing;
-        drawing.start();
-        ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
-        TrailsDrawingNs = drawing.nsecsElapsed();
-    }
+    DrawDueGravons();
+    if (ListingDue) FillListing();
     ScreenClock.start();
     Form->ViewArea->update();
     Listing->Publish();

@@ -72,6 +72,9 @@ public:
     // the listing themselves are always current.
     void ShowCanvas();
     void FlushScreen();
+    // What a run left due: the drawing and the listing of the gravons.
+    void DrawDueGravons();
+    void FillListing();
 
     // Document steps. LoadStartSet tells whether the start file named a
     // set that loaded.
@@ -184,9 +187,11 @@ private:
     // Throttles the screen during runs; see ShowCanvas.
     QElapsedTimer ScreenClock;
     QTimer* ScreenTimer = nullptr;
-    // During a run with trails the gravons are drawn when the screen shows
-    // them, not after every pass; set while such a drawing is due.
+    // During a run the gravons are drawn and listed when the screen shows
+    // them, not after every pass, which would cost a tenth of the run; set
+    // while such a drawing or listing is due.
     bool DrawingDue = false;
+    bool ListingDue = false;
     // How long the last such drawing took.
     qint64 TrailsDrawingNs = 0;
 };

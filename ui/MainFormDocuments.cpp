@@ -227,6 +227,8 @@ void TMainForm::ExportPictureClick()
         && !Dialogs().Confirm(
             this, QStringLiteral("%1 already exists. Replace it?").arg(target.Name)))
         return;
+    // During a run the picture is the pass the screen is about to show.
+    DrawDueGravons();
     WritePictureFile(path, Canvas.Image, target.Format);
 }
 

@@ -123,6 +123,7 @@ private slots:
     void initTestCase() { UseTestConfiguration(); }
     void init();
     void exportEqualsTheRunnersFirstFrame();
+    void exportDuringARunShowsThePassRunLast();
     void exportFailureShowsTheFileError_data();
     void exportFailureShowsTheFileError();
     void exportWritesTheFormatItsNameAsksFor_data();
@@ -199,6 +200,49 @@ void PicturesTest::exportEqualsTheRunnersFirstFrame()
     const QImage frame(frames + QStringLiteral("/frame-000000.png"));
     QCOMPARE(
         frame.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+}
+
+// During a run the view is drawn when the screen shows it, not after every
+// pass; a picture exported between two passes still shows the last one, as
+// the runner's frame of that pass does.
+void PicturesTest::exportDuringARunShowsThePassRunLast()
+{
+    TDialogScript script;
+    TWindow window;
+    const QString set = QStringLiteral(EXAMPLES_DIR "/Cloud48.ulv");
+    script.OpenAnswers << set;
+    window.Action("Open1")->trigger();
+    const QString exported = Path(QStringLiteral("running.png"));
+    script.PictureAnswers << exported;
+    std::int32_t exportedPass = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (window.World().TimeCount < 37) return;
+        poll.stop();
+        window.Action("ExportPicture")->trigger();
+        exportedPass = window.World().TimeCount;
+        QTest::mouseClick(window.Button("Go"), Qt::LeftButton);
+    });
+    poll.start(0);
+    QTest::mouseClick(window.Button("Go"), Qt::LeftButton);
+    QVERIFY2(script.Errors.isEmpty(), qPrintable(script.Errors.join(u'\n')));
+    QVERIFY(exportedPass >= 37 && window.World().TimeCount == exportedPass);
+    const QImage picture(exported);
+    QVERIFY(!picture.isNull());
+
+    const QString frames = Path(QStringLiteral("running-frames"));
+    QVERIFY(QDir().mkpath(frames));
+    QProcess runner;
+    runner.start(QStringLiteral(KESTROVANE_RUN),
+        { QStringLiteral("-n"), QString::number(exportedPass), QStringLiteral("--every"),
+            QString::number(exportedPass), QStringLiteral("--frames"), frames,
+            QStringLiteral("--size"),
+            QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height()), set });
+    QVERIFY(runner.waitForFinished(60000));
+    QCOMPARE(runner.exitCode(), 0);
+    const QImage frame(frames + QStringLiteral("/frame-000001.png"));
+    QCOMPARE(
+        picture.convertToFormat(QImage::Format_RGB32), frame.convertToFormat(QImage::Format_RGB32));
 }
 
 void PicturesTest::exportFailureShowsTheFileError_data()
