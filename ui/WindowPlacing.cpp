@@ -83,9 +83,10 @@ private:
         PlaceFrameInTheMiddle(Window);
     }
 
-    // A window manager that draws no frames never reports one.
+    // A window manager that draws no frames never reports one; a loaded one
+    // may take seconds to.
     static constexpr int LookMs = 20;
-    static constexpr int WaitMs = 2000;
+    static constexpr int WaitMs = 5000;
 
     QWidget* Window;
     QTimer Look;

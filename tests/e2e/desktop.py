@@ -257,7 +257,7 @@ def assert_in_the_middle(display, window, what):
         return all(abs(a - b) <= 1 for a, b in zip(frame_middle(display, window), screen_middle))
 
     try:
-        wait_until(centred, "%s to come to the middle" % what, timeout=2)
+        wait_until(centred, "%s to come to the middle" % what, timeout=5)
     except AssertionError:
         raise AssertionError("%s's frame is centred at %s, the screen at %s"
                              % (what, frame_middle(display, window), screen_middle)) from None
