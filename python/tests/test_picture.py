@@ -121,3 +121,12 @@ def test_without_pictures_the_package_imports_and_says_what_is_missing(tmp_path)
     assert result.stderr.splitlines()[-1].startswith(
         "ImportError: this kestrovane was built without pictures: its build found no Qt 6 GUI or "
         "no libpng")
+
+
+def test_ipython_shows_a_set_as_its_picture():
+    interactive = pytest.importorskip("IPython.core.interactiveshell")
+    shell = interactive.InteractiveShell.instance()
+    s = kestrovane.GravonSet.load(CLOUD)
+    data, _ = shell.display_formatter.format(s)
+    assert data["image/png"] == s.picture()
+    assert data["text/plain"] == repr(s)
