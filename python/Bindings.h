@@ -21,6 +21,7 @@ namespace py = pybind11;
 // One registration a class, called in this order by the module's entry.
 void register_law(py::module_& m);
 void register_floating_point_fault(py::module_& m);
+void register_trace(py::module_& m);
 void register_gravon_set(py::module_& m);
 void register_archive(py::module_& m);
 void register_functions(py::module_& m);

@@ -12,6 +12,7 @@ PYBIND11_MODULE(_kestrovane, m)
 
     register_law(m);
     register_floating_point_fault(m);
+    register_trace(m);
     register_gravon_set(m);
     register_archive(m);
     register_functions(m);

@@ -371,7 +371,10 @@ void register_floating_point_fault(py::module_& m)
         PyExc_ArithmeticError, nullptr);
     if (FloatingPointFaultType == nullptr) throw py::error_already_set();
     m.attr("FloatingPointFault") = py::handle(FloatingPointFaultType);
+}
 
+void register_trace(py::module_& m)
+{
     static PyStructSequence_Field fields[] = {
         { "frames",
             "numpy.longdouble array (frames, 48, 6): x, y, z, v, u, w of every slot, NaN "
