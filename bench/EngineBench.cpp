@@ -536,16 +536,10 @@ public:
                 out << "Engine pass against the plain-double one, " << set << ": engine " << engine
                     << " us, plain double " << plain << " us, engine/plain double "
                     << engine / plain << "x\n";
-            const double regime = Fastest(times, "EngineRegime");
-            const std::size_t at = set.find("regime:");
-            if (regime > 0.0 && at != std::string::npos && set.substr(at) != "regime:0") {
-                const auto usual = fastestTimes.find(set.substr(0, at) + "regime:0");
-                const double start
-                    = usual == fastestTimes.end() ? 0.0 : Fastest(usual->second, "EngineRegime");
-                if (start > 0.0)
-                    out << "Engine pass in a regime against the cloud at pass 100, " << set << ": "
-                        << regime << " us against " << start << " us, " << regime / start << "x\n";
-            }
+            Against(out, set, times, "EngineRegime", "regime:", "0",
+                "Engine pass in a regime against the cloud at pass 100");
+            Against(out, set, times, "EngineThreads", "threads:", "1",
+                "Engine pass on the cloud against one thread");
         }
         ConsoleReporter::Finalize();
     }
