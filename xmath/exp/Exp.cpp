@@ -3,15 +3,28 @@
 #include "ExpTables.inc"
 
 #include <cfenv>
+#include <limits>
 
 long double ExpFar(long double x)
 {
     return std::exp(x);
 }
 
-long double ExpFarScale(long double y, std::int64_t m)
+long double ExpFarScale(long double hi, long double tail, std::int64_t m)
 {
-    return std::ldexp(y, static_cast<int>(m));
+    const long double y = hi + tail;
+    const long double scaled = std::ldexp(y, static_cast<int>(m));
+    // A denormal result has fewer bits than y, so scaling rounds y a second
+    // time. That differs from rounding hi + tail once only where y lies on a
+    // midpoint of the denormals' steps and the rest of the sum, which y's
+    // rounding left out, is not 0: then the exact sum lies on the side of the
+    // midpoint that the rest points to.
+    if (!(std::fabs(scaled) <= std::numeric_limits<long double>::min())) return scaled;
+    const long double rest = (hi - y) + tail;
+    const long double below = y - std::ldexp(scaled, static_cast<int>(-m));
+    const long double half = std::ldexp(1.0L, static_cast<int>(-16446 - m));
+    if (rest == 0.0L || std::fabs(below) != half || (rest > 0.0L) != (below > 0.0L)) return scaled;
+    return std::nextafter(scaled, below > 0.0L ? 1.0L : -1.0L);
 }
 
 namespace {

@@ -105,14 +105,16 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> ExpLanes(TDouble
 // normal double.
 void ExpBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n);
 
-// e^x in extended precision, within 0.55 ulp of the exact value (the tests
+// e^x in extended precision, within 0.51 ulp of the exact value (the tests
 // measure it against MPFR), without the slow x87 transcendental instructions
 // that glibc's expl takes. Where ExpInLanes holds it is the lane kernel, as
-// in the pass's batches, so that the two agree bit for bit. Near the ends of
-// the range, and for infinities and NaN, it is expl: overflow raises the
-// overflow fault as before, underflow stays silent. Defined below, so that
-// the loops of the laws keep their values in the x87 registers instead of
-// storing them around a call.
+// in the pass's batches, so that the two agree bit for bit. Elsewhere the
+// extended kernel below takes every finite result, the denormal ones too,
+// rounded once; it overflows to infinity with the overflow fault, and
+// underflow stays silent. Only the arguments beyond both ends, the
+// infinities and NaN go to expl, whose results there are exact. Defined
+// below, so that the loops of the laws keep their values in the x87
+// registers instead of storing them around a call.
 inline long double ExpExt(long double x);
 
 // e^x = 2^m * 2^(j/128) * e^r, with x = (128m + j) * ln 2 / 128 + r and
@@ -121,8 +123,10 @@ inline long double ExpExt(long double x);
 // unit loads a double far faster than an extended real, and a pair of
 // doubles carries more bits than one extended real would.
 
-// Up to here e^x is a normal number and n = 128m + j stays below 2^21.
-inline constexpr long double ExpKernelLimit = 11300.0L;
+// The kernel's range: from where e^x is below half the smallest denormal
+// (-11399.5) to beyond where it overflows (11356.5). n = 128m + j stays
+// below 2^21 + 2^16, so that n times the step's 42-bit first part is exact.
+inline constexpr long double ExpKernelLimit = 11400.0L;
 
 // Added to x * 128 / ln 2, it leaves the nearest integer n: its last place is
 // worth 1, and the significand reads 0xC000000000000000 + n.
@@ -152,9 +156,10 @@ struct TExpSplit {
 // 2^(j/128) rounded to a double, and the rest, rounded.
 extern const TExpSplit ExpPowersOfTwo[128];
 
-// The rare ends: expl itself, and y * 2^m beyond a double's exponents.
+// The rare ends: expl itself, and (hi + tail) * 2^m beyond a double's
+// exponents, rounded once also where the result is denormal.
 [[gnu::cold]] long double ExpFar(long double x);
-[[gnu::cold]] long double ExpFarScale(long double y, std::int64_t m);
+[[gnu::cold]] long double ExpFarScale(long double hi, long double tail, std::int64_t m);
 
 inline long double ExpExt(long double x)
 {
@@ -171,9 +176,9 @@ inline long double ExpExt(long double x)
     const TExpSplit& t = ExpPowersOfTwo[n & 127];
     const long double hi = t.Hi;
     // 2^(j/128) * (1 + p), with hi added last so that only the sum rounds.
-    const long double y = hi + ((hi + t.Lo) * p + t.Lo);
+    const long double tail = (hi + t.Lo) * p + t.Lo;
     const std::int64_t m = n >> 7;
     if (m < -ExpDoubleScaleLimit || m > ExpDoubleScaleLimit) [[unlikely]]
-        return ExpFarScale(y, m);
-    return y * FromWords((m + 1023) << 52);
+        return ExpFarScale(hi, tail, m);
+    return (hi + tail) * FromWords((m + 1023) << 52);
 }

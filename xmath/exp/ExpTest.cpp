@@ -18,7 +18,7 @@ namespace {
 using CasePrinting::PrintTo;
 using namespace MathTesting;
 
-constexpr double KernelBound = 0.55;
+constexpr double KernelBound = 0.51;
 
 // The kernel splits x at the multiples of ln 2 / 128, the lanes at those of
 // ln 2 / 512; n halves of that step, rounded to the extended precision.
@@ -34,8 +34,15 @@ long double HalfSteps(std::int64_t n, unsigned long stepsPerLn2 = 128)
     return x;
 }
 
-// The kernel's range ends after 11300 / (ln 2 / 128) = 2086784.6 steps.
-constexpr std::int64_t LargestStep = 2086784;
+// The finite results: e^x overflows just above ln of the largest extended
+// real, 11356.5234062941439, and rounds to 0 below 16446 ln 2 = -11399.4985.
+constexpr long double LargestFiniteArgument = 11356.5234062941L;
+constexpr long double SmallestNonZeroArgument = -11399.4985314888L;
+// Below 16382 ln 2 = -11355.1371 the results are denormal.
+constexpr long double LargestDenormalArgument = -11355.1372L;
+
+// The finite results end after 11356.52 / (ln 2 / 128) = 2097152 steps.
+constexpr std::int64_t LargestStep = 2097151;
 
 std::vector<long double> LawArguments()
 {
@@ -47,7 +54,7 @@ std::vector<long double> LawArguments()
 std::vector<long double> WholeKernelRange()
 {
     TArguments a(2);
-    a.AddUniform(-ExpKernelLimit, ExpKernelLimit, 60000);
+    a.AddUniform(SmallestNonZeroArgument, LargestFiniteArgument, 60000);
     return a.values;
 }
 
@@ -85,13 +92,27 @@ std::vector<long double> NearHalfSteps()
     return a.values;
 }
 
-std::vector<long double> BelowTheKernelLimit()
+// Up to the largest finite results, where the scale 2^m leaves a double's
+// exponents.
+std::vector<long double> UpToTheLargestFinite()
 {
     TArguments a(6);
-    a.AddUniform(ExpKernelLimit - 1.0L, ExpKernelLimit, 5000);
-    a.AddUniform(-ExpKernelLimit, 1.0L - ExpKernelLimit, 5000);
-    a.AddAround(std::nextafter(ExpKernelLimit, 0.0L), 0);
-    a.AddAround(std::nextafter(-ExpKernelLimit, 0.0L), 0);
+    a.AddUniform(LargestFiniteArgument - 100.0L, LargestFiniteArgument, 10000);
+    a.AddUniform(LargestFiniteArgument - 0.01L, LargestFiniteArgument, 5000);
+    a.AddAround(LargestFiniteArgument, 100);
+    return a.values;
+}
+
+// The denormal results, rounded once to their fewer bits: most of all just
+// below the normal range, where they lose only a bit or two of the kernel's
+// 64, and a second rounding would show most.
+std::vector<long double> DenormalResults()
+{
+    TArguments a(7);
+    a.AddUniform(SmallestNonZeroArgument, LargestDenormalArgument, 10000);
+    a.AddUniform(LargestDenormalArgument - 1.5L, LargestDenormalArgument, 20000);
+    a.AddAround(SmallestNonZeroArgument, 100);
+    a.AddAround(LargestDenormalArgument, 100);
     return a.values;
 }
 
@@ -132,18 +153,6 @@ std::vector<long double> WholeLanesRange()
     return a.values;
 }
 
-// expl's part: up to the largest finite result, and down through the
-// denormal results to the smallest.
-std::vector<long double> BeyondTheKernelLimit()
-{
-    TArguments a(7);
-    a.AddUniform(ExpKernelLimit, 11356.5L, 10000);
-    a.AddUniform(-11399.0L, -ExpKernelLimit, 10000);
-    a.AddAround(ExpKernelLimit, 0);
-    a.AddAround(-ExpKernelLimit, 0);
-    return a.values;
-}
-
 class ExpExtBand : public testing::TestWithParam<TBand> { };
 
 TEST_P(ExpExtBand, StaysWithinItsBoundOfTheExactValueAndRaisesNoFault)
@@ -160,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ExpExtBand,
         TBand { "AtTheEndsOfTheLanes", AtTheEndsOfTheLanes, KernelBound },
         TBand { "OnTheLanesEntries", LanesHalfSteps<0>, KernelBound },
         TBand { "WhereTheLanesEntriesMeet", LanesHalfSteps<1>, KernelBound },
-        TBand { "BelowTheKernelLimit", BelowTheKernelLimit, KernelBound },
-        TBand { "BeyondTheKernelLimit", BeyondTheKernelLimit, 2.0 }),
+        TBand { "UpToTheLargestFinite", UpToTheLargestFinite, KernelBound },
+        TBand { "DenormalResults", DenormalResults, KernelBound }),
     CaseName);
 
 class ExpHardestCase : public testing::TestWithParam<THardCase> { };

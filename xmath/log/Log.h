@@ -12,7 +12,7 @@
 
 // ln x for x = Hi + Lo in pairs of doubles, four lanes side by side, to
 // about 2^-70 relative: enough that LogExt, which rounds the pair once to an
-// extended real, stays within 0.55 ulp.
+// extended real, stays within 0.51 ulp (as the tests measure it).
 //
 // ln x = e ln 2 + ln m, m = x / 2^e rounded at its 9th fraction bit to F and
 // halved from sqrt 2 on, so that ln x near 1 is the small r alone and never
@@ -132,7 +132,7 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> LogLanes(TDouble
 // LogInLanes only.
 void LogBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n);
 
-// ln x in extended precision, within 0.55 ulp of the exact value, without
+// ln x in extended precision, within 0.51 ulp of the exact value, without
 // the slow x87 logarithm instruction: in pairs of doubles where the lanes
 // take x, as the shared pass does, else in extended reals (below). Zero,
 // negative numbers, infinities and NaN go to logl, so that they give its

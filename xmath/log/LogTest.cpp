@@ -21,7 +21,7 @@ using namespace MathTesting;
 
 // ln x: the squared distances and distances of real sets, and the extremes.
 
-constexpr double LogBound = 0.55;
+constexpr double LogBound = 0.51;
 
 std::vector<long double> SquaredDistances()
 {

@@ -20,7 +20,7 @@ using namespace MathTesting;
 
 // sin and cos: the arguments D d of real sets, and the reductions' extremes.
 
-constexpr double TrigBound = 0.6;
+constexpr double TrigBound = 0.51;
 
 std::vector<long double> LawTrigArguments()
 {
