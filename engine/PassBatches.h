@@ -36,7 +36,7 @@ struct TPairStore {
 // the argument rounded to a double, and may round onto a bound.
 static_assert(ExpLanesTiny <= 0x1p-500L && -ExpLanesLow >= 512.0L && ExpLanesHigh >= 512.0L);
 static_assert(LogLanesLow <= 0x1p-901L && LogLanesHigh >= 0x1p901L);
-static_assert(SinCosLanesLow <= 0x1p-31L && SinCosLanesHigh >= 0x1p15L);
+static_assert(SinCosLanesLow <= 0x1p-31L && SinCosLanesHigh >= 0x1p62L);
 
 // from <= x < to for positive bounds, tested on the bits: NaN, infinities
 // and negative numbers fall outside.
@@ -44,11 +44,6 @@ inline bool Within(double x, double from, double to)
 {
     return static_cast<std::uint64_t>(Words(x) - Words(from))
         < static_cast<std::uint64_t>(Words(to) - Words(from));
-}
-
-inline double Magnitude(double x)
-{
-    return FromWords(Words(x) & INT64_MAX);
 }
 
 // The transcendental functions as the batches see them. InLanes is the
@@ -83,7 +78,7 @@ struct TLogFunction {
 
 struct TSinCosFunction {
     static bool InLanes(long double x) { return SinCosInLanes(x); }
-    static bool FastInLanes(double hi) { return Within(Magnitude(hi), 0x1p-30, 0x1p15); }
+    static bool FastInLanes(double hi) { return Within(Magnitude(hi), 0x1p-30, 0x1p62); }
     static TSinCos Scalar(long double x) { return SinCosOrZero(x); }
     static constexpr double Placeholder = 1.0;
 };

@@ -29,15 +29,20 @@ template <class V> struct TDoublePair {
     V Lo;
 };
 
-// The integer type that holds the bits of V.
+// The integer types that hold the bits of V: signed, and unsigned for
+// integer work that wraps around.
+using TUnsignedLaneWords = std::uint64_t __attribute__((vector_size(32)));
 template <class V> struct TWordsOf;
 template <> struct TWordsOf<double> {
     using Type = std::int64_t;
+    using Unsigned = std::uint64_t;
 };
 template <> struct TWordsOf<TLanes> {
     using Type = TLaneWords;
+    using Unsigned = TUnsignedLaneWords;
 };
 template <class V> using TWords = typename TWordsOf<V>::Type;
+template <class V> using TUnsignedWords = typename TWordsOf<V>::Unsigned;
 
 [[gnu::always_inline]] inline std::int64_t Words(double v)
 {
@@ -57,6 +62,59 @@ template <class V> using TWords = typename TWordsOf<V>::Type;
 [[gnu::always_inline]] inline TLanes FromWords(TLaneWords w)
 {
     return reinterpret_cast<TLanes>(w);
+}
+
+[[gnu::always_inline]] inline std::uint64_t Unsigned(std::int64_t w)
+{
+    return static_cast<std::uint64_t>(w);
+}
+
+[[gnu::always_inline]] inline TUnsignedLaneWords Unsigned(TLaneWords w)
+{
+    return reinterpret_cast<TUnsignedLaneWords>(w);
+}
+
+[[gnu::always_inline]] inline std::int64_t Signed(std::uint64_t w)
+{
+    return static_cast<std::int64_t>(w);
+}
+
+[[gnu::always_inline]] inline TLaneWords Signed(TUnsignedLaneWords w)
+{
+    return reinterpret_cast<TLaneWords>(w);
+}
+
+// A comparison's result as words of all ones where it holds, else 0.
+[[gnu::always_inline]] inline std::uint64_t MaskOf(bool condition)
+{
+    return condition ? ~std::uint64_t { 0 } : 0;
+}
+
+[[gnu::always_inline]] inline TUnsignedLaneWords MaskOf(TLaneWords condition)
+{
+    return Unsigned(condition);
+}
+
+// Whether a comparison holds in any lane.
+[[gnu::always_inline]] inline bool AnyLane(bool condition)
+{
+    return condition;
+}
+
+[[gnu::always_inline]] inline bool AnyLane(TLaneWords condition)
+{
+    return (condition[0] | condition[1] | condition[2] | condition[3]) != 0;
+}
+
+// |x|, by clearing the sign bit.
+[[gnu::always_inline]] inline double Magnitude(double x)
+{
+    return FromWords(Words(x) & INT64_MAX);
+}
+
+[[gnu::always_inline]] inline TLanes Magnitude(TLanes x)
+{
+    return FromWords(Words(x) & INT64_MAX);
 }
 
 // The same value in every lane; for a double, itself.
@@ -83,6 +141,18 @@ template <class TEntry>
 {
     return TLanes { table[j[0]].*field, table[j[1]].*field, table[j[2]].*field,
         table[j[3]].*field };
+}
+
+// The words of a table at the indices, lane by lane.
+[[gnu::always_inline]] inline std::uint64_t LookupWords(const std::uint64_t* table, std::uint64_t i)
+{
+    return table[i];
+}
+
+[[gnu::always_inline]] inline TUnsignedLaneWords LookupWords(
+    const std::uint64_t* table, TUnsignedLaneWords i)
+{
+    return TUnsignedLaneWords { table[i[0]], table[i[1]], table[i[2]], table[i[3]] };
 }
 
 // a where the condition holds, else b; the condition is a comparison of the

@@ -37,49 +37,45 @@ void PrintSinCosTable(TGeneratedFile& tables, const char* declaration, mpfr_prec
     mpfr_clears(value, rest, static_cast<mpfr_ptr>(nullptr));
 }
 
-// pi/64 in four parts: three of 43 bits, so that n times each is exact for
-// |n| < 2^21, and the rest.
-void PrintTrig(TGeneratedFile& constants, TGeneratedFile& tables)
+// The far reduction's bits of 64/pi, for each exponent e of |x| from 15 to
+// 62: 64/pi down to 2^(-154-e), W = floor(64/pi 2^(154+e)), below 2^224, in
+// 32-bit words from the lowest; and pi/64 as a double and the rest.
+void PrintSinCosLanesFar(TGeneratedFile& constants, TGeneratedFile& tables)
 {
-    mpfr_t step, rest;
+    constexpr int firstExponent = 15, lastExponent = 62, words = 7;
+    mpfr_t step, rest, bits, word;
     mpfr_inits2(TablePrecision, step, rest, static_cast<mpfr_ptr>(nullptr));
     mpfr_const_pi(step, MPFR_RNDN);
     mpfr_div_ui(step, step, TrigTableSize / 2, MPFR_RNDN);
-    // The step for the far reduction: a 32-bit part, the next 32 bits, the rest.
-    mpfr_set(rest, step, MPFR_RNDN);
-    constants.Print("\n// pi/64 for the far reduction: two parts of 32 bits and the rest.\n");
-    const char* farNames[] = { "TrigFarStep1", "TrigFarStep2" };
-    for (const char* name : farNames) {
-        const double part = RoundedTo(rest, 32);
-        constants.Print("inline constexpr double %s = %a;\n", name, part);
-        mpfr_sub_d(rest, rest, part, MPFR_RNDN);
-    }
-    constants.Print("inline constexpr double TrigFarStep3 = %a;\n", Rounded(rest));
+    const double stepHi = Rounded(step);
+    mpfr_sub_d(rest, step, stepHi, MPFR_RNDN);
+    constants.Print("\n// pi/64 for the far reduction: a double and the rest.\n");
+    constants.Print("inline constexpr double SinCosLanesFarStepHi = %a;\n", stepHi);
+    constants.Print("inline constexpr double SinCosLanesFarStepLo = %a;\n", Rounded(rest));
 
-    PrintSinCosTable(tables, "const TTrigEntry TrigTable", 32);
-
-    // 64/pi * 2^315, cut to an integer, in five words from the highest: 64/pi
-    // lies in [16, 32), so the integer fills 320 bits.
-    mpfr_t bits, word;
-    mpfr_init2(bits, 64 * 8);
-    mpfr_init2(word, 64 * 8);
-    mpfr_const_pi(bits, MPFR_RNDN);
-    mpfr_ui_div(bits, TrigTableSize / 2, bits, MPFR_RNDN);
-    mpfr_mul_2si(bits, bits, 315, MPFR_RNDN);
-    mpfr_floor(bits, bits);
-    tables.Print("\n// 64/pi * 2^315, cut to an integer: word w, from the highest.\n");
-    tables.Print("const std::uint64_t TrigInvStepBits[5] = {\n");
-    for (int w = 0; w < 5; ++w) {
-        mpfr_div_2si(word, bits, 64 * (4 - w) + 64, MPFR_RNDN);
-        mpfr_frac(word, word, MPFR_RNDN);
-        mpfr_mul_2si(word, word, 64, MPFR_RNDN);
-        const auto w64 = static_cast<unsigned long long>(mpfr_get_uj(word, MPFR_RNDZ));
-        tables.Print("    0x%016llxu, // %d\n", w64, w);
+    mpfr_inits2(1024, bits, word, static_cast<mpfr_ptr>(nullptr));
+    tables.Print("\n// Row e - %d: floor(64/pi 2^(154+e)) in 32-bit words, the lowest first.\n",
+        firstExponent);
+    tables.Print("const std::uint64_t SinCosLanesFarBits[%d] = {\n",
+        (lastExponent - firstExponent + 1) * words);
+    for (int e = firstExponent; e <= lastExponent; ++e) {
+        mpfr_const_pi(bits, MPFR_RNDN);
+        mpfr_ui_div(bits, TrigTableSize / 2, bits, MPFR_RNDN);
+        mpfr_mul_2si(bits, bits, 154 + e, MPFR_RNDN);
+        mpfr_floor(bits, bits);
+        tables.Print("   ");
+        for (int k = 0; k < words; ++k) {
+            // floor(W / 2^(32k)) mod 2^32.
+            mpfr_div_2si(word, bits, 32 * (k + 1), MPFR_RNDN);
+            mpfr_frac(word, word, MPFR_RNDN);
+            mpfr_mul_2si(word, word, 32, MPFR_RNDN);
+            const auto w = static_cast<unsigned long long>(mpfr_get_uj(word, MPFR_RNDZ));
+            tables.Print(" 0x%08llxu,", w);
+        }
+        tables.Print(" // %d\n", e);
     }
     tables.Print("};\n");
-    mpfr_clear(word);
-    mpfr_clear(bits);
-    mpfr_clears(step, rest, static_cast<mpfr_ptr>(nullptr));
+    mpfr_clears(step, rest, bits, word, static_cast<mpfr_ptr>(nullptr));
 }
 
 // The lanes' step pi/64 in three parts of 31 bits, so that n times each is
@@ -119,6 +115,6 @@ void PrintSinCosLanes(TGeneratedFile& constants, TGeneratedFile& tables)
 
 void MakeSinCosTables(TFunctionFiles& files)
 {
-    PrintTrig(files.Constants, files.Tables);
     PrintSinCosLanes(files.Constants, files.Tables);
+    PrintSinCosLanesFar(files.Constants, files.Tables);
 }

@@ -14,14 +14,18 @@
 // Sine and cosine of x = Hi + Lo together, each as a pair of doubles within
 // about 2^-69 of the exact value relative to it, near the zeros too, so that
 // one rounding to an extended real is within 0.51 ulp (as the tests measure
-// it). x = n pi/64 + r with
-// |r| <= pi/128: a table gives sin and cos of (n mod 128) pi/64, polynomials
-// sin r and cos r - 1, and the sums of angles join them.
+// it). x = n pi/64 + r with |r| <= pi/128: a table gives sin and cos of
+// (n mod 128) pi/64, polynomials sin r and cos r - 1, and the sums of angles
+// join them. Below 2^16, r is x less n times pi/64 in parts; from there on,
+// where n has too many bits for that, x times 64/pi in integers gives n mod
+// 128 and r (Payne and Hanek's reduction).
 
-// The lanes' range. Below it sin x rounds to x and cos x to 1; within it n
-// has at most 21 bits; beyond it the far reduction takes over.
+// The lanes' range. Below it sin x rounds to x and cos x to 1; from 2^63 on
+// the program counts sin x and cos x as 0.
 inline constexpr long double SinCosLanesLow = 0x1p-32L;
-inline constexpr long double SinCosLanesHigh = 0x1p16L;
+inline constexpr long double SinCosLanesHigh = 0x1p63L;
+// From here on (on the pair's high part) the far reduction takes the lanes.
+inline constexpr double SinCosLanesFarFrom = 0x1p16;
 
 // True where SinCosLanes applies: there ToDoublePair(x) is exact and raises
 // no flag, and every part of the results is a normal double (or 0). False
@@ -33,7 +37,8 @@ inline bool SinCosInLanes(long double x)
 }
 
 // SinCosLanesInvStep and SinCosLanesStep1 to 4 (SinCosConstants.h): 64/pi,
-// and pi/64 in three parts of 31 bits and the rest.
+// and pi/64 in three parts of 31 bits and the rest; SinCosLanesFarStepHi and
+// Lo: pi/64 as a double and the rest.
 
 inline constexpr int SinCosLanesTableSize = 128;
 
@@ -83,7 +88,15 @@ template <class V> [[gnu::always_inline]] inline V SinCosLanesCut(V v, std::int6
     return FromWords(Words(v) & mask);
 }
 
-template <class V> [[gnu::always_inline]] inline TSinCosPairs<V> SinCosLanes(TDoublePair<V> x)
+// x reduced: n mod 128, and r = x - n pi/64 as a pair, |r.Lo| at most some
+// 2^-51 of r.Hi.
+template <class V> struct TSinCosReduced {
+    TWords<V> j;
+    TDoublePair<V> r;
+};
+
+// The near reduction, for |x| < 2^16.
+template <class V> [[gnu::always_inline]] inline TSinCosReduced<V> SinCosLanesNear(TDoublePair<V> x)
 {
     const V shifted = x.Hi * SinCosLanesInvStep + SinCosLanesShifter;
     const auto j = Words(shifted) & SinCosLanesIndexBits;
@@ -101,7 +114,117 @@ template <class V> [[gnu::always_inline]] inline TSinCosPairs<V> SinCosLanes(TDo
     const TDoublePair<V> s3 = FastTwoSum(s2.Hi, n * -SinCosLanesStep3);
     // r = s3.Hi + its rest: that is at most some 2^-51 of s3.Hi, small
     // enough for all that follows without being brought below half an ulp.
-    const TDoublePair<V> r { s3.Hi, (s2.Lo + s3.Lo) + n * -SinCosLanesStep4 };
+    return { j, { s3.Hi, (s2.Lo + s3.Lo) + n * -SinCosLanesStep4 } };
+}
+
+// The far reduction, for 2^16 <= |x| < 2^63, where x = Hi + Lo is an
+// extended real as ToDoublePair makes it: Lo has at most 11 bits.
+// |x| = M 2^(e-63) with M an integer of 64 bits, and the table's row for e
+// holds 64/pi down to 2^(-154-e): W = floor(64/pi 2^(154+e)), below 2^224.
+// So x 64/pi mod 128 = (M W mod 2^224) 2^-217, within 2^64 2^-217 =
+// 2^-153: the arguments nearest a multiple of pi/2 that the tests search
+// out need some 2^-130. The product is
+// made of 32-bit halves, which SSE2 and AVX2 multiply into 64 bits; its
+// lowest two columns, worth less than 2^-151, are left out.
+inline constexpr int SinCosLanesFarFirstExponent = 15;
+inline constexpr int SinCosLanesFarLastExponent = 62;
+inline constexpr int SinCosLanesFarWords = 7;
+
+// Row e - 15: W's 32-bit words, the lowest first.
+[[gnu::visibility("hidden")]] extern const std::uint64_t
+    SinCosLanesFarBits[(SinCosLanesFarLastExponent - SinCosLanesFarFirstExponent + 1)
+        * SinCosLanesFarWords];
+
+template <class V> [[gnu::always_inline]] inline TSinCosReduced<V> SinCosLanesFar(TDoublePair<V> x)
+{
+    using TU = TUnsignedWords<V>;
+    constexpr std::uint64_t Low32 = 0xffffffffu;
+    constexpr std::uint64_t SignBit = std::uint64_t { 1 } << 63;
+    const TU hiWords = Unsigned(Words(x.Hi));
+    const TU sign = hiWords & SignBit;
+    const TU size = hiWords ^ sign;
+    const TU fraction = size & ((std::uint64_t { 1 } << 52) - 1);
+    // Lo as a part of |x|. Where Hi is a power of 2 and |x| lies below it, |x|
+    // has the exponent below Hi's.
+    const V lo = FromWords(Signed(Unsigned(Words(x.Lo)) ^ sign));
+    const TU below = MaskOf(fraction == 0u) & MaskOf(lo < Broadcast<V>(0.0));
+    const TU biased = (size >> 52) + below;
+    // M = Hi 2^(63-e) + Lo 2^(63-e), mod 2^64: where |x| lies below Hi, Hi
+    // 2^(63-e) is 2^64. Lo 2^(63-e) is an integer of at most 11 bits, which
+    // the sum with 1.5 2^52 leaves in the last bits.
+    const TU hiPart = ((fraction | (std::uint64_t { 1 } << 52)) << 11) & ~below;
+    const V loScaled = lo * FromWords(Signed((2109u - biased) << 52));
+    const TU loPart = Unsigned(Words(loScaled + 0x1.8p52)) - Unsigned(Words(0x1.8p52));
+    const TU m = hiPart + loPart;
+    const TU m0 = m & Low32;
+    const TU m1 = m >> 32;
+    // Lanes of the near reduction take the first row.
+    const TU row = MaskOf(size >= Unsigned(Words(SinCosLanesFarFrom)))
+        & ((biased - (1023u + SinCosLanesFarFirstExponent)) * SinCosLanesFarWords);
+    TU w[SinCosLanesFarWords];
+    for (int k = 0; k < SinCosLanesFarWords; ++k)
+        w[k] = LookupWords(SinCosLanesFarBits, row + static_cast<std::uint64_t>(k));
+    // Column k of the product, in units of 2^(32k - 217), with the carry of
+    // the one below: the low halves of m0 w[k] and m1 w[k-1], the high
+    // halves of m0 w[k-1] and m1 w[k-2]. None exceeds 2^35.
+    TU column[SinCosLanesFarWords];
+    TU carry {};
+    for (int k = 2; k < SinCosLanesFarWords; ++k) {
+        const TU a = m0 * w[k];
+        const TU b = m1 * w[k - 1];
+        const TU c = m0 * w[k - 1];
+        const TU d = m1 * w[k - 2];
+        const TU sum = (a & Low32) + (b & Low32) + (c >> 32) + (d >> 32) + carry;
+        column[k] = sum & Low32;
+        carry = sum >> 32;
+    }
+    // Bits 25 to 31 of the top column are n mod 128, once a half is added
+    // for the nearest n; the bits below, less the half, the fraction's
+    // highest part, from -2^24 to 2^24.
+    const TU top = (column[6] + (std::uint64_t { 1 } << 24)) & Low32;
+    const TU jFar = top >> 25;
+    const TU high = top & ((std::uint64_t { 1 } << 25) - 1);
+    const TU negative = MaskOf(high < (std::uint64_t { 1 } << 24));
+    // |fraction| in five non-negative parts: where it is negative, the
+    // parts' two's complement.
+    TU q[SinCosLanesFarWords];
+    TU borrow = TU {} + 1u;
+    for (int k = 2; k < 6; ++k) {
+        const TU flipped = (~column[k] & Low32) + borrow;
+        borrow = flipped >> 32;
+        q[k] = (flipped & negative) | (column[k] & ~negative);
+    }
+    q[6] = ((((std::uint64_t { 1 } << 24) - 1u - high + borrow) & negative)
+        | ((high - (std::uint64_t { 1 } << 24)) & ~negative));
+    // Each part exactly a double (its bits under those of 2^52, less 2^52),
+    // at its weight; their sum from the smallest up, the larger term first
+    // in each FastTwoSum, or 0.
+    V part[SinCosLanesFarWords];
+    for (int k = 2; k < SinCosLanesFarWords; ++k)
+        part[k] = (FromWords(Signed(q[k] | Unsigned(Words(0x1p52)))) - 0x1p52)
+            * FromWords(static_cast<std::int64_t>(1023 + 32 * k - 217) << 52);
+    const V low = part[3] + part[2];
+    const TDoublePair<V> s4 = FastTwoSum(part[4], low);
+    const TDoublePair<V> s5 = FastTwoSum(part[5], s4.Hi);
+    const TDoublePair<V> s6 = FastTwoSum(part[6], s5.Hi);
+    const TDoublePair<V> f = FastTwoSum(s6.Hi, s6.Lo + (s5.Lo + s4.Lo));
+    // r = f pi/64, with the sign of the fraction and of x.
+    const TDoublePair<V> head = TwoProduct(f.Hi, Broadcast<V>(SinCosLanesFarStepHi));
+    const TDoublePair<V> r = FastTwoSum(
+        head.Hi, head.Lo + (f.Hi * SinCosLanesFarStepLo + f.Lo * SinCosLanesFarStepHi));
+    const TU rSign = sign ^ (negative & SignBit);
+    const TU j = (jFar ^ MaskOf(sign != 0u)) - MaskOf(sign != 0u);
+    return { Signed(j & static_cast<std::uint64_t>(SinCosLanesIndexBits)),
+        { FromWords(Signed(Unsigned(Words(r.Hi)) ^ rSign)),
+            FromWords(Signed(Unsigned(Words(r.Lo)) ^ rSign)) } };
+}
+
+// sin and cos of j pi/64 + r.
+template <class V>
+[[gnu::always_inline]] inline TSinCosPairs<V> SinCosLanesOfReduced(TSinCosReduced<V> reduced)
+{
+    const TWords<V> j = reduced.j;
+    const TDoublePair<V> r = reduced.r;
 
     // Short parts of r, cut from its significand, whose products below are
     // exact: rA times the table's 21 bits, rQ^2 times them, and rC^3 times
@@ -152,6 +275,24 @@ template <class V> [[gnu::always_inline]] inline TSinCosPairs<V> SinCosLanes(TDo
     return { FastTwoSum(sinH, sinE + sinRest), FastTwoSum(cosH, cosE + cosRest) };
 }
 
+template <class V> [[gnu::always_inline]] inline TSinCosPairs<V> SinCosLanes(TDoublePair<V> x)
+{
+    const auto far = Magnitude(x.Hi) >= SinCosLanesFarFrom;
+    if constexpr (std::is_same_v<V, double>) {
+        return SinCosLanesOfReduced(far ? SinCosLanesFar(x) : SinCosLanesNear(x));
+    } else {
+        TSinCosReduced<V> reduced = SinCosLanesNear(x);
+        // Only a group with a far lane pays for the far reduction.
+        if (AnyLane(far)) [[unlikely]] {
+            const TSinCosReduced<V> farReduced = SinCosLanesFar(x);
+            reduced.j = far ? farReduced.j : reduced.j;
+            reduced.r.Hi = Select(far, farReduced.r.Hi, reduced.r.Hi);
+            reduced.r.Lo = Select(far, farReduced.r.Lo, reduced.r.Lo);
+        }
+        return SinCosLanesOfReduced(reduced);
+    }
+}
+
 // sin x and cos x of every argument i in [0, n), each of which has
 // SinCosInLanes: lane for lane what SinCosLanes<double> gives.
 void SinCosBatch(const double* hi, const double* lo, double* sinHi, double* sinLo, double* cosHi,
@@ -163,85 +304,17 @@ struct TSinCos {
 };
 
 // Sine and cosine of one argument together, each within 0.51 ulp of the
-// exact value (as the tests measure it), without the slow x87 instructions. The argument is reduced
-// correctly up to 2^63; from there on, and for infinities and NaN, the
-// results are glibc's sinl and cosl, with their faults.
+// exact value (as the tests measure it), without the slow x87 instructions:
+// the lanes' kernel, so that a batch gives the same bits. From 2^63 on, and
+// for infinities and NaN, the results are glibc's sinl and cosl, with their
+// faults.
 inline TSinCos SinCosExt(long double x);
 
-// Arguments from SinCosLanesLow to SinCosLanesHigh in magnitude go to the
-// lanes' kernel (above), the others to the far reduction below. Its
-// kernel takes x = n pi/64 + r, |r| <= pi/128 or a little more: a table gives sin and cos of (n mod
-// 128) pi/64, polynomials sin r and cos r, and the sums of angles join them. r is carried in two
-// parts, and the products of its larger part with the table are made exact, for where the result is
-// near a small r the last bit depends on every bit of r.
-
-inline constexpr long double TrigFarLimit = 0x1p63L;
 // Below this, sin x rounds to x and cos x to 1, and zero keeps its sign.
 inline constexpr long double TrigTinyLimit = SinCosLanesLow;
 
-// TrigFarStep1 to 3 (SinCosConstants.h): pi/64 for the far reduction, two
-// parts of 32 bits and the rest.
-
-// Splits a significand into halves of 32 bits (Veltkamp).
-inline constexpr double TrigSplitter = 0x1p32 + 1.0;
-
-// sin r - r and cos r - 1 with the lanes' coefficients, but for -1/6: a sum
-// of two doubles, for a double's rounding of it would show in r^3/6.
-inline constexpr double TrigS3Hi = -1.0 / 6.0;
-inline constexpr double TrigS3Lo = static_cast<double>(-1.0L / 6.0L - TrigS3Hi);
-
-struct TTrigEntry {
-    // sin(j pi/64) rounded to 32 bits, so that its product with a 32-bit
-    // part of r is exact, and the rest; the same for the cosine.
-    double Sin1;
-    double SinRest;
-    double Cos1;
-    double CosRest;
-};
-
-extern const TTrigEntry TrigTable[128];
-
-// 64/pi * 2^315, cut to an integer, in five words from the highest.
-extern const std::uint64_t TrigInvStepBits[5];
-
-// The far reduction, and glibc beyond it.
+// The tiny arguments, and glibc for the rest outside the lanes' range.
 [[gnu::cold]] TSinCos SinCosFar(long double x);
-
-// sin and cos of j pi/64 + rHi + rLo, with |rLo| far below an ulp of rHi.
-// Written in the order that keeps fewest values alive: the x87 unit has 8
-// registers, and every value spilled to memory costs more than reloading a
-// table entry.
-inline TSinCos SinCosKernel(std::uint64_t j, long double rHi, long double rLo)
-{
-    const TTrigEntry& t = TrigTable[j & 127];
-    const long double split = rHi * TrigSplitter;
-    const long double rA = split - (split - rHi);
-    const long double r2 = rHi * rHi;
-    // cos r - 1, and sin r - rA.
-    const long double cosPart
-        = r2 * (-0.5L + r2 * (SinCosLanesC4 + r2 * (SinCosLanesC6 + r2 * SinCosLanesC8)))
-        - rHi * rLo;
-    const long double tail = ((rHi - rA) + rLo)
-        + (rHi * r2)
-            * (TrigS3Hi
-                + (TrigS3Lo + r2 * (SinCosLanesS5 + r2 * (SinCosLanesS7 + r2 * SinCosLanesS9))));
-    // sin x = S cos r + C sin r: S + C rA exactly, as a sum and its error.
-    // The rests are 2^-32 of the values: too large to leave out of the
-    // products with the small terms.
-    const long double sinA = static_cast<long double>(t.Sin1) + t.SinRest;
-    const long double cosA = static_cast<long double>(t.Cos1) + t.CosRest;
-    const long double sinHead = t.Cos1 * rA;
-    const long double sinHi = t.Sin1 + sinHead;
-    const long double sinLo = ((t.Sin1 - sinHi) + sinHead)
-        + ((t.SinRest + sinA * cosPart) + (cosA * tail + t.CosRest * rA));
-    const long double sinX = sinHi + sinLo;
-    // cos x = C cos r - S sin r.
-    const long double cosHead = t.Sin1 * rA;
-    const long double cosHi = t.Cos1 - cosHead;
-    const long double cosLo = ((t.Cos1 - cosHi) - cosHead)
-        + ((t.CosRest + cosA * cosPart) - (sinA * tail + t.SinRest * rA));
-    return { sinX, cosHi + cosLo };
-}
 
 inline TSinCos SinCosExt(long double x)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -32,12 +33,14 @@ std::vector<long double> LawTrigArguments()
     return a.values;
 }
 
+// The near reduction's range, and where the far one takes over.
 std::vector<long double> UpToTheKernelLimit()
 {
     TArguments a(22);
-    a.AddUniform(-SinCosLanesHigh, SinCosLanesHigh, 50000);
-    a.AddAround(SinCosLanesHigh, 5);
-    a.AddAround(-SinCosLanesHigh, 5);
+    const long double farFrom = SinCosLanesFarFrom;
+    a.AddUniform(-farFrom, farFrom, 50000);
+    a.AddAround(farFrom, 5);
+    a.AddAround(-farFrom, 5);
     return a.values;
 }
 
@@ -50,8 +53,28 @@ std::vector<long double> FarReduction()
             = std::ldexp(a.Uniform(1.0L, 2.0L), static_cast<int>(a.Integer(16, 62)));
         a.values.push_back(i % 2 == 0 ? x : -x);
     }
-    a.AddAround(std::nextafter(TrigFarLimit, 0.0L), 0);
-    a.AddAround(-std::nextafter(TrigFarLimit, 0.0L), 0);
+    a.AddAround(std::nextafter(SinCosLanesHigh, 0.0L), 0);
+    a.AddAround(-std::nextafter(SinCosLanesHigh, 0.0L), 0);
+    return a.values;
+}
+
+// Just below each power of 2 of the far reduction, where the pair's high
+// part is the power itself and its lower part negative: |x| has the
+// exponent below the high part's.
+std::vector<long double> JustBelowPowersOfTwo()
+{
+    TArguments a(29);
+    for (int e = 16; e <= 63; ++e) {
+        const long double power = std::ldexp(1.0L, e);
+        long double x = power;
+        for (int i = 0; i < 40; ++i) {
+            x = std::nextafter(x, 0.0L);
+            a.values.push_back(x);
+            a.values.push_back(-x);
+        }
+        if (e < 63) a.AddAround(power, 0);
+        if (e < 63) a.AddAround(-power, 0);
+    }
     return a.values;
 }
 
@@ -178,7 +201,8 @@ TEST_P(SinCosExtBand, BothStayWithinTheirBoundOfTheExactValuesAndRaiseNoFault)
 INSTANTIATE_TEST_SUITE_P(Arguments, SinCosExtBand,
     testing::Values(TTrigBand { "LawArguments", LawTrigArguments },
         TTrigBand { "UpToTheKernelLimit", UpToTheKernelLimit },
-        TTrigBand { "FarReduction", FarReduction }, TTrigBand { "Small", Small },
+        TTrigBand { "FarReduction", FarReduction },
+        TTrigBand { "JustBelowPowersOfTwo", JustBelowPowersOfTwo }, TTrigBand { "Small", Small },
         TTrigBand { "NearMultiplesOfTheHalfStep", NearMultiplesOfTheHalfStep },
         TTrigBand { "ClosestToMultiplesOfHalfPi", ClosestToMultiplesOfHalfPi },
         TTrigBand { "EveryMultipleOfHalfPiInTheKernel", EveryMultipleOfHalfPiInTheKernel }),
@@ -200,17 +224,18 @@ template <std::vector<long double> (*band)()> std::vector<long double> InLanesOf
     return SinCosArgumentsInLanes(band());
 }
 
-// Both ends of the range, from inside, both signs; where n reaches the
-// table's last entries and wraps.
+// Both ends of the range, from inside, both signs, and where the far
+// reduction takes over; where n reaches the table's last entries and wraps.
 std::vector<long double> EndsOfTheLanes()
 {
     TArguments a(28);
-    for (long double end : { SinCosLanesLow, std::nextafter(SinCosLanesHigh, 0.0L) }) {
+    const long double farFrom = SinCosLanesFarFrom;
+    for (long double end : { SinCosLanesLow, farFrom, std::nextafter(SinCosLanesHigh, 0.0L) }) {
         a.AddAround(end, 20);
         a.AddAround(-end, 20);
     }
-    a.AddUniform(SinCosLanesHigh - 1.0L, SinCosLanesHigh, 2000);
-    a.AddUniform(-SinCosLanesHigh, 1.0L - SinCosLanesHigh, 2000);
+    a.AddUniform(farFrom - 1.0L, farFrom + 1.0L, 2000);
+    a.AddUniform(-farFrom - 1.0L, 1.0L - farFrom, 2000);
     return SinCosArgumentsInLanes(a.values);
 }
 
@@ -239,6 +264,8 @@ TEST_P(SinCosLanesBand, PairsStayWithin2ToTheMinus68OfTheExactValues)
 INSTANTIATE_TEST_SUITE_P(Arguments, SinCosLanesBand,
     testing::Values(TTrigBand { "LawArguments", InLanesOf<LawTrigArguments> },
         TTrigBand { "UpToTheLimit", InLanesOf<UpToTheKernelLimit> },
+        TTrigBand { "FarReduction", InLanesOf<FarReduction> },
+        TTrigBand { "JustBelowPowersOfTwo", InLanesOf<JustBelowPowersOfTwo> },
         TTrigBand { "Small", InLanesOf<Small> }, TTrigBand { "EndsOfTheLanes", EndsOfTheLanes },
         TTrigBand { "NearMultiplesOfTheHalfStep", InLanesOf<NearMultiplesOfTheHalfStep> },
         TTrigBand { "ClosestToMultiplesOfHalfPi", InLanesOf<ClosestToMultiplesOfHalfPi> },
@@ -246,15 +273,23 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SinCosLanesBand,
     CaseName);
 
 // Every argument of the bands above through one batch: 4 lanes at a time
-// and, its length not a multiple of 4, the last few one by one.
+// and, its length not a multiple of 4, the last few one by one. The near
+// and far arguments once more taken in turn, so that groups hold both.
 std::vector<long double> AllLanesArguments()
 {
     std::vector<long double> all;
-    for (auto band : { InLanesOf<LawTrigArguments>, InLanesOf<UpToTheKernelLimit>, InLanesOf<Small>,
-             EndsOfTheLanes, InLanesOf<NearMultiplesOfTheHalfStep>,
-             InLanesOf<ClosestToMultiplesOfHalfPi> }) {
+    for (auto band :
+        { InLanesOf<LawTrigArguments>, InLanesOf<UpToTheKernelLimit>, InLanesOf<FarReduction>,
+            InLanesOf<JustBelowPowersOfTwo>, InLanesOf<Small>, EndsOfTheLanes,
+            InLanesOf<NearMultiplesOfTheHalfStep>, InLanesOf<ClosestToMultiplesOfHalfPi> }) {
         const std::vector<long double> some = band();
         all.insert(all.end(), some.begin(), some.end());
+    }
+    const std::vector<long double> near = InLanesOf<LawTrigArguments>();
+    const std::vector<long double> far = InLanesOf<FarReduction>();
+    for (std::size_t i = 0; i < std::min(near.size(), far.size()); ++i) {
+        all.push_back(i % 3 == 0 ? far[i] : near[i]);
+        all.push_back(i % 5 == 0 ? near[i] : far[i]);
     }
     if (all.size() % LaneCount == 0) all.pop_back();
     return all;
@@ -290,7 +325,9 @@ TEST(SinCosBatch, EveryLaneGivesTheScalarKernelsBitsAndSinCosExtRoundsThemSo)
     std::feclearexcept(FE_ALL_EXCEPT);
     SinCosBatch(b.hi.data() + 1, b.lo.data() + 1, b.sinHi.data() + 1, b.sinLo.data() + 1,
         b.cosHi.data() + 1, b.cosLo.data() + 1, n);
-    EXPECT_EQ(std::fetestexcept(FaultFlags), 0);
+    // Nor underflow, which would send the pass to its extended rerun: the far
+    // reduction runs in every lane of a group that has a far one.
+    EXPECT_EQ(std::fetestexcept(FaultFlags | FE_UNDERFLOW), 0);
     int differing = 0;
     for (int i = 0; i < n && differing < 5; ++i) {
         const long double x = arguments[i];
@@ -323,10 +360,11 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SinCosInLanesCase,
     testing::Values(TInLanesCase { "LowEnd", 0x1p-32L, true },
         TInLanesCase { "MinusLowEnd", -0x1p-32L, true },
         TInLanesCase { "JustBelowTheLowEnd", std::nextafter(0x1p-32L, 0.0L), false },
-        TInLanesCase { "JustBelowTheHighEnd", std::nextafter(0x1p16L, 0.0L), true },
-        TInLanesCase { "MinusJustBelowTheHighEnd", -std::nextafter(0x1p16L, 0.0L), true },
-        TInLanesCase { "HighEnd", 0x1p16L, false },
-        TInLanesCase { "MinusHighEnd", -0x1p16L, false }, TInLanesCase { "Zero", 0.0L, false },
+        TInLanesCase { "WhereTheFarReductionBegins", 0x1p16L, true },
+        TInLanesCase { "JustBelowTheHighEnd", std::nextafter(0x1p63L, 0.0L), true },
+        TInLanesCase { "MinusJustBelowTheHighEnd", -std::nextafter(0x1p63L, 0.0L), true },
+        TInLanesCase { "HighEnd", 0x1p63L, false },
+        TInLanesCase { "MinusHighEnd", -0x1p63L, false }, TInLanesCase { "Zero", 0.0L, false },
         TInLanesCase { "MinusZero", -0.0L, false },
         TInLanesCase { "SmallestDenormal", std::numeric_limits<long double>::denorm_min(), false },
         TInLanesCase { "Infinity", Infinity, false },
