@@ -9,8 +9,17 @@ import shutil
 import subprocess
 import sys
 
+import setuptools
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+
+# An older setuptools does not read pyproject.toml's [project] table and would
+# build a package named UNKNOWN without its numpy requirement; with
+# --no-build-isolation pip does not enforce the build requirements itself.
+if int(setuptools.__version__.split(".")[0]) < 61:
+    sys.exit("kestrovane needs setuptools 61 or newer to build, this Python has %s: "
+             "%s -m pip install 'setuptools>=61', or build without --no-build-isolation"
+             % (setuptools.__version__, sys.executable))
 
 ROOT = pathlib.Path(__file__).resolve().parent
 # setuptools' own folders, beside the CMake build folder of make; the tests
