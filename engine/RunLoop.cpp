@@ -4,7 +4,11 @@
 #include "Laws.h"
 #include "PassThreads.h"
 
+#include "ExtendedReal.h"
+
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -66,12 +70,74 @@ void Integrate(TGravonWorld& w, TPassThreads* threads)
     IntegrateChecked(w);
 }
 
+// A parameter whose difference with any other such one is exact or rounds
+// within range, raising no fault: zero, a denormal, or a normal number below
+// half the largest. Infinities, NaNs, the encodings the x87 unit refuses and
+// the top binade are not.
+bool OrdinaryParameter(long double x)
+{
+    const TExtendedFields f = Fields(x);
+    const int exponent = f.SignAndExponent & ExtendedExponentBits;
+    const bool integerBit = (f.Significand & ExtendedIntegerBit) != 0;
+    return exponent == 0 ? !integerBit : integerBit && exponent < ExtendedExponentBits - 1;
+}
+
+// The pairs (j, k) of the annihilation test, in its order, whose slots are
+// of opposite kinds with equal A and B. A and B change only between passes,
+// and seldom, so the list is kept until they do.
+struct TKinPairs {
+    int GravonCount = -1;
+    TSlotReals A {}, B {};
+    // Whether every A and B is ordinary: then a pair outside the list can
+    // neither vanish nor fault in the test.
+    bool Ordinary = false;
+    int Count = 0;
+    std::array<std::array<std::int8_t, 2>, MaxGravonCount * MaxGravonCount> Pairs {};
+
+    static bool Same(const TSlotReals& a, const TSlotReals& b, int n)
+    {
+        for (int k = 1; k <= n; ++k) {
+            if (std::memcmp(&a[k], &b[k], 10) != 0) return false;
+        }
+        return true;
+    }
+
+    void Update(const TGravonWorld& w)
+    {
+        const int n = w.GravonCount;
+        if (n == GravonCount && Same(A, w.A, n) && Same(B, w.B, n)) return;
+        GravonCount = n;
+        A = w.A;
+        B = w.B;
+        Ordinary = true;
+        for (int k = 1; k <= n; ++k)
+            Ordinary = Ordinary && OrdinaryParameter(w.A[k]) && OrdinaryParameter(w.B[k]);
+        Count = 0;
+        if (!Ordinary) return;
+        for (int j = 1; j <= n; ++j) {
+            for (int k = FirstMovingSlot; k <= n; ++k) {
+                if (j != k && (j + k) % 2 == 1 && w.A[k] == w.A[j] && w.B[k] == w.B[j])
+                    Pairs[static_cast<std::size_t>(Count++)]
+                        = { static_cast<std::int8_t>(j), static_cast<std::int8_t>(k) };
+            }
+        }
+    }
+};
+
+[[gnu::noinline]] TKinPairs& KinPairs()
+{
+    static thread_local TKinPairs pairs;
+    return pairs;
+}
+
 // Opposite kinds (odd and even slots) with equal parameters vanish when they
 // are closer than AnnDistance along every axis: a cube, not a sphere. The
 // test reads the positions that the copy phase is about to publish and
 // returns the flags after it, so that a fault in it (infinities that cancel,
 // a difference out of range, a NaN compared) leaves the saved values, the
-// flags and the count of the last complete pass.
+// flags and the count of the last complete pass. With ordinary parameters
+// only the listed pairs are looked at, in the same order: no other pair can
+// vanish or fault.
 TSlotFlags Survivors(const TGravonWorld& w)
 {
     const int n = w.GravonCount;
@@ -84,7 +150,24 @@ TSlotFlags Survivors(const TGravonWorld& w)
     }
     TSlotFlags present = w.Present;
     const long double within = w.AnnDistance;
+    const auto close = [&](int j, int k) {
+        return SignallingLess(std::fabs(x[k] - x[j]), within)
+            && SignallingLess(std::fabs(y[k] - y[j]), within)
+            && SignallingLess(std::fabs(z[k] - z[j]), within);
+    };
+    TKinPairs& kin = KinPairs();
+    kin.Update(w);
     ClearFloatingPointFaults();
+    if (kin.Ordinary) {
+        for (int p = 0; p < kin.Count; ++p) {
+            const int j = kin.Pairs[static_cast<std::size_t>(p)][0];
+            const int k = kin.Pairs[static_cast<std::size_t>(p)][1];
+            if (!present[k] || !present[j]) continue;
+            if (close(j, k)) present[k] = present[j] = false;
+        }
+        RaiseIfFloatingPointFault();
+        return present;
+    }
     for (int j = 1; j <= n; ++j) {
         for (int k = FirstMovingSlot; k <= n; ++k) {
             if (j == k || !present[k] || !present[j]) continue;
@@ -92,12 +175,7 @@ TSlotFlags Survivors(const TGravonWorld& w)
             if (!SignallingEqual(std::fabs(w.A[k] - w.A[j]), 0.0L)
                 || !SignallingEqual(std::fabs(w.B[k] - w.B[j]), 0.0L))
                 continue;
-            if (SignallingLess(std::fabs(x[k] - x[j]), within)
-                && SignallingLess(std::fabs(y[k] - y[j]), within)
-                && SignallingLess(std::fabs(z[k] - z[j]), within)) {
-                present[k] = false;
-                present[j] = false;
-            }
+            if (close(j, k)) present[k] = present[j] = false;
         }
     }
     RaiseIfFloatingPointFault();

@@ -673,6 +673,25 @@ INSTANTIATE_TEST_SUITE_P(Hostile, AnnihilationFault,
             "Invalid floating point operation" },
         AnnihilationFaultCase { "NaNA", [](TGravonWorld& w) { w.A[6] = QuietNaN; }, true,
             "Invalid floating point operation" },
+        // The parameters of opposite kinds are compared by their difference,
+        // which may leave the range though both are finite.
+        AnnihilationFaultCase { "ParameterDifferenceOverflows",
+            [](TGravonWorld& w) {
+                w.B[6] = 1E4932L;
+                w.B[7] = -1E4932L;
+            },
+            true, "Floating point overflow" },
+        AnnihilationFaultCase { "ParametersBelowHalfTheLargestDiffer",
+            [](TGravonWorld& w) {
+                w.B[6] = 5.9E4931L;
+                w.B[7] = -5.9E4931L;
+            },
+            true, "" },
+        // An integer bit of 0 with a non-zero exponent: no arithmetic makes
+        // it, and the x87 unit refuses it as an operand.
+        AnnihilationFaultCase { "UnnormalA",
+            [](TGravonWorld& w) { w.A[7] = ExtendedFromBits(0x4000000000000000u, 0x3fff); }, true,
+            "Invalid floating point operation" },
         AnnihilationFaultCase { "SameKindsAreNeverCompared",
             [](TGravonWorld& w) {
                 w.A[6] = Infinity;
