@@ -15,6 +15,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+bool HoldsNul(const std::string& path)
+{
+    return path.find('\0') != std::string::npos;
+}
+
 bool IsFolder(const std::string& path)
 {
     struct stat info;
@@ -85,7 +90,7 @@ std::string FileErrorText(int error, const std::string& path)
 {
     switch (error) {
     case ENOENT:
-        if (path.empty() || !IsFolder(FolderOf(path))) return "Invalid filename";
+        if (path.empty() || HoldsNul(path) || !IsFolder(FolderOf(path))) return "Invalid filename";
         return "File not found";
     case ENOTDIR:
         return "Invalid filename";
@@ -97,6 +102,8 @@ std::string FileErrorText(int error, const std::string& path)
     case EROFS:
     case EISDIR:
     case ETXTBSY:
+    // What a FIFO or a socket gives that is opened without waiting.
+    case ENXIO:
         return "File access denied";
     case ENOSPC:
     case EDQUOT:
@@ -113,7 +120,12 @@ void ThrowFileError(int error, const std::string& path)
 
 int OpenForReading(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (HoldsNul(path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat info;
     int error = 0;
@@ -121,31 +133,55 @@ int OpenForReading(const std::string& path)
         error = errno;
     else if (S_ISDIR(info.st_mode))
         error = EISDIR;
+    else if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
+        error = ENXIO;
+    // A device is then read as it comes, waiting for its bytes.
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
     if (error == 0) return fd;
     ::close(fd);
     errno = error;
     return -1;
 }
 
-std::size_t ReadFileStart(const std::string& path, void* data, std::size_t size)
+namespace {
+
+// Reads up to size bytes into data; returns 0 or the errno of the failed
+// read, with count the bytes there were. A wait for a device (a terminal)
+// that a signal cuts short fails with EINTR, so that the caller may give up.
+int ReadUpTo(const std::string& path, char* data, std::size_t size, std::size_t& count)
 {
+    count = 0;
     const int fd = OpenForReading(path);
-    if (fd < 0) ThrowFileError(errno, path);
-    char* bytes = static_cast<char*>(data);
-    std::size_t count = 0;
+    if (fd < 0) return errno;
+    int error = 0;
     while (count < size) {
-        const ssize_t got = ::read(fd, bytes + count, size - count);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            ThrowFileError(error, path);
-        }
-        if (got == 0) break;
+        const ssize_t got = ::read(fd, data + count, size - count);
+        if (got < 0) error = errno;
+        if (got <= 0) break;
         count += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    return error;
+}
+
+} // namespace
+
+std::size_t ReadFileStart(const std::string& path, void* data, std::size_t size)
+{
+    std::size_t count = 0;
+    const int error = ReadUpTo(path, static_cast<char*>(data), size, count);
+    if (error != 0) ThrowFileError(error, path);
     return count;
+}
+
+std::optional<std::string> ReadFileStartQuietly(const std::string& path, std::size_t size)
+{
+    std::string content(size, '\0');
+    std::size_t count = 0;
+    if (ReadUpTo(path, content.data(), size, count) != 0) return std::nullopt;
+    content.resize(count);
+    return content;
 }
 
 std::optional<std::string> ReadWholeFileQuietly(const std::string& path)
@@ -170,7 +206,7 @@ std::optional<std::string> ReadWholeFileQuietly(const std::string& path)
 
 TFileReplacement::TFileReplacement(const std::string& path)
 {
-    if (path.empty()) ThrowFileError(ENOENT, path);
+    if (path.empty() || HoldsNul(path)) ThrowFileError(ENOENT, path);
     // A pipe or a device is written as it is, under the name given: a name
     // such as /dev/stdout is a link that only the kernel can follow.
     struct stat info;

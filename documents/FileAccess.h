@@ -21,11 +21,17 @@ std::string FileErrorText(int error, const std::string& path);
 // Reads up to size bytes from the start of the file; returns how many there were.
 std::size_t ReadFileStart(const std::string& path, void* data, std::size_t size);
 
+// Up to size bytes from the start, or nullopt when the file cannot be opened or read.
+std::optional<std::string> ReadFileStartQuietly(const std::string& path, std::size_t size);
+
 // The whole content, or nullopt when the file cannot be opened or read.
 std::optional<std::string> ReadWholeFileQuietly(const std::string& path);
 
-// A descriptor open for reading, or -1 with errno set. A folder does not
-// open: it cannot be read as a file.
+// A descriptor open for reading, or -1 with errno set. Only a plain file or
+// a character device (/dev/zero, a terminal) opens: a folder cannot be read
+// as a file, and a FIFO or a socket could keep the program waiting for a
+// writer forever, so they fail as access denied. Opening never waits. A name
+// with a NUL byte in it names no file: the system would read another name.
 int OpenForReading(const std::string& path);
 
 // The new content of a file, written piece by piece, that takes the old

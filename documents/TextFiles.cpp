@@ -3,6 +3,7 @@
 #include "FileAccess.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,18 +39,24 @@ bool CanOpenForReading(const std::string& path)
 
 std::optional<std::string> ReadStartName(const std::string& path)
 {
-    std::optional<std::string> content = ReadWholeFileQuietly(path);
+    // A path has fewer than PATH_MAX bytes, its terminating NUL aside.
+    std::optional<std::string> content = ReadFileStartQuietly(path, PATH_MAX);
     if (content) {
         const std::size_t end
             = content->find_first_of(std::string { CarriageReturn, EndOfFileMark });
-        if (end != std::string::npos) content->resize(end);
+        if (end != std::string::npos)
+            content->resize(end);
+        else if (content->size() == PATH_MAX)
+            content->clear();
     }
     return content;
 }
 
 void CreateEmptyFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (path.find('\0') != std::string::npos) ThrowFileError(ENOENT, path);
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) ThrowFileError(errno, path);
     if (::close(fd) != 0) ThrowFileError(errno, path);
 }

@@ -11,10 +11,14 @@ bool CanOpenForReading(const std::string& path);
 
 // The start file names the last gravon set: its characters up to the first
 // carriage return, end-of-file mark (26) or the end. A line feed is part of
-// the name. nullopt when the file cannot be opened.
+// the name. Only as many bytes as a path can have are read: a start file
+// that holds no terminator within them names no set (an empty name), so a
+// device or a huge file is never read whole. nullopt when the file cannot be
+// opened.
 std::optional<std::string> ReadStartName(const std::string& path);
 
-// Creates the file empty, or empties it. Throws TFileError.
+// Creates the file empty, or empties it; never waits for a FIFO's reader.
+// Throws TFileError.
 void CreateEmptyFile(const std::string& path);
 
 // Writes the name without a line end, replacing the file safely (a failure

@@ -568,15 +568,17 @@ TEST_F(RunnerTest, ARunOnThreadsWritesTheBytesOfARunOnOne)
 
 class FileErrorTest : public RunnerTest, public testing::WithParamInterface<TCommandCase> { };
 
-// A file error exits 2 with the file error text and the path.
+// A file error exits 2 with the file error text and the path, and never
+// waits for a FIFO's writer.
 TEST_P(FileErrorTest, ExitsTwoNamingTheFile)
 {
     const TCommandCase& c = GetParam();
     std::ofstream(PathOf("short.ulv"), std::ios::binary) << std::string(GravonRecordSize - 1, '\0');
+    ASSERT_EQ(::mkfifo(PathOf("fifo.ulv").c_str(), 0644), 0);
     std::vector<std::string> arguments;
     for (const std::string& a : c.Arguments)
         arguments.push_back(Expand(a));
-    const TRunResult r = Run(arguments);
+    const TRunResult r = FinishWithin(Start(arguments), std::chrono::seconds(60));
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Err, Expand(c.Expected) + "\n");
 }
@@ -587,6 +589,7 @@ INSTANTIATE_TEST_SUITE_P(Files, FileErrorTest,
         TCommandCase {
             "SetInMissingFolder", { "{F}/no/set.ulv" }, "Invalid filename: {F}/no/set.ulv" },
         TCommandCase { "ShortSet", { "{F}/short.ulv" }, "Read beyond end of file: {F}/short.ulv" },
+        TCommandCase { "SetIsAFifo", { "{F}/fifo.ulv" }, "File access denied: {F}/fifo.ulv" },
         TCommandCase { "OutInMissingFolder", { "-o", "{F}/no/out.ulv", "SET" },
             "Invalid filename: {F}/no/out.ulv" },
         TCommandCase { "TraceInMissingFolder", { "--trace", "{F}/no/t.csv", "SET" },

@@ -71,9 +71,11 @@ mode_t ModeOf(const std::string& path)
     return StatusOf(path).st_mode;
 }
 
+// The test's folder holds the file "plain", the folder "sub", the FIFO
+// "fifo" and the symlink "loop" that names itself.
 struct TPathCase {
     const char* Name;
-    const char* Path; // inside the test folder, which holds the file "plain" and the folder "sub"
+    std::string Path; // inside the test folder
     const char* Text;
 };
 
@@ -83,6 +85,8 @@ protected:
     {
         WriteBytes(Folder / "plain", "x");
         std::filesystem::create_directory(Folder / "sub");
+        ASSERT_EQ(::mkfifo((Folder / "fifo").c_str(), 0644), 0) << std::strerror(errno);
+        std::filesystem::create_symlink("loop", Folder / "loop");
     }
 
     std::string PathOfCase() const
@@ -92,6 +96,8 @@ protected:
     }
 
     TTestFolder Folder;
+    // A FIFO must not keep a test waiting for a writer: ends the program instead.
+    TWatchdog Watchdog { 60 };
 };
 
 class ReadErrorTest : public PathErrorTest { };
@@ -108,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Paths, ReadErrorTest,
         TPathCase { "FileTakenForAFolder", "plain/set.ulv", "Invalid filename" },
         TPathCase { "EmptyName", "", "Invalid filename" },
         TPathCase { "Folder", "sub", "File access denied" },
-        TPathCase { "ShortFile", "plain", "Read beyond end of file" }),
+        TPathCase { "ShortFile", "plain", "Read beyond end of file" },
+        TPathCase { "Fifo", "fifo", "File access denied" },
+        TPathCase { "SymlinkLoop", "loop", "I/O error 40" },
+        // The system would read the name up to the NUL: "plain".
+        TPathCase { "NameWithANul", std::string("plain\0.ulv", 10), "Invalid filename" }),
     CaseName);
 
 class WriteErrorTest : public PathErrorTest { };
@@ -117,7 +127,7 @@ TEST_P(WriteErrorTest, ReportsWhyTheFileCannotBeWritten)
 {
     const std::string path = PathOfCase();
     EXPECT_EQ(ErrorOf([&] { WriteGravonFile(path, SampleRecord(1)); }), GetParam().Text);
-    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "plain", "sub" }));
+    EXPECT_EQ(Folder.Names(), (std::set<std::string> { "plain", "sub", "fifo", "loop" }));
     EXPECT_EQ(ReadBytes(Folder / "plain"), "x");
 }
 
@@ -125,7 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, WriteErrorTest,
     testing::Values(TPathCase { "MissingFolder", "none/set.ulv", "Invalid filename" },
         TPathCase { "FileTakenForAFolder", "plain/set.ulv", "Invalid filename" },
         TPathCase { "EmptyName", "", "Invalid filename" },
-        TPathCase { "Folder", "sub", "File access denied" }),
+        TPathCase { "Folder", "sub", "File access denied" },
+        TPathCase { "SymlinkLoop", "loop", "I/O error 40" },
+        // Written up to the NUL, it would replace "plain".
+        TPathCase { "NameWithANul", std::string("plain\0.ulv", 10), "Invalid filename" }),
     CaseName);
 
 TEST(FileErrorTextTest, NamesTheFailuresThatTestsCannotProvoke)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,7 +38,12 @@ INSTANTIATE_TEST_SUITE_P(Contents, StartNameTest,
         TTextCase { "MarkBeforeReturn", "/a\x1A\r", "/a" },
         TTextCase { "LineFeedIsPartOfTheName", "/sets/a\n.ulv\n", "/sets/a\n.ulv\n" },
         TTextCase { "ReturnFirst", "\r/sets/pair.ulv", "" }, TTextCase { "Empty", "", "" },
-        TTextCase { "Utf8", "/Sätze/Größe.ulv\r\n", "/Sätze/Größe.ulv" }),
+        TTextCase { "Utf8", "/Sätze/Größe.ulv\r\n", "/Sätze/Größe.ulv" },
+        // A path has at most PATH_MAX - 1 bytes; more name no file at all.
+        TTextCase { "LongestName", std::string(PATH_MAX - 1, 'a'), std::string(PATH_MAX - 1, 'a') },
+        TTextCase { "LongerThanAName", std::string(PATH_MAX, 'a'), "" },
+        TTextCase { "NameThenMoreThanANameCanHold",
+            "/sets/pair.ulv\r" + std::string(2 * PATH_MAX, 'x'), "/sets/pair.ulv" }),
     CaseName);
 
 class CommentaryNameTest : public testing::TestWithParam<TTextCase> { };
@@ -70,7 +77,11 @@ protected:
 TEST_F(TextFilesTest, QuietReadsGiveNothingForAFileThatDoesNotOpen)
 {
     std::filesystem::create_directory(Folder / "sub");
-    for (const std::string& path : { Folder / "none.txt", Folder / "none/x.txt", Folder / "sub" }) {
+    ASSERT_EQ(::mkfifo((Folder / "fifo").c_str(), 0644), 0);
+    // A FIFO must not keep the test waiting for a writer.
+    const TWatchdog watchdog(60);
+    for (const std::string& path :
+        { Folder / "none.txt", Folder / "none/x.txt", Folder / "sub", Folder / "fifo" }) {
         EXPECT_FALSE(CanOpenForReading(path)) << path;
         EXPECT_EQ(ReadStartName(path), std::nullopt) << path;
         EXPECT_EQ(ReadCommentary(path), std::nullopt) << path;
@@ -109,6 +120,33 @@ TEST_F(TextFilesTest, CreateEmptyFileMakesOrEmptiesTheFile)
     CreateEmptyFile(path);
     EXPECT_EQ(ReadBytes(path), "");
     EXPECT_EQ(ReadStartName(path), "");
+}
+
+// Endless zeros and a gigabyte of them are never read whole: they hold no
+// terminator within the longest name, and so name no set.
+TEST_F(TextFilesTest, StartFileWithoutEndNamesNoSet)
+{
+    const std::string huge = Folder / "huge";
+    WriteBytes(huge, "");
+    std::filesystem::resize_file(huge, std::uintmax_t { 1 } << 30);
+    for (const std::string& path : { std::string("/dev/zero"), huge })
+        EXPECT_EQ(ReadStartName(path), "") << path;
+    std::filesystem::create_symlink("/dev/zero", Folder / "Start.048");
+    EXPECT_EQ(ReadStartName(Folder / "Start.048"), "");
+}
+
+// A FIFO without a reader is not waited for: making it empty fails at once.
+TEST_F(TextFilesTest, CreateEmptyFileDoesNotWaitForAFifo)
+{
+    const std::string path = Folder / "Start.048";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    const TWatchdog watchdog(60);
+    try {
+        CreateEmptyFile(path);
+        ADD_FAILURE() << "made a FIFO an empty file";
+    } catch (const TFileError& e) {
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
 }
 
 TEST_F(TextFilesTest, CreateEmptyFileReportsAMissingFolder)

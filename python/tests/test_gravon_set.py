@@ -239,6 +239,10 @@ def make_folder(path):
     path.mkdir()
 
 
+def make_fifo(path):
+    os.mkfifo(path)
+
+
 def make_set_before_the_nul(path):
     (path.parent / "set.ulv").write_bytes(EXAMPLES[0].read_bytes())
 
@@ -251,6 +255,8 @@ LOAD_FAILURES = {
     ),
     "short file": ("set.ulv", make_short_file, OSError, "Read beyond end of file", None),
     "a folder": ("set.ulv", make_folder, PermissionError, "File access denied", errno.EISDIR),
+    # Refused at once: reading it would wait for a writer.
+    "a FIFO": ("set.ulv", make_fifo, PermissionError, "File access denied", errno.ENXIO),
     "name too long": ("n" * 300, make_nothing, OSError, "I/O error 36", errno.ENAMETOOLONG),
     "NUL in the name": (
         "set.ulv\0.bak", make_set_before_the_nul, ValueError, "embedded null byte", None
@@ -331,19 +337,20 @@ def test_format_number_reads_every_bit(case):
     assert kestrovane.format_number(value) == text
 
 
-def test_ctrl_c_while_load_waits_on_a_fifo_raises_keyboard_interrupt(tmp_path):
-    # Opening a FIFO waits for a writer. Ctrl+C cuts the wait short, and the
+def test_ctrl_c_while_load_waits_on_a_terminal_raises_keyboard_interrupt():
+    # Reading a terminal waits for a line. Ctrl+C cuts the wait short, and the
     # handler's KeyboardInterrupt is what the caller gets, not the cut-off
     # call's "I/O error 4". A child process takes the signal as from a terminal.
-    fifo = tmp_path / "set.ulv"
-    os.mkfifo(fifo)
+    master, slave = os.openpty()
+    terminal = os.ttyname(slave)
+    os.close(slave)
     code = (
         "import kestrovane\n"
         "print('waiting', flush=True)\n"
         "try:\n"
         "    kestrovane.GravonSet.load(%r)\n"
         "except BaseException as e:\n"
-        "    print(type(e).__name__, e)\n" % str(fifo)
+        "    print(type(e).__name__, e)\n" % terminal
     )
     child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True)
     try:
@@ -353,4 +360,5 @@ def test_ctrl_c_while_load_waits_on_a_fifo_raises_keyboard_interrupt(tmp_path):
         out, _ = child.communicate(timeout=20)
     finally:
         child.kill()
+        os.close(master)
     assert out == "KeyboardInterrupt \n"

@@ -49,6 +49,16 @@ public:
     std::string Path;
 };
 
+// Ends the test program when a step lasts too long, so that one that waits
+// for ever (a FIFO without a writer) fails instead of hanging.
+class TWatchdog {
+public:
+    explicit TWatchdog(unsigned seconds) { ::alarm(seconds); }
+    ~TWatchdog() { ::alarm(0); }
+    TWatchdog(const TWatchdog&) = delete;
+    TWatchdog& operator=(const TWatchdog&) = delete;
+};
+
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -142,6 +143,8 @@ void CommandLineSetTest::unreadableFileKeepsTheStartSet_data()
     row("missing, over the spiral", false, "gone.ulv", none);
     row("too short", true, "short.ulv", QByteArray(100, '\0'));
     row("a folder", true, "folder.ulv/", none);
+    // Opening it must not wait for a writer.
+    row("a FIFO", true, "pipe.ulv", QByteArray("(fifo)"));
 }
 
 // The same error box as Open gives for that file; then the window goes on
@@ -156,7 +159,10 @@ void CommandLineSetTest::unreadableFileKeepsTheStartSet()
         QVERIFY(QDir(Folder.path()).mkpath(argument));
     }
     const QString path = Path(argument);
-    if (content != "(none)") PutFile(path, content);
+    if (content == "(fifo)")
+        QCOMPARE(::mkfifo(LocalPath(path).c_str(), 0644), 0);
+    else if (content != "(none)")
+        PutFile(path, content);
 
     const std::optional<QByteArray> startFile = MakeStartFile(startSetNamed);
     TDialogScript byOpen;

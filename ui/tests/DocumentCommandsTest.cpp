@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -122,6 +123,11 @@ void DocumentCommandsTest::startUp_data()
     start("name, CR LF and more", setBytes + "\r\nrest", false, set, set, true);
     start("name and end-of-file mark", setBytes + "\x1A", false, set, set, true);
     start("missing set", missingBytes, false, missing, square, false);
+    // A path is shorter than PATH_MAX bytes: a start file without a
+    // terminator within them names no set, and its rest is never read.
+    start("longer than a name", QByteArray(PATH_MAX, 'a'), true, figure, noName, false);
+    start("name, CR and more than a name holds", setBytes + "\r" + QByteArray(2 * PATH_MAX, 'x'),
+        false, set, set, true);
     // A line feed ends nothing: it is part of the name, which names no file.
     start("name and line feed", setBytes + "\n", false, set + "\n", square, false);
     // Start-up breaks off at the failing read, the set not loaded.
