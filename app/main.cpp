@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     const std::unique_ptr<QCoreApplication> application = AsksForTextOnly(argc, argv)
         ? std::make_unique<QCoreApplication>(argc, argv)
         : OpenDisplay(argc, argv);
-    // The configuration folder (and so the start file) follows this name.
+    // The program's name for Qt; the start file's folder bears it too.
     QApplication::setApplicationName(QStringLiteral("kestrovane"));
     QApplication::setApplicationVersion(QStringLiteral(KESTROVANE_VERSION));
     // Lets the desktop match the window to its entry and icon.

@@ -68,6 +68,24 @@ inline std::string LocalPath(const QString& name)
     return path;
 }
 
+// The folder of the program's own files by the freedesktop rules, from the
+// values of XDG_CONFIG_HOME and HOME (null when unset): $XDG_CONFIG_HOME/
+// kestrovane, or $HOME/.config/kestrovane when that is unset or empty. A
+// relative value is no value, so that the current folder never stands in for
+// the user's own. Empty when neither names an absolute folder.
+inline std::string ConfigurationFolder(const char* configHome, const char* home)
+{
+    const auto absolute = [](const char* value) { return value && value[0] == '/'; };
+    const auto below = [](std::string folder, const char* rest) {
+        while (!folder.empty() && folder.back() == '/')
+            folder.pop_back();
+        return folder + rest;
+    };
+    if (absolute(configHome)) return below(configHome, "/kestrovane");
+    if (absolute(home)) return below(home, "/.config/kestrovane");
+    return {};
+}
+
 inline QString DisplayName(const std::string& path)
 {
     using namespace LocalPathsDetail;

@@ -163,6 +163,7 @@ private:
     // Document steps shared by start-up, the File commands, the sample
     // structures and the zero-velocity button.
     bool ReadStartFile();
+    void CreateStartFile() const;
     bool LoadCurrentSet();
     void LoadCommentary();
     void EnterGravonMode();

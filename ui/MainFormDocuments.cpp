@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "DocumentCommands.h"
 #include "EditDlg.h"
+#include "Errors.h"
 #include "Figures.h"
 #include "FileAccess.h"
 #include "GravonFile.h"
@@ -17,11 +18,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QToolButton>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,18 +46,45 @@ std::string FileText(const QString& memoText)
     return LocalPath(text);
 }
 
+// Makes the folder and the missing ones above it, for the user alone as the
+// freedesktop rules ask. Returns 0 or the errno of the step that failed.
+int MakeFolders(const std::string& folder)
+{
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string part = folder.substr(0, end);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (end == std::string::npos) return 0;
+    }
+}
+
 } // namespace
+
+TStartFilePlace StartFilePlace()
+{
+    const std::string folder
+        = ConfigurationFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (folder.empty()) {
+        return { {},
+            QStringLiteral("No start file is kept: neither XDG_CONFIG_HOME nor HOME names an "
+                           "absolute folder.") };
+    }
+    if (const int error = MakeFolders(folder); error != 0) {
+        return { {},
+            QStringLiteral("No start file is kept: the folder %1 cannot be made (%2).")
+                .arg(DisplayName(folder), DisplayName(FileErrorText(error, folder))) };
+    }
+    return { DisplayName(folder + "/Start.048"), {} };
+}
 
 QString DefaultStartFilePath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("Start.048"));
+    return StartFilePlace().Path;
 }
 
 void RememberAsStartSet(TDocumentState& document)
 {
     document.StartName = document.CurrentFileName;
+    if (document.StartFilePath.isEmpty()) return;
     WriteStartFile(LocalPath(document.StartFilePath), LocalPath(document.StartName));
 }
 
@@ -68,6 +97,17 @@ bool TMainForm::ReadStartFile()
     if (!name) ThrowFileError(EIO, path);
     Document.StartName = DisplayName(*name);
     return true;
+}
+
+void TMainForm::CreateStartFile() const
+{
+    const std::string path = LocalPath(Document.StartFilePath);
+    try {
+        CreateEmptyFile(path);
+    } catch (const TFileError& e) {
+        // The user must learn which file to mend.
+        throw TFileError("Cannot create the start file " + path + ": " + e.what(), e.Errno);
+    }
 }
 
 bool TMainForm::LoadCurrentSet()
@@ -125,9 +165,14 @@ void TMainForm::ShowDt()
 
 bool TMainForm::LoadStartSet()
 {
-    if (Document.StartFilePath.isEmpty()) Document.StartFilePath = DefaultStartFilePath();
+    if (Document.StartFilePath.isEmpty()) {
+        const TStartFilePlace place = StartFilePlace();
+        Document.StartFilePath = place.Path;
+        // Said once here; the commands then just write no start file.
+        if (!place.Problem.isEmpty()) Dialogs().ShowInformation(this, place.Problem);
+    }
     if (!ReadStartFile()) {
-        CreateEmptyFile(LocalPath(Document.StartFilePath));
+        if (!Document.StartFilePath.isEmpty()) CreateStartFile();
         BuildFigure(World, FigureKind);
         Document.CurrentFileName = FigureName;
         return false;

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QLocale>
@@ -96,6 +97,8 @@ inline bool IsCentredOnScreen(const QWidget& window)
 inline void UseTestConfiguration()
 {
     QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CONFIG_HOME",
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
 }
 
 // The first and the last pixel column of the area, counted from its left
