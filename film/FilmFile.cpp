@@ -122,6 +122,24 @@ void ToYuv420(const QImage& picture, AVFrame* frame)
     }
 }
 
+// The picture in 32-bit colours at the film's size: as it is where it fits.
+QImage FittedTo(const QImage& picture, int width, int height)
+{
+    const bool ownFormat
+        = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32;
+    if (picture.width() == width && picture.height() == height && ownFormat) return picture;
+    QImage fitted(width, height, QImage::Format_RGB32);
+    if (fitted.isNull()) throw std::bad_alloc();
+    fitted.fill(OpaqueBlack);
+    const QImage source = ownFormat ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    if (source.isNull() && !picture.isNull()) throw std::bad_alloc();
+    const int rows = std::min(height, source.height());
+    const auto bytes = static_cast<std::size_t>(std::min(width, source.width())) * 4;
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(fitted.scanLine(y), source.constScanLine(y), bytes);
+    return fitted;
+}
+
 void SetOption(AVCodecContext* codec, const char* name, const char* value)
 {
     av_opt_set(codec->priv_data, name, value, 0);
@@ -339,13 +357,8 @@ int TFilmWriter::Frames() const
 void TFilmWriter::Write(const QImage& picture)
 {
     TState& s = *State;
-    if (picture.width() != s.Width || picture.height() != s.Height)
-        throw TGravonError("A film's pictures are all of one size");
-    const QImage image
-        = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-        ? picture
-        : picture.convertToFormat(QImage::Format_RGB32);
     try {
+        const QImage image = FittedTo(picture, s.Width, s.Height);
         s.Check(av_frame_make_writable(s.Frame), "frame");
         if (s.Frame->format == AV_PIX_FMT_YUV420P)
             ToYuv420(image, s.Frame);

@@ -39,8 +39,10 @@ public:
     TFilmWriter(const TFilmWriter&) = delete;
     TFilmWriter& operator=(const TFilmWriter&) = delete;
 
-    // Adds the picture, of the film's width and height, as the next frame.
-    // Throws as the constructor does; the film is then lost.
+    // Adds the picture as the next frame. A picture of another size (the
+    // window's view after a resize) is cut or widened with black to the
+    // film's, at its top left. Throws as the constructor does; the film is
+    // then lost.
     void Write(const QImage& picture);
     // Ends the film and gives it its name. Throws as Write does.
     void Finish();

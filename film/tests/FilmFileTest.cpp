@@ -193,6 +193,24 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LossyFilmTest,
         TLossyCase { "Vp9", "run.webm", 640, 361, 12.0, 640, 362, "12/1" }),
     CaseName);
 
+// The window's view may change its size while a film is made of it.
+TEST(FilmFileTest, PicturesOfAnotherSizeAreCutOrWidenedAtTheTopLeft)
+{
+    TTestFolder folder;
+    const QImage wider = Picture(80, 30, 1, true);
+    const QImage taller = Picture(50, 70, 2, true);
+    {
+        TFilmWriter film(folder / "run.mkv", 64, 48, 30.0);
+        film.Write(wider);
+        film.Write(taller);
+        film.Finish();
+    }
+    const TReadFilm film = ReadFilm(folder / "run.mkv");
+    ASSERT_EQ(film.Frames.size(), 2u);
+    EXPECT_TRUE(film.Frames[0] == RgbOf(wider.copy(0, 0, 64, 30), 64, 48));
+    EXPECT_TRUE(film.Frames[1] == RgbOf(taller.copy(0, 0, 50, 48), 64, 48));
+}
+
 TEST(FilmFileTest, AnUnfinishedFilmLeavesTheOldFileAndNoTemporary)
 {
     TTestFolder folder;
@@ -225,11 +243,6 @@ TEST(FilmFileTest, RefusesWhatNoFilmCanBe)
         EXPECT_EQ(refused([&] { TFilmWriter(folder / "run.mkv", 64, 48, rate); }),
             "A film has from 0.001 to 1000 frames per second")
             << rate;
-    EXPECT_EQ(refused([&] {
-        TFilmWriter film(folder / "run.mkv", 64, 48, 30.0);
-        film.Write(Picture(64, 47, 0));
-    }),
-        "A film's pictures are all of one size");
     EXPECT_EQ(refused([&] { TFilmWriter(folder / "missing/run.mkv", 64, 48, 30.0); }),
         "Invalid filename");
     EXPECT_TRUE(folder.Names().empty());
