@@ -34,6 +34,8 @@ QStringList PictureFilters()
         QStringLiteral("All files (*)") };
 }
 
+const QString FilmFilter = QStringLiteral("Films (*.mp4 *.webm *.mkv)");
+
 QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode,
     const QStringList& filters = { UlvosFilter }, const QString& suffix = QStringLiteral("ulv"),
     const QString& title = {})
@@ -70,6 +72,10 @@ TDialogs StandardDialogs()
     d.ChooseSavePicture = [](QWidget* parent) {
         return ChooseFile(parent, QFileDialog::AcceptSave, PictureFilters(), QStringLiteral("png"),
             QStringLiteral("Export Picture"));
+    };
+    d.ChooseSaveFilm = [](QWidget* parent) {
+        return ChooseFile(parent, QFileDialog::AcceptSave, { FilmFilter }, QStringLiteral("mp4"),
+            QStringLiteral("Record Film"));
     };
     d.Confirm = [](QWidget* parent, const QString& question) {
         return ShowMessageBox(parent, QMessageBox::Question, QStringLiteral("Confirm"), question,

@@ -17,6 +17,8 @@ struct TDialogs {
     std::function<QString(QWidget* parent)> ChooseSaveFile;
     // The save dialog for a picture, titled "Export Picture".
     std::function<QString(QWidget* parent)> ChooseSavePicture;
+    // The save dialog for a film: MP4, WebM and Matroska files.
+    std::function<QString(QWidget* parent)> ChooseSaveFilm;
     // "Confirm" box with Yes and No; true for Yes.
     std::function<bool(QWidget* parent, const QString& question)> Confirm;
     std::function<void(QWidget* parent, const QString& text)> ShowInformation;

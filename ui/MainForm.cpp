@@ -4,6 +4,7 @@
 #include "DesignFonts.h"
 #include "Dialogs.h"
 #include "Figures.h"
+#include "FilmFile.h"
 #include "GuardedHandler.h"
 #include "NumberFields.h"
 #include "ProgramResources.h"
@@ -149,8 +150,9 @@ void TMainForm::ConnectHandlers()
         { Form->Open1, &TMainForm::Open1Click }, { Form->Save1, &TMainForm::Save1Click },
         { Form->Saveas1, &TMainForm::Saveas1Click },
         { Form->ExportPicture, &TMainForm::ExportPictureClick },
-        { Form->Exit1, &TMainForm::Exit1Click }, { Form->Daons1, &TMainForm::Daons1Click },
-        { Form->Spiral1, &TMainForm::Spiral1Click }, { Form->ShowSpin, &TMainForm::ShowSpinClick },
+        { Form->RecordFilm, &TMainForm::RecordFilmClick }, { Form->Exit1, &TMainForm::Exit1Click },
+        { Form->Daons1, &TMainForm::Daons1Click }, { Form->Spiral1, &TMainForm::Spiral1Click },
+        { Form->ShowSpin, &TMainForm::ShowSpinClick },
         { Form->ShowNumbersOfPoints, &TMainForm::ShowNumbersOfPointsClick },
         { Form->ShowTrails, &TMainForm::ShowTrailsClick },
         { Form->MoveToCenter, &TMainForm::MoveToCenterClick },
@@ -345,6 +347,7 @@ void TMainForm::DrawGravons()
     }
     DrawingDue = false;
     ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
+    PictureDrawn = true;
     ShowCanvas();
 }
 
@@ -352,6 +355,7 @@ void TMainForm::DrawFigure()
 {
     DrawingDue = false;
     ::DrawFigure(Canvas, World, Camera, FigureKind, ShowNumbers);
+    PictureDrawn = true;
     ShowCanvas();
 }
 
@@ -415,6 +419,7 @@ void TMainForm::DrawDueGravons()
     drawing.start();
     ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
     TrailsDrawingNs = drawing.nsecsElapsed();
+    PictureDrawn = true;
 }
 
 void TMainForm::FlushScreen()
@@ -422,6 +427,7 @@ void TMainForm::FlushScreen()
     ScreenTimer->stop();
     DrawDueGravons();
     if (ListingDue) FillListing();
+    RecordPicture();
     ScreenClock.start();
     Form->ViewArea->update();
     Listing->Publish();
@@ -458,6 +464,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The program's end ends the film too; a failure says so first.
+    if (Recording()) Guarded(this, [this] { StopRecording(); });
     QMainWindow::closeEvent(event);
 }
 

@@ -12,6 +12,7 @@
 
 class QTimer;
 class TAboutBox;
+class TFilmWriter;
 class TEditDlg;
 class THelpWindow;
 struct TGravonFileRecord;
@@ -76,6 +77,12 @@ public:
     void DrawDueGravons();
     void FillListing();
 
+    // File > Record Film: while Film is open, every picture that the view
+    // shows is its next frame, until Stop Recording or the program's end.
+    std::unique_ptr<TFilmWriter> Film;
+    QString FilmName;
+    bool Recording() const { return Film != nullptr; }
+
     // Document steps. LoadStartSet tells whether the start file named a
     // set that loaded.
     bool LoadStartSet();
@@ -125,6 +132,7 @@ private slots:
     void Save1Click();
     void Saveas1Click();
     void ExportPictureClick();
+    void RecordFilmClick();
     void Exit1Click();
     void Daons1Click();
     void Spiral1Click();
@@ -195,4 +203,11 @@ private:
     bool ListingDue = false;
     // How long the last such drawing took.
     qint64 TrailsDrawingNs = 0;
+    // Set by every drawing, cleared by the frame that records it.
+    bool PictureDrawn = false;
+    void RecordPicture();
+    // Ends the film; throws as TFilmWriter::Finish does.
+    void StopRecording();
+    // The menu item and the caption say whether a film is being recorded.
+    void ShowRecording();
 };

@@ -57,6 +57,7 @@ struct TDialogScript {
     QStringList OpenAnswers;
     QStringList SaveAnswers;
     QStringList PictureAnswers;
+    QStringList FilmAnswers;
     bool ConfirmAnswer = false;
 
     TDialogScript()
@@ -65,6 +66,7 @@ struct TDialogScript {
         d.ChooseOpenFile = [this](QWidget*) { return Next(OpenAnswers); };
         d.ChooseSaveFile = [this](QWidget*) { return Next(SaveAnswers); };
         d.ChooseSavePicture = [this](QWidget*) { return Next(PictureAnswers); };
+        d.ChooseSaveFilm = [this](QWidget*) { return Next(FilmAnswers); };
         d.Confirm = [this](QWidget*, const QString& q) {
             Questions << q;
             return ConfirmAnswer;
