@@ -517,7 +517,7 @@ void AboutHelpTest::englishHelpNamesEveryMenuItemAndShortcut()
         QVERIFY2(page.contains(menu->text()), qPrintable(menu->text()));
         items << ItemsOf(*menu->menu());
     }
-    QCOMPARE(items.size(), 21);
+    QCOMPARE(items.size(), 22);
     for (const QAction* item : items) {
         QVERIFY2(page.contains(item->text()), qPrintable(item->text()));
         const QString key = item->shortcut().toString(QKeySequence::PortableText);

@@ -448,10 +448,11 @@ void MainWindowTest::menuBarShowsFileViewHelpOnly()
     QVERIFY(!f->menuBar()->actions().contains(f.Find<QMenu>("Manager1")->menuAction()));
 
     const QList<QAction*> file = f.Find<QMenu>("File0")->actions();
-    QCOMPARE(file.size(), 7);
+    QCOMPARE(file.size(), 8);
     QCOMPARE(file[3], f.Action("Saveas1"));
     QCOMPARE(file[4], f.Action("ExportPicture"));
-    QVERIFY(file[5]->isSeparator());
+    QCOMPARE(file[5], f.Action("RecordFilm"));
+    QVERIFY(file[6]->isSeparator());
     QCOMPARE(f.Find<QMenu>("View0")->actions().first(), f.Find<QMenu>("Images")->menuAction());
     QCOMPARE(f.Find<QMenu>("Images")->title(), QStringLiteral("Show Images"));
     QCOMPARE(f.Find<QMenu>("Images")->actions(),
