@@ -1,9 +1,9 @@
+#include "FilmReading.h"
 #include "WindowFixture.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,26 +37,6 @@ TGravonWorld Parting()
     put(6, 0.5L, 1.0L);
     put(7, -0.5L, -1.0L);
     return w;
-}
-
-// Every frame of the film, decoded by ffmpeg, as pictures of the given size.
-std::vector<QImage> FramesOf(const QString& path, QSize size)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral(FFMPEG_PROGRAM),
-        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-            QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-            QStringLiteral("rgb24"), QStringLiteral("-") });
-    ffmpeg.waitForFinished(60000);
-    const QByteArray bytes = ffmpeg.readAllStandardOutput();
-    const qsizetype frameSize = qsizetype(size.width()) * size.height() * 3;
-    std::vector<QImage> frames;
-    for (qsizetype at = 0; at + frameSize <= bytes.size(); at += frameSize) {
-        const QImage rgb(reinterpret_cast<const uchar*>(bytes.constData() + at), size.width(),
-            size.height(), size.width() * 3, QImage::Format_RGB888);
-        frames.push_back(rgb.convertToFormat(QImage::Format_RGB32));
-    }
-    return frames;
 }
 
 // Runs until the condition holds, as a user who presses Go and then Stop.
@@ -132,14 +112,16 @@ void FilmsTest::aFilmHoldsEveryPictureShownUntilStopped()
     QCOMPARE(window->windowTitle(), caption);
     QCOMPARE(script.Errors, QStringList());
 
-    const std::vector<QImage> frames = FramesOf(film, first.size());
+    const TReadFilm read = ReadFilm(film.toStdString());
+    QCOMPARE(QSize(read.Width, read.Height), first.size());
+    const std::vector<std::string>& frames = read.Frames;
     QVERIFY2(frames.size() >= 3, qPrintable(QString::number(frames.size())));
-    QCOMPARE(frames.front(), first);
-    QCOMPARE(frames.back(), last);
+    QVERIFY(frames.front() == RgbOf(first, read.Width, read.Height));
+    QVERIFY(frames.back() == RgbOf(last, read.Width, read.Height));
     QVERIFY(frames.front() != frames[frames.size() - 2]);
     // Nothing is recorded once it stopped.
     QTest::mouseClick(window.Button("DaoTeta"), Qt::LeftButton);
-    QCOMPARE(FramesOf(film, first.size()).size(), frames.size());
+    QCOMPARE(ReadFilm(film.toStdString()).Frames.size(), frames.size());
 }
 
 void FilmsTest::aFailureEndsTheRecordingInTheErrorBox_data()
