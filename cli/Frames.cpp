@@ -2,7 +2,6 @@
 
 #include "Errors.h"
 #include "FileAccess.h"
-#include "FrameView.h"
 #include "PictureFile.h"
 
 #include <cerrno>
@@ -82,11 +81,7 @@ std::int64_t LastFrameIndex(const TRunOptions& options)
 TFrameWriter::TFrameWriter(const TRunOptions& options)
     : Folder(options.FramesPath)
     , Files(options.FramesPath)
-    , Numbers(options.Numbers)
 {
-    SetUpFrame(Canvas, Camera,
-        { options.FrameWidth, options.FrameHeight, options.TurnX, options.TurnY, options.TurnZ,
-            options.Zoom, options.Numbers });
 }
 
 void TFrameWriter::RemoveOldFrames() const
@@ -112,12 +107,11 @@ void TFrameWriter::RemoveOldFrames() const
     if (error != 0) ThrowNamingTheFile(TFileError(FileErrorText(error, failed), error), failed);
 }
 
-void TFrameWriter::Write(const TGravonWorld& w)
+void TFrameWriter::Write(const QImage& picture)
 {
     const std::string name = FrameName(Index);
     try {
-        DrawGravons(Canvas, w, Camera, Numbers);
-        const std::string png = PngOfPicture(Canvas.Image);
+        const std::string png = PngOfPicture(picture);
         Files.Write(name, png.data(), png.size());
     } catch (const std::bad_alloc&) {
         throw TGravonError("Not enough memory for the frame " + Folder + "/" + name);

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "Camera.h"
 #include "FileAccess.h"
 #include "RunOptions.h"
-#include "SceneDrawing.h"
-#include "World.h"
 
 #include <QGuiApplication>
+#include <QImage>
 
 #include <cstdint>
 #include <memory>
@@ -32,21 +30,19 @@ std::optional<std::int64_t> FrameIndexOf(const std::string& name);
 std::int64_t LastFrameIndex(const TRunOptions& options);
 
 // The pictures of a run for --frames: DIR/frame-000000.png, frame-000001.png
-// and on, drawn by the routine that draws the window's view, with the
-// camera of the command line. Needs the application object. Every failure
-// throws TGravonError with the whole message, the file named.
+// and on. Every failure throws TGravonError with the whole message, the file
+// named.
 class TFrameWriter {
 public:
-    // Throws when there is not enough memory for a frame of the size asked.
     explicit TFrameWriter(const TRunOptions& options);
 
     // Removes the frame-*.png files that the folder holds from an earlier
     // run, and nothing else, so that the frames of one run are all it holds.
     void RemoveOldFrames() const;
 
-    // Draws the set as it stands and writes the next frame; a frame that
-    // fails leaves no file behind.
-    void Write(const TGravonWorld& w);
+    // Writes the picture as the next frame; a frame that fails leaves no
+    // file behind.
+    void Write(const QImage& picture);
 
     // Gives the frames written their names, once they are on the disk (see
     // TFolderWriter); those not yet named when the writer goes are removed.
@@ -55,8 +51,5 @@ public:
 private:
     std::string Folder;
     TFolderWriter Files;
-    TViewCanvas Canvas;
-    TCamera Camera;
-    bool Numbers;
     std::int64_t Index = 0;
 };

@@ -154,6 +154,7 @@ void CheckOutputsStandApart(const TRunOptions& options)
         outputs.push_back(SingleFile("--archive", options.ArchivePath));
     bool holdsFrames = false;
     if (!options.FramesPath.empty()) outputs.push_back(Frames(options, holdsFrames));
+    if (!options.FilmPath.empty()) outputs.push_back(SingleFile("--film", options.FilmPath));
     if (options.ListVelocities) outputs.push_back(ListingOutput());
 
     TOutput set;

@@ -1,5 +1,6 @@
 #include "RunOptions.h"
 
+#include "FilmFile.h"
 #include "FrameView.h"
 #include "LawNames.h"
 #include "NumberFormat.h"
@@ -35,7 +36,7 @@ struct TRunnerParser {
         "Python's kestrovane.Archive reads (an existing file is refused).",
         "FILE" };
     QCommandLineOption Every { "every",
-        "Interval K in passes of --trace, --archive and --frames (default 1).", "K", "1" };
+        "Interval K in passes of --trace, --archive, --frames and --film (default 1).", "K", "1" };
     QCommandLineOption Threads { "threads",
         "Threads the passes are shared among, 1 to 64 (default KESTROVANE_THREADS, else 1); "
         "the results are the same on any number.",
@@ -44,6 +45,11 @@ struct TRunnerParser {
         "Write the view of the run as PNG pictures DIR/frame-000000.png, frame-000001.png, ...: "
         "pass 0 first, then every K-th pass, drawn as the window draws its view.",
         "DIR" };
+    QCommandLineOption Film { "film",
+        "Write the view of the run, as --frames draws it, as a film: FILE.mp4 (H.264), "
+        "FILE.webm (VP9) or FILE.mkv (FFV1, lossless).",
+        "FILE" };
+    QCommandLineOption Fps { "fps", "Frames per second of the film (default 30).", "F", "30" };
     QCommandLineOption Size { "size",
         "Size of the frames in pixels (default 604x203, the window's view in a frame 4 pixels "
         "wide; the window's own view is as wide as its frame, as Export Picture shows).",
@@ -56,6 +62,9 @@ struct TRunnerParser {
         "Z", "120" };
     QCommandLineOption Numbers { "numbers",
         "Write the slot number beside each point of the frames." };
+    QCommandLineOption Trails { "trails",
+        "Draw behind each moving gravon a fading line through its last 256 positions, as "
+        "View > Show Trails does." };
     QCommandLineOption ReplaceFrames { "replace-frames",
         "Remove the frame-*.png files of an earlier run from DIR before the first frame; "
         "without it a DIR that holds such files is refused." };
@@ -69,7 +78,7 @@ struct TRunnerParser {
             "of the desktop program. The run starts at pass 0 with the set's own Dt,\n"
             "annihilation distance and annihilation switch.");
         Parser.addOptions({ Law, Passes, Dt, Out, List, Trace, Archive, Every, Threads, Frames,
-            Size, Turn, Zoom, Numbers, ReplaceFrames, Help, Version });
+            Film, Fps, Size, Turn, Zoom, Numbers, Trails, ReplaceFrames, Help, Version });
         Parser.addPositionalArgument("SET.ulv", "The gravon file to run.");
     }
 };
@@ -132,6 +141,18 @@ void ReadTurn(const QString& text, TRunOptions& options)
     options.TurnZ = RealOf(angles[2], "turn");
 }
 
+double FilmRateOf(const QString& text)
+{
+    // Compared as the film writer takes it: 0.001 read as an extended real
+    // lies just below the double 0.001.
+    const double rate = static_cast<double>(RealOf(text, "fps"));
+    if (!(rate >= MinFilmRate && rate <= MaxFilmRate)) {
+        throw TUsageError(
+            "--fps takes from 0.001 to 1000 frames per second, not '" + Bytes(text) + "'.");
+    }
+    return rate;
+}
+
 TGravonLaw LawNamed(const QString& name)
 {
     if (const TLawName* entry = FindLaw(name.toStdString())) return entry->Law;
@@ -176,16 +197,32 @@ TRunOptions ParseRunOptions(const QStringList& arguments)
         options.ArchivePath = PathArgument(p.Parser.value(p.Archive), "archive");
     if (p.Parser.isSet(p.Frames)) {
         options.FramesPath = PathArgument(p.Parser.value(p.Frames), "frames");
+        options.ReplaceFrames = p.Parser.isSet(p.ReplaceFrames);
+    } else if (p.Parser.isSet(p.ReplaceFrames)) {
+        throw TUsageError("--replace-frames needs --frames.");
+    }
+    if (p.Parser.isSet(p.Film)) {
+        options.FilmPath = PathArgument(p.Parser.value(p.Film), "film");
+        if (!FilmKindOf(options.FilmPath)) {
+            throw TUsageError("--film: a film's name ends in " + std::string(FilmSuffixes)
+                + ", not '" + options.FilmPath + "'.");
+        }
+        options.FilmRate = FilmRateOf(p.Parser.value(p.Fps));
+    } else if (p.Parser.isSet(p.Fps)) {
+        throw TUsageError("--fps needs --film.");
+    }
+    if (p.Parser.isSet(p.Frames) || p.Parser.isSet(p.Film)) {
         ReadFrameSize(p.Parser.value(p.Size), options);
         ReadTurn(p.Parser.value(p.Turn), options);
         options.Zoom = RealOf(p.Parser.value(p.Zoom), "zoom");
         options.Numbers = p.Parser.isSet(p.Numbers);
-        options.ReplaceFrames = p.Parser.isSet(p.ReplaceFrames);
+        options.Trails = p.Parser.isSet(p.Trails);
     } else {
-        for (const QCommandLineOption* o :
-            { &p.Size, &p.Turn, &p.Zoom, &p.Numbers, &p.ReplaceFrames }) {
-            if (p.Parser.isSet(*o))
-                throw TUsageError("--" + Bytes(o->names().constLast()) + " needs --frames.");
+        for (const QCommandLineOption* o : { &p.Size, &p.Turn, &p.Zoom, &p.Numbers, &p.Trails }) {
+            if (p.Parser.isSet(*o)) {
+                throw TUsageError(
+                    "--" + Bytes(o->names().constLast()) + " needs --frames or --film.");
+            }
         }
     }
     if (p.Parser.isSet(p.List)) {

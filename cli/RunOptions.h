@@ -25,8 +25,12 @@ struct TRunOptions {
     std::int64_t Every = 1;
     // The threads the passes are shared among: the same results on any number.
     int Threads = 1;
-    // --frames: the folder of the pictures, and how they are drawn.
+    // --frames and --film: the folder of the pictures, the film, and how
+    // they are drawn.
     std::string FramesPath;
+    std::string FilmPath;
+    double FilmRate = 30.0;
+    bool Trails = false;
     int FrameWidth = DesignedViewWidth;
     int FrameHeight = DesignedViewHeight;
     long double TurnX = 0.0L, TurnY = 0.0L, TurnZ = 0.0L;

@@ -3,6 +3,7 @@
 #include "ArchiveFile.h"
 #include "Errors.h"
 #include "FileAccess.h"
+#include "FilmFile.h"
 #include "Frames.h"
 #include "GravonFile.h"
 #include "Listing.h"
@@ -10,6 +11,7 @@
 #include "Progress.h"
 #include "RunLoop.h"
 #include "RunOptions.h"
+#include "RunPictures.h"
 #include "TraceFile.h"
 #include "Version.h"
 
@@ -109,7 +111,9 @@ int Run(const TRunOptions& options)
 
     int status = ExitSuccess;
     std::unique_ptr<QGuiApplication> gui;
+    std::optional<TRunPictures> pictures;
     std::optional<TFrameWriter> frames;
+    std::optional<TFilmWriter> film;
     // A step of the frames that fails ends the run; the other outputs are
     // still written, as after a fault, the first frame's failure included.
     auto framesStep = [&](auto&& step) {
@@ -133,14 +137,43 @@ int Run(const TRunOptions& options)
             return false;
         }
     };
+    // A step of the film that fails loses the film, which could not be
+    // finished, and ends the run as a frame does.
+    auto filmStep = [&](auto&& step) {
+        try {
+            step();
+            return true;
+        } catch (const TGravonError& e) {
+            std::fprintf(stderr, "%s: %s\n", e.what(), options.FilmPath.c_str());
+            film.reset();
+            status = ExitUsageOrFile;
+            return false;
+        }
+    };
+    // The frames and the film show the same picture of each pass that is due.
+    auto writePictures = [&] {
+        const QImage& picture = pictures->Draw(w);
+        if (frames && !framesStep([&] { frames->Write(picture); })) return false;
+        return !film || filmStep([&] { film->Write(picture); });
+    };
     bool running = true;
-    if (!options.FramesPath.empty()) {
+    if (!options.FramesPath.empty() || !options.FilmPath.empty()) {
         gui = StartOffscreenGui();
         running = framesStep([&] {
+            pictures.emplace(TFrameView { options.FrameWidth, options.FrameHeight, options.TurnX,
+                                 options.TurnY, options.TurnZ, options.Zoom, options.Numbers },
+                options.Trails);
+            if (options.FramesPath.empty()) return;
             frames.emplace(options);
             if (options.ReplaceFrames) frames->RemoveOldFrames();
-            frames->Write(w);
         });
+        if (running && !options.FilmPath.empty()) {
+            running = filmStep([&] {
+                film.emplace(
+                    options.FilmPath, options.FrameWidth, options.FrameHeight, options.FilmRate);
+            });
+        }
+        running = running && writePictures();
     }
 
     std::int64_t completed = 0;
@@ -159,7 +192,8 @@ int Run(const TRunOptions& options)
                         if (trace->Failed()) w.StopFlag = true;
                     }
                     if (archive && due && !writeSnapshot(completed)) w.StopFlag = true;
-                    if (frames && due && !framesStep([&] { frames->Write(w); })) w.StopFlag = true;
+                    if (pictures) pictures->NotePass(w);
+                    if (pictures && due && !writePictures()) w.StopFlag = true;
                     progress.Update(completed);
                     if (completed == options.Passes || StopSignal != 0) w.StopFlag = true;
                 },
@@ -181,6 +215,9 @@ int Run(const TRunOptions& options)
     }
 
     if (frames) framesStep([&] { frames->Finish(); });
+    // A film that a fault or a signal ended is finished as it stands, so that
+    // it plays: its last frame is the last whole pass's that was due.
+    if (film) filmStep([&] { film->Finish(); });
     if (trace) {
         try {
             trace->Close();

@@ -49,8 +49,8 @@ endforeach()
 # What the programs link, found by dpkg-shlibdeps, and what the Python module
 # needs beyond it.
 string(REGEX MATCH "\n Depends: [^\n]*" depends "${info}")
-foreach(needed libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6 libpng16-16
-        python3-numpy "python3 \\(>= 3")
+foreach(needed libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6 libpng16-16 libavcodec
+        libavformat libavutil python3-numpy "python3 \\(>= 3")
     if(NOT depends MATCHES "[ ,]${needed}")
         fail("the package does not depend on ${needed}:${depends}")
     endif()
