@@ -137,6 +137,19 @@ TEST(FilmRunTest, AnH264FilmHasTheFramesSizeAndRateAskedAndLooksLikeTheFrames)
     EXPECT_GE(Psnr(frames.front(), RgbOf(Frame(folder, 0), 640, 362)), 40.0);
 }
 
+// The ends of the range of --fps: 0.001, which read as an extended real lies
+// below the double 0.001, was refused.
+TEST(FilmRunTest, TheRatesAtTheEndsOfTheRangeAreTaken)
+{
+    TTestFolder folder;
+    for (const char* fps : { "0.001", "1000" }) {
+        const TRun run = RunRunner(folder, { "--film", folder / "run.mp4", "--fps", fps, Cloud });
+        EXPECT_EQ(run.Status, 0) << fps << ": " << run.Err;
+        // Pass 0 and pass 1.
+        EXPECT_EQ(ReadFilm(folder / "run.mp4").Frames.size(), 2u) << fps;
+    }
+}
+
 struct TRefusalCase {
     const char* Name;
     std::vector<std::string> Arguments; // {F} is the test's folder
