@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -53,35 +54,64 @@ TGravonWorld Cloud()
     return w;
 }
 
-double MsPerPass(int passes)
+// Milliseconds of the clock on the wall and of this thread's processor time:
+// on a busy machine the first grows with the others' work, the second far less.
+struct TCost {
+    double WallMs = 0.0;
+    double CpuMs = 0.0;
+};
+
+double ThreadCpuMs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The cost of work(), added up over calls.
+class TMeter {
+public:
+    void Measure(const std::function<void()>& work)
+    {
+        const auto wall = TClock::now();
+        const double cpu = ThreadCpuMs();
+        work();
+        Cost.CpuMs += ThreadCpuMs() - cpu;
+        Cost.WallMs += std::chrono::duration<double, std::milli>(TClock::now() - wall).count();
+    }
+    TCost Per(int count) const { return { Cost.WallMs / count, Cost.CpuMs / count }; }
+
+private:
+    TCost Cost;
+};
+
+TCost PassCost(int passes)
 {
     TGravonWorld w = Cloud();
     std::int32_t count = 0;
-    const auto start = TClock::now();
-    for (int i = 0; i < passes; ++i)
-        count = RunPass(w, count);
-    return std::chrono::duration<double, std::milli>(TClock::now() - start).count() / passes;
+    TMeter meter;
+    meter.Measure([&] {
+        for (int i = 0; i < passes; ++i)
+            count = RunPass(w, count);
+    });
+    return meter.Per(passes);
 }
 
 // The mean cost of frame(), called after every PassesPerFrame passes of the
 // cloud; the passes themselves are not counted, finish() is.
-double MsPerFrame(int frames, const std::function<void(const TGravonWorld&)>& frame,
+TCost FrameCost(int frames, const std::function<void(const TGravonWorld&)>& frame,
     const std::function<void()>& finish)
 {
     TGravonWorld w = Cloud();
     std::int32_t count = 0;
-    TClock::duration spent {};
+    TMeter meter;
     for (int i = 0; i < frames; ++i) {
         for (int p = 0; p < PassesPerFrame; ++p)
             count = RunPass(w, count);
-        const auto start = TClock::now();
-        frame(w);
-        spent += TClock::now() - start;
+        meter.Measure([&] { frame(w); });
     }
-    const auto start = TClock::now();
-    finish();
-    spent += TClock::now() - start;
-    return std::chrono::duration<double, std::milli>(spent).count() / frames;
+    meter.Measure(finish);
+    return meter.Per(frames);
 }
 
 std::string FrameName(int index)
@@ -107,24 +137,30 @@ struct TView {
     }
 };
 
-void MeasureSize(const TSize& size, int frames, const std::string& folder, double passMs)
+void MeasureSize(const TSize& size, int frames, const std::string& folder, const TCost& pass)
 {
     std::printf("\n%s (%dx%d), %d frames, one every %d passes\n", size.Name, size.Width,
         size.Height, frames, PassesPerFrame);
-    auto report = [&](const char* what, double ms) {
-        std::printf("  %-44s %8.3f ms  %7.1f passes\n", what, ms, ms / passMs);
+    std::printf("  %-44s %9s %9s %8s\n", "", "wall ms", "cpu ms", "passes");
+    auto report = [&](const char* what, const TCost& cost) {
+        std::printf(
+            "  %-44s %9.3f %9.3f %8.1f\n", what, cost.WallMs, cost.CpuMs, cost.CpuMs / pass.CpuMs);
+    };
+    const auto verdict = [](const char* goal, double limit, const TCost& cost) {
+        std::printf("  goal: %s <= %.1f ms of one core: %s\n", goal, limit,
+            cost.CpuMs <= limit ? "met" : "MISSED");
     };
 
     TView drawOnly(size);
     report("draw",
-        MsPerFrame(
+        FrameCost(
             frames,
             [&](const TGravonWorld& w) { DrawGravons(drawOnly.Canvas, w, drawOnly.Camera, false); },
             [] {}));
 
     TView withTrails(size);
     report("draw with trails and numbers",
-        MsPerFrame(
+        FrameCost(
             frames,
             [&](const TGravonWorld& w) {
                 RecordTrails(withTrails.Trails, w);
@@ -135,7 +171,7 @@ void MeasureSize(const TSize& size, int frames, const std::string& folder, doubl
     TView general(size);
     int index = 0;
     report("draw + general PNG + fsync a frame",
-        MsPerFrame(
+        FrameCost(
             frames,
             [&](const TGravonWorld& w) {
                 DrawGravons(general.Canvas, w, general.Camera, false);
@@ -152,7 +188,7 @@ void MeasureSize(const TSize& size, int frames, const std::string& folder, doubl
         TView view(size);
         TFolderWriter files(folder);
         int next = 0;
-        return MsPerFrame(
+        return FrameCost(
             frames,
             [&](const TGravonWorld& w) {
                 if (trails) RecordTrails(view.Trails, w);
@@ -162,16 +198,15 @@ void MeasureSize(const TSize& size, int frames, const std::string& folder, doubl
             },
             [&] { files.Finish(); });
     };
-    const double frameMs = ours(false, false);
-    report("draw + our PNG + a sync a second", frameMs);
+    const TCost frameCost = ours(false, false);
+    report("draw + our PNG + a sync a second", frameCost);
     report("  the same with trails and numbers", ours(true, true));
-    std::printf(
-        "  goal: a frame <= %.1f ms: %s\n", size.GoalMs, frameMs <= size.GoalMs ? "met" : "MISSED");
+    verdict("a frame", size.GoalMs, frameCost);
 
     const auto film = [&](const char* name) {
         TView view(size);
         TFilmWriter writer(folder + "/" + name, size.Width, size.Height, DefaultFilmRate);
-        return MsPerFrame(
+        return FrameCost(
             frames,
             [&](const TGravonWorld& w) {
                 DrawGravons(view.Canvas, w, view.Camera, false);
@@ -179,13 +214,11 @@ void MeasureSize(const TSize& size, int frames, const std::string& folder, doubl
             },
             [&] { writer.Finish(); });
     };
-    const double h264Ms = film("bench.mp4");
-    report("draw + a frame of an H.264 film (one core)", h264Ms);
+    const TCost h264Cost = film("bench.mp4");
+    report("draw + a frame of an H.264 film (one core)", h264Cost);
     report("draw + a frame of a VP9 film", film("bench.webm"));
     report("draw + a frame of a lossless FFV1 film", film("bench.mkv"));
-    if (size.FilmGoalMs > 0.0)
-        std::printf("  goal: an H.264 film frame <= %.1f ms: %s\n", size.FilmGoalMs,
-            h264Ms <= size.FilmGoalMs ? "met" : "MISSED");
+    if (size.FilmGoalMs > 0.0) verdict("an H.264 film frame", size.FilmGoalMs, h264Cost);
 }
 
 } // namespace
@@ -203,13 +236,15 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     UseDesignFonts();
 
-    const double passMs = MsPerPass(2000);
-    std::printf("one pass of the example cloud under E: %.4f ms\n", passMs);
+    const TCost pass = PassCost(2000);
+    std::printf("one pass of the example cloud under E: %.4f ms (wall %.4f ms); frames are "
+                "counted in passes of processor time\n",
+        pass.CpuMs, pass.WallMs);
     const TSize sizes[]
         = { { "the runner's default", DesignedViewWidth, DesignedViewHeight, 0.6, 0.0 },
               { "full HD", 1920, 1080, 10.0, 8.0 } };
     for (const TSize& size : sizes)
-        MeasureSize(size, frames, folder, passMs);
+        MeasureSize(size, frames, folder, pass);
     std::filesystem::remove_all(folder);
     return 0;
 }
