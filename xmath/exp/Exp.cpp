@@ -13,6 +13,13 @@ long double ExpFar(long double x)
 long double ExpFarScale(long double hi, long double tail, std::int64_t m)
 {
     const long double y = hi + tail;
+    // A normal result that cannot overflow, as y lies in [0.99, 2.01]: y times
+    // 2^m exactly, by an extended power of 2, which costs far less than
+    // ldexp.
+    if (m >= 2 - ExtendedExponentBias && m <= ExtendedExponentBias - 1)
+        return y
+            * FromFields(
+                { ExtendedIntegerBit, static_cast<std::uint16_t>(m + ExtendedExponentBias) });
     const long double scaled = std::ldexp(y, static_cast<int>(m));
     // A denormal result has fewer bits than y, so scaling rounds y a second
     // time. That differs from rounding hi + tail once only where y lies on a
