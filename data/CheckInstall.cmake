@@ -2,32 +2,17 @@
 # unless every file lands where the desktop looks for it, the validators
 # accept the desktop entry and the metainfo, and every copy of the version
 # agrees.
-function(fail)
-    string(JOIN "" text ${ARGN})
-    message(FATAL_ERROR "${text}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/CheckSupport.cmake)
 
-# Runs a command that must succeed and say nothing on stderr; its stdout
-# lands in the variable out.
+# A command that must succeed and say nothing on stderr; its stdout lands in
+# the variable out.
 function(run_quietly out)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE stdout
-        ERROR_VARIABLE stderr)
-    if(NOT status EQUAL 0 OR NOT stderr STREQUAL "")
-        fail("'${ARGN}' failed (${status}):\n${stdout}${stderr}")
-    endif()
-    set(${out} "${stdout}" PARENT_SCOPE)
+    run_command(output QUIET ${ARGN})
+    set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
-foreach(tool DESKTOP_FILE_VALIDATE:desktop-file-utils APPSTREAMCLI:appstream
-        UPDATE_MIME_DATABASE:shared-mime-info GROFF:groff-base)
-    string(REPLACE ":" ";" tool ${tool})
-    list(GET tool 0 variable)
-    list(GET tool 1 package)
-    if(NOT ${variable})
-        fail("a checker is missing: install the Debian package ${package} "
-            "(scripts/install-deps does), then configure again")
-    endif()
-endforeach()
+require_checkers(DESKTOP_FILE_VALIDATE:desktop-file-utils APPSTREAMCLI:appstream
+    UPDATE_MIME_DATABASE:shared-mime-info GROFF:groff-base)
 
 file(REMOVE_RECURSE ${PREFIX})
 run_quietly(ignored ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})

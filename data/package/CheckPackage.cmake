@@ -3,29 +3,14 @@
 # Python module where Debian's Python finds it, the manual pages compressed),
 # its control data names the package, version and architecture with the
 # libraries dpkg-shlibdeps found, and lintian reports no error.
-function(fail)
-    string(JOIN "" text ${ARGN})
-    message(FATAL_ERROR "${text}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../CheckSupport.cmake)
 
 function(run out)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE stdout
-        ERROR_VARIABLE stderr)
-    if(NOT status EQUAL 0)
-        fail("'${ARGN}' failed (${status}):\n${stdout}${stderr}")
-    endif()
-    set(${out} "${stdout}" PARENT_SCOPE)
+    run_command(output ${ARGN})
+    set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
-foreach(tool DPKG_DEB:dpkg LINTIAN:lintian)
-    string(REPLACE ":" ";" tool ${tool})
-    list(GET tool 0 variable)
-    list(GET tool 1 package)
-    if(NOT ${variable})
-        fail("a checker is missing: install the Debian package ${package} "
-            "(scripts/install-deps does), then configure again")
-    endif()
-endforeach()
+require_checkers(DPKG_DEB:dpkg LINTIAN:lintian)
 
 file(REMOVE_RECURSE ${FOLDER})
 run(ignored ${CMAKE_COMMAND} -E env --unset=DESTDIR
