@@ -256,7 +256,9 @@ void TFilmWriter::TState::Open(TFilmKind kind, int width, int height, double rat
     }
     Io->seekable = File.Seekable() ? AVIO_SEEKABLE_NORMAL : 0;
     Format->pb = Io;
-    Format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // No random identifier, date or library version in the file: the same
+    // pictures make the same bytes, whichever program writes them, and when.
+    Format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
 
     Codec = avcodec_alloc_context3(encoder);
     if (!Codec) throw std::bad_alloc();
@@ -268,6 +270,7 @@ void TFilmWriter::TState::Open(TFilmKind kind, int width, int height, double rat
     Codec->framerate = frameRate;
     // One core, and the same bytes at every run for the same pictures.
     Codec->thread_count = 1;
+    Codec->flags |= AV_CODEC_FLAG_BITEXACT;
     if (yuv) {
         // The matrix that the conversion below uses, so players undo it.
         Codec->colorspace = AVCOL_SPC_SMPTE170M;

@@ -4,11 +4,13 @@
 
 #include "ArchiveFile.h"
 #include "Errors.h"
+#include "FilmHooks.h"
 #include "PassThreads.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -57,7 +59,57 @@ struct TRunRequest {
     py::object Callback = py::none();
     // None, or the progress bar's class.
     py::object ProgressBar = py::none();
+    // None, or the capsule of the film, opened, and the film's name.
+    py::object Film = py::none();
+    std::string FilmPath;
 };
+
+// What run()'s keywords of the film ask for; all None where no film is made.
+struct TFilmRequest {
+    py::object Path = py::none();
+    py::object Fps = py::none();
+    py::object Size = py::none();
+    py::object Turn = py::none();
+    py::object Zoom = py::none();
+    py::object Numbers = py::none();
+    py::object Trails = py::none();
+};
+
+// Whether two names of new files name the same file.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    const auto x = std::filesystem::weakly_canonical(std::filesystem::absolute(a), error);
+    if (error) return a == b;
+    const auto y = std::filesystem::weakly_canonical(std::filesystem::absolute(b), error);
+    if (error) return a == b;
+    return x == y;
+}
+
+// The film's keywords checked and its file opened, by the module of the
+// pictures, which says what is missing where it was not built.
+py::object FilmOf(const TFilmRequest& film, const py::handle& archive)
+{
+    const std::pair<const char*, const py::object*> options[] = {
+        { "fps", &film.Fps },
+        { "size", &film.Size },
+        { "turn", &film.Turn },
+        { "zoom", &film.Zoom },
+        { "numbers", &film.Numbers },
+        { "trails", &film.Trails },
+    };
+    if (film.Path.is_none()) {
+        for (const auto& [name, value] : options)
+            if (!value->is_none()) throw py::value_error(std::string(name) + " needs film");
+        return py::none();
+    }
+    const std::string path = PathOf(film.Path);
+    if (!archive.is_none() && SameFile(path, PathOf(archive)))
+        throw py::value_error("film and archive name the same file: " + path);
+    const py::object pictures = py::module_::import("kestrovane").attr("_pictures")();
+    return pictures.attr("open_film")(
+        film.Path, film.Size, film.Turn, film.Zoom, film.Numbers, film.Trails, film.Fps);
+}
 
 py::object ProgressBarClass()
 {
@@ -74,7 +126,8 @@ py::object ProgressBarClass()
 
 TRunRequest RequestOf(TPythonSet& s, const py::handle& law, const py::handle& passes,
     const py::handle& dt, const py::handle& every, const py::handle& archive = py::none(),
-    const py::handle& callback = py::none(), const py::handle& progress = py::bool_(false))
+    const py::handle& callback = py::none(), const py::handle& progress = py::bool_(false),
+    const TFilmRequest& film = {})
 {
     if (s.InCallback) throw std::runtime_error("a run cannot start from inside its own callback");
     TRunRequest request;
@@ -94,6 +147,8 @@ TRunRequest RequestOf(TPythonSet& s, const py::handle& law, const py::handle& pa
     if (!py::isinstance<py::bool_>(progress))
         throw py::type_error("progress must be True or False");
     if (progress.cast<bool>()) request.ProgressBar = ProgressBarClass();
+    request.Film = FilmOf(film, archive);
+    if (!request.Film.is_none()) request.FilmPath = PathOf(film.Path);
     StartRun(s, law, dt);
     return request;
 }
@@ -248,20 +303,89 @@ int ThreadsOf(const py::handle& threads)
     }
 }
 
+// The film of a run: the set as it starts, then every Every-th pass, as the
+// runner's. A frame that cannot be written ends the run after its pass, and
+// the film is lost; a run stopped otherwise still finishes it.
+class TRunFilm {
+public:
+    TRunFilm(const TRunRequest& request, const TGravonWorld& w)
+        : Capsule(request.Film)
+        , Path(request.FilmPath)
+        , Hooks(static_cast<TFilmHooks*>(PyCapsule_GetPointer(Capsule.ptr(), FilmHooksName)))
+        , Every(request.Every)
+    {
+        if (Hooks == nullptr) throw py::error_already_set();
+        if (!Hooks->Write(Hooks->Film, w, Failure)) Raise();
+    }
+
+    bool AfterPass(const TGravonWorld& w, std::int64_t done)
+    {
+        Hooks->NotePass(Hooks->Film, w);
+        if (done % Every != 0) return true;
+        return Hooks->Write(Hooks->Film, w, Failure);
+    }
+
+    // Ends the film, and raises the first failure of its frames.
+    void Close()
+    {
+        if (Failure.empty()) {
+            py::gil_scoped_release released;
+            Hooks->Finish(Hooks->Film, Failure);
+        }
+        if (!Failure.empty()) Raise();
+    }
+
+private:
+    [[noreturn]] void Raise() const { throw py::value_error(Failure + ": " + Path); }
+
+    py::object Capsule;
+    std::string Path;
+    TFilmHooks* Hooks;
+    std::int64_t Every;
+    std::string Failure;
+};
+
+// Runs f with the exception that the run left pending held aside.
+template <typename F> void KeepingPending(F&& f)
+{
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    try {
+        f();
+    } catch (...) {
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(traceback);
+        throw;
+    }
+    PyErr_Restore(type, value, traceback);
+}
+
 void Run(const py::object& self, const py::object& law, const py::object& passes,
     const py::object& dt, const py::object& archive, const py::object& every,
-    const py::object& callback, const py::object& progress, const py::object& threads)
+    const py::object& callback, const py::object& progress, const py::object& threads,
+    const py::object& film, const py::object& fps, const py::object& size, const py::object& turn,
+    const py::object& zoom, const py::object& numbers, const py::object& trails)
 {
     TPythonSet& s = SetOf(self);
     const int threadCount = ThreadsOf(threads);
-    const TRunRequest request = RequestOf(s, law, passes, dt, every, archive, callback, progress);
+    const TRunRequest request = RequestOf(s, law, passes, dt, every, archive, callback, progress,
+        TFilmRequest { film, fps, size, turn, zoom, numbers, trails });
     std::optional<TRunArchive> runArchive;
     if (!request.Archive.is_none()) runArchive.emplace(request, s.World);
+    std::optional<TRunFilm> runFilm;
+    if (!request.Film.is_none()) runFilm.emplace(request, s.World);
     TProgress bar(request.ProgressBar, request.Passes);
     TRunHooks hooks;
     hooks.Threads = threadCount;
-    if (runArchive)
-        hooks.AfterPass = [&](std::int64_t done) { return runArchive->AfterPass(s.World, done); };
+    if (runArchive || runFilm) {
+        hooks.AfterPass = [&](std::int64_t done) {
+            bool go = !runArchive || runArchive->AfterPass(s.World, done);
+            // The film shows every pass the archive keeps, the one that failed too.
+            if (runFilm) go = runFilm->AfterPass(s.World, done) && go;
+            return go;
+        };
+    }
     if (!request.Callback.is_none()) {
         hooks.Every = request.Every;
         hooks.Due = [&](std::int64_t done) {
@@ -276,20 +400,9 @@ void Run(const py::object& self, const py::object& law, const py::object& passes
         run = RunPythonSet(s.World, request.Passes, hooks);
     }
     if (bar && PyErr_Occurred() == nullptr) bar.Show(run.PassesDone);
-    if (runArchive) {
-        // The pending exception of the run waits while the file is closed.
-        PyObject *type, *value, *traceback;
-        PyErr_Fetch(&type, &value, &traceback);
-        try {
-            runArchive->Close();
-        } catch (...) {
-            Py_XDECREF(type);
-            Py_XDECREF(value);
-            Py_XDECREF(traceback);
-            throw;
-        }
-        PyErr_Restore(type, value, traceback);
-    }
+    // The pending exception of the run waits while the files are closed.
+    if (runFilm) KeepingPending([&] { runFilm->Close(); });
+    if (runArchive) KeepingPending([&] { runArchive->Close(); });
     RaiseIfIncomplete(run, self, [](py::object&) {});
 }
 
@@ -414,10 +527,21 @@ void DefineRunMethods(py::class_<TPythonSet>& c)
         "point fault raises FloatingPointFault; the set keeps the state of the last\n"
         "complete pass. The archive keeps what was written until then.\n\n"
         "threads (1 to 64; None: KESTROVANE_THREADS, else 1) share the passes; the\n"
-        "results are the same bytes on any number.",
+        "results are the same bytes on any number.\n\n"
+        "film, a path ending in .mp4 (H.264), .webm (VP9) or .mkv (FFV1, lossless),\n"
+        "writes the view of the set as it starts and after every every-th pass as\n"
+        "a video, the very film of kestrovane-run --film with the same options:\n"
+        "fps frames per second (default 30), size (width, height) (default\n"
+        "(604, 203)), turn (x, y, z) in radians, zoom (default 120), numbers and\n"
+        "trails as picture() and --trails draw them. The film takes its name only\n"
+        "when whole; a run that Ctrl+C or a fault stops finishes it as it stands.\n"
+        "It needs the pictures of kestrovane (Qt 6 GUI and FFmpeg at its build).",
         py::arg("law"), py::arg("passes"), py::arg("dt") = py::none(), py::kw_only(),
         py::arg("archive") = py::none(), py::arg("every") = 1, py::arg("callback") = py::none(),
-        py::arg("progress") = false, py::arg("threads") = py::none());
+        py::arg("progress") = false, py::arg("threads") = py::none(), py::arg("film") = py::none(),
+        py::arg("fps") = py::none(), py::arg("size") = py::none(), py::arg("turn") = py::none(),
+        py::arg("zoom") = py::none(), py::arg("numbers") = py::none(),
+        py::arg("trails") = py::none());
     DefMethod(c, "trace", &Trace,
         "Runs as run() does and records the set after passes every, 2*every, ...\n"
         "The Trace unpacks as (frames, passes): frames is a numpy.longdouble\n"

@@ -74,7 +74,16 @@ from ._kestrovane import (  # noqa: E402
     format_number,
 )
 
-__all__ = ["Archive", "FloatingPointFault", "GravonSet", "Law", "Trace", "format_number", "sweep"]
+__all__ = [
+    "Archive",
+    "FloatingPointFault",
+    "GravonSet",
+    "Law",
+    "Trace",
+    "film",
+    "format_number",
+    "sweep",
+]
 
 
 def _draw_picture(self, size=(604, 203), turn=(0, 0, 0), zoom=120, numbers=False):
@@ -91,6 +100,31 @@ def _draw_picture(self, size=(604, 203), turn=(0, 0, 0), zoom=120, numbers=False
     except ImportError as error:
         raise _pictures_missing(error) from error
     return pictures.draw(self.to_bytes(), size, turn, zoom, numbers)
+
+
+def _pictures():
+    """The module of the pictures and films, which run(film=...) opens its
+    film with; ImportError says what the build lacked."""
+    try:
+        from . import _picture as pictures
+    except ImportError as error:
+        raise _pictures_missing(error) from error
+    if not hasattr(pictures, "open_film"):
+        raise ImportError(
+            "this kestrovane was built without films: its build found no FFmpeg libraries. "
+            "Install them (Debian: libavcodec-dev libavformat-dev libavutil-dev) and install "
+            "kestrovane again to make films"
+        )
+    return pictures
+
+
+def film(gravon_set, path, law, passes, **options):
+    """Runs gravon_set as gravon_set.run(law, passes, film=path, **options)
+    does, writing the film of kestrovane-run --film for the same set and
+    options, and returns the set. options are run()'s keywords: every, fps,
+    size, turn, zoom, numbers, trails, dt, threads, archive..."""
+    gravon_set.run(law, passes, film=path, **options)
+    return gravon_set
 
 
 def _pictures_missing(error):

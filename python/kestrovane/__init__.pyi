@@ -86,6 +86,13 @@ class GravonSet:
         callback: Callable[[GravonSet, int], bool | None] | None = None,
         progress: bool = False,
         threads: int | None = None,
+        film: _Path | None = None,
+        fps: _Real | None = None,
+        size: tuple[int, int] | None = None,
+        turn: tuple[_Real, _Real, _Real] | None = None,
+        zoom: _Real | None = None,
+        numbers: bool | None = None,
+        trails: bool | None = None,
     ) -> None: ...
     def trace(
         self,
@@ -128,6 +135,25 @@ class Archive:
 def format_number(x: _Real) -> str: ...
 _Result = GravonSet | FloatingPointFault | OSError
 
+def film(
+    gravon_set: GravonSet,
+    path: _Path,
+    law: _LawLike,
+    passes: int,
+    *,
+    dt: _Real | None = None,
+    archive: _Path | None = None,
+    every: int = 1,
+    callback: Callable[[GravonSet, int], bool | None] | None = None,
+    progress: bool = False,
+    threads: int | None = None,
+    fps: _Real | None = None,
+    size: tuple[int, int] | None = None,
+    turn: tuple[_Real, _Real, _Real] | None = None,
+    zoom: _Real | None = None,
+    numbers: bool | None = None,
+    trails: bool | None = None,
+) -> GravonSet: ...
 @overload
 def sweep(
     sets: Iterable[GravonSet | _Path],
