@@ -55,6 +55,17 @@ def test_a_film_of_a_run_stopped_by_its_callback_is_whole(tmp_path):
     assert path.read_bytes() == runner_film.read_bytes()
 
 
+def test_a_film_of_a_run_that_a_fault_stopped_ends_at_the_last_whole_pass(runaway, tmp_path):
+    s, path = runaway
+    runner_film = tmp_path / "runner.mkv"
+    assert run_runner("-l", "E", "-n", 80, "--every", "10", "--film", runner_film, path,
+                      check=False).returncode == 1
+    film = tmp_path / "python.mkv"
+    with pytest.raises(kestrovane.FloatingPointFault):
+        s.run("E", 80, film=film, every=10, threads=2)
+    assert film.read_bytes() == runner_film.read_bytes()
+
+
 REFUSED = {
     "a suffix that is no film": ({"film": "run.avi"}, ValueError, "a film's name ends in"),
     "no suffix": ({"film": "run"}, ValueError, "a film's name ends in"),
