@@ -123,8 +123,9 @@ QWidget* MessageBoxOwner(QWidget* asking)
         // An error at start comes before the window's first show.
         if (!owner->isVisible()) owner->show();
     }
-    // A compositor places a box over a window it has mapped, not over one
-    // it is still mapping; that takes a few of its frames.
+    // A window manager that places a box over its parent (openbox does;
+    // weston places every window at random) can do so only once the parent
+    // is mapped, which takes a few of its frames.
     QWindow* handle = owner->windowHandle();
     if (handle && !handle->isExposed()) {
         QDeadlineTimer deadline(MappingWaitMs);
