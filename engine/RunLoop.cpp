@@ -6,6 +6,7 @@
 
 #include "ExtendedReal.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -83,8 +84,11 @@ bool OrdinaryParameter(long double x)
 }
 
 // The pairs (j, k) of the annihilation test, in its order, whose slots are
-// of opposite kinds with equal A and B. A and B change only between passes,
-// and seldom, so the list is kept until they do.
+// of opposite kinds with equal A and B, each pair once: the test meets two
+// moving slots a second time as (k, j), and then finds what it found the
+// first time, for |x[j] - x[k]| is |x[k] - x[j]| exactly, flags included. A
+// and B change only between passes, and seldom, so the list is kept until
+// they do.
 struct TKinPairs {
     int GravonCount = -1;
     TSlotReals A {}, B {};
@@ -115,8 +119,8 @@ struct TKinPairs {
         Count = 0;
         if (!Ordinary) return;
         for (int j = 1; j <= n; ++j) {
-            for (int k = FirstMovingSlot; k <= n; ++k) {
-                if (j != k && (j + k) % 2 == 1 && w.A[k] == w.A[j] && w.B[k] == w.B[j])
+            for (int k = std::max(j + 1, FirstMovingSlot); k <= n; ++k) {
+                if ((j + k) % 2 == 1 && w.A[k] == w.A[j] && w.B[k] == w.B[j])
                     Pairs[static_cast<std::size_t>(Count++)]
                         = { static_cast<std::int8_t>(j), static_cast<std::int8_t>(k) };
             }
@@ -128,6 +132,47 @@ struct TKinPairs {
 {
     static thread_local TKinPairs pairs;
     return pairs;
+}
+
+// The positions as doubles, for a first look at the pairs that cannot be
+// close: a difference of doubles far above the distance is one of extended
+// reals above it too. Only where every position is ordinary and at most
+// 2^1000 in size: then no difference in the test can fault, so that leaving
+// one out changes no flag, and each double is within 2^-53 of its position.
+struct TRoughPositions {
+    std::array<double, MaxGravonCount + 1> X, Y, Z;
+    // Above this, a difference of doubles is a difference of positions at
+    // least the distance.
+    double Far;
+};
+
+// An ordinary parameter, and at most 2^1000 in size.
+bool RoughlyConvertible(long double x)
+{
+    const int exponent = Fields(x).SignAndExponent & ExtendedExponentBits;
+    return OrdinaryParameter(x) && exponent <= ExtendedExponentBias + 1000;
+}
+
+std::optional<TRoughPositions> RoughPositions(const TSlotReals& x, const TSlotReals& y,
+    const TSlotReals& z, const TSlotFlags& present, int n, long double within)
+{
+    TRoughPositions r {};
+    double largest = 0.0;
+    for (int k = 1; k <= n; ++k) {
+        if (!present[k]) continue;
+        if (!RoughlyConvertible(x[k]) || !RoughlyConvertible(y[k]) || !RoughlyConvertible(z[k]))
+            return std::nullopt;
+        r.X[k] = static_cast<double>(x[k]);
+        r.Y[k] = static_cast<double>(y[k]);
+        r.Z[k] = static_cast<double>(z[k]);
+        largest = std::max({ largest, std::fabs(r.X[k]), std::fabs(r.Y[k]), std::fabs(r.Z[k]) });
+    }
+    if (!RoughlyConvertible(within)) return std::nullopt;
+    // Each double is off by at most 2^-53 of its size or 2^-1075, and the
+    // difference rounds by 2^-53 of itself; the margins are wider than all
+    // of that together, and the rounding of this sum.
+    r.Far = static_cast<double>(within) * (1.0 + 0x1p-48) + largest * 0x1p-48 + 0x1p-1000;
+    return r;
 }
 
 // Opposite kinds (odd and even slots) with equal parameters vanish when they
@@ -157,17 +202,24 @@ TSlotFlags Survivors(const TGravonWorld& w)
     };
     TKinPairs& kin = KinPairs();
     kin.Update(w);
-    ClearFloatingPointFaults();
     if (kin.Ordinary) {
+        const std::optional<TRoughPositions> rough = RoughPositions(x, y, z, present, n, within);
+        ClearFloatingPointFaults();
         for (int p = 0; p < kin.Count; ++p) {
             const int j = kin.Pairs[static_cast<std::size_t>(p)][0];
             const int k = kin.Pairs[static_cast<std::size_t>(p)][1];
             if (!present[k] || !present[j]) continue;
+            if (rough
+                && (std::fabs(rough->X[k] - rough->X[j]) > rough->Far
+                    || std::fabs(rough->Y[k] - rough->Y[j]) > rough->Far
+                    || std::fabs(rough->Z[k] - rough->Z[j]) > rough->Far))
+                continue;
             if (close(j, k)) present[k] = present[j] = false;
         }
         RaiseIfFloatingPointFault();
         return present;
     }
+    ClearFloatingPointFaults();
     for (int j = 1; j <= n; ++j) {
         for (int k = FirstMovingSlot; k <= n; ++k) {
             if (j == k || !present[k] || !present[j]) continue;

@@ -277,6 +277,45 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Annihilation,
         AnnihilationCase { "TwoFixedNever", 2, 3, 1, 1, 0.005L, 0.005L, 0, 0, true, false }),
     CaseName);
 
+// Far from the origin a double's grid is coarser than the distance: two
+// positions 0.002 apart round to doubles 0.25 apart near 2^50, which the test
+// must still see as close, and positions beyond a double's range are tested
+// as they are.
+struct FarAnnihilationCase {
+    const char* Name;
+    long double xJ, xK;
+    bool vanish;
+};
+
+class FarAnnihilation : public testing::TestWithParam<FarAnnihilationCase> { };
+
+TEST_P(FarAnnihilation, CloseMeansCloseInExtendedReals)
+{
+    const FarAnnihilationCase& c = GetParam();
+    TGravonWorld w = EmptyWorld(TGravonLaw::AcceleratZero);
+    w.Dt = 1.0L;
+    w.AnnEnabled = true;
+    PutGravon(w, 6, 1.0L, 1.0L, c.xJ, 1.0L, 1.0L);
+    PutGravon(w, 7, 1.0L, 1.0L, c.xK, 1.0L, 1.0L);
+    PutGravon(w, 30, 1.0L, 1.0L, 5.0L, 5.0L, 5.0L);
+    RunPass(w, 0);
+    EXPECT_EQ(w.Present[6], !c.vanish);
+    EXPECT_EQ(w.Present[7], !c.vanish);
+    EXPECT_TRUE(w.Present[30]);
+}
+
+const long double Far50 = 0x1p50L;
+
+INSTANTIATE_TEST_SUITE_P(Positions, FarAnnihilation,
+    testing::Values(FarAnnihilationCase { "DoublesApartExtendedClose", Far50 + 1015 * 0x1p-13L,
+                        Far50 + 1031 * 0x1p-13L, true },
+        FarAnnihilationCase {
+            "DoublesEqualExtendedApart", Far50 + 0x1p-13L, Far50 + 83 * 0x1p-13L, false },
+        FarAnnihilationCase { "BeyondDoubles", 0x1p2000L, 0x1p2000L, true },
+        FarAnnihilationCase { "BeyondDoublesApart", 0x1p2000L, 0x1p2000L * (1 + 0x1p-63L), false },
+        FarAnnihilationCase { "BelowDoubles", 0x1p-2000L, 0.009L, true }),
+    CaseName);
+
 TEST(Annihilation, VanishedGravonTakesNoFurtherPartner)
 {
     TGravonWorld w = EmptyWorld(TGravonLaw::AcceleratZero);
