@@ -223,8 +223,9 @@ template <class TStore> struct TPairRecord {
 };
 
 // What a pass keeps between its stages: per pair its record and distance
-// (which E needs only in the first stage),
-// per present slot A and B, and the batches. Pairs are numbered in the order
+// (which E needs only in the first stage), per present slot its position, A,
+// B and kind (the first present slot with an equal B: gravons of one kind
+// share their weights), and the batches. Pairs are numbered in the order
 // of the first stage; the sums find a partner's pair and weight through the
 // slot tables.
 template <class TStore> struct TPassWork {
@@ -234,8 +235,12 @@ template <class TStore> struct TPassWork {
     // The weight on the first slot from the second, the partner.
     TSlotIndex weightOf;
     TPairRecord<TStore> pairs[MaxPairCount];
+    TValue x[MaxGravonCount + 1];
+    TValue y[MaxGravonCount + 1];
+    TValue z[MaxGravonCount + 1];
     TValue a[MaxGravonCount + 1];
     TValue b[MaxGravonCount + 1];
+    std::int8_t kind[MaxGravonCount + 1];
     TValue distance[MaxPairCount];
     TBatch<TLogFunction, MaxPairCount> logQ, logD, logS;
     TSinCosBatch<MaxPairCount> sinCos;
@@ -257,16 +262,14 @@ template <class TStore> [[gnu::noinline]] TPassWork<TStore>& ThreadWork()
 // The weights of one pair: on i from partner k, and, when k moves, on k from
 // partner i. Gravons of one kind share B, and with it the weight.
 template <class TStore, class TArgument>
-void AddWeights(
-    TPassWork<TStore>& b, const TGravonWorld& w, int k, int i, const TArgument& argument)
+void AddWeights(TPassWork<TStore>& b, int k, int i, const TArgument& argument)
 {
-    const long double bk = w.B[k];
-    const int onI = b.weights.template Add<TStore>(argument(bk));
+    const int onI = b.weights.template Add<TStore>(argument(TStore::Load(b.b[k])));
     b.weightOf[i][k] = static_cast<std::int16_t>(onI);
     if (k < FirstMovingSlot) return;
-    const long double bi = w.B[i];
-    b.weightOf[k][i]
-        = static_cast<std::int16_t>(bi == bk ? onI : b.weights.template Add<TStore>(argument(bi)));
+    b.weightOf[k][i] = static_cast<std::int16_t>(b.kind[i] == b.kind[k]
+            ? onI
+            : b.weights.template Add<TStore>(argument(TStore::Load(b.b[i]))));
 }
 
 // Calls f(k, i, p) for every pair p that a gravon of the share is in, in the
@@ -302,15 +305,27 @@ void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
     b.powerQ.Clear();
     b.powerS.Clear();
     b.weights.Clear();
+    // Read once here: the x87 unit loads an extended real from memory at
+    // twice the cost of a pair. A set has few kinds.
+    int kinds[MaxGravonCount];
+    int kindCount = 0;
     for (int k = 1; k <= w.GravonCount; ++k) {
         if (!w.Present[k]) continue;
+        TStore::Store(b.x[k], w.X[k]);
+        TStore::Store(b.y[k], w.Y[k]);
+        TStore::Store(b.z[k], w.Z[k]);
         TStore::Store(b.a[k], w.A[k]);
         TStore::Store(b.b[k], w.B[k]);
+        int kind = 0;
+        while (kind < kindCount && !(w.B[kinds[kind]] == w.B[k]))
+            ++kind;
+        if (kind == kindCount) kinds[kindCount++] = k;
+        b.kind[k] = static_cast<std::int8_t>(kind);
     }
     ForEachPair(w, share, [&](int k, int i, int p) {
-        const long double dx = w.X[k] - w.X[i];
-        const long double dy = w.Y[k] - w.Y[i];
-        const long double dz = w.Z[k] - w.Z[i];
+        const long double dx = TStore::Load(b.x[k]) - TStore::Load(b.x[i]);
+        const long double dy = TStore::Load(b.y[k]) - TStore::Load(b.y[i]);
+        const long double dz = TStore::Load(b.z[k]) - TStore::Load(b.z[i]);
         TPairRecord<TStore>& pair = b.pairs[p];
         TStore::Store(pair.dx, dx);
         TStore::Store(pair.dy, dy);
@@ -320,8 +335,8 @@ void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
         b.pairOf[k][i] = b.pairOf[i][k] = static_cast<std::int16_t>(p);
         b.logQ.template Add<TStore>(q);
         if constexpr (L == TGravonLaw::EGravons)
-            AddWeights(b, w, k, i,
-                [d, &u](long double bOf) { return WeightArgument<L>(bOf, d, 0.0L, u); });
+            AddWeights(
+                b, k, i, [d, &u](long double bOf) { return WeightArgument<L>(bOf, d, 0.0L, u); });
         else
             TStore::Store(b.distance[p], d);
         if constexpr (lnD) b.logD.template Add<TStore>(d);
@@ -345,7 +360,7 @@ void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
         if constexpr (L != TGravonLaw::EGravons) {
             TStore::Store(pair.factor, Factor<L>(st, lnd, d, u));
             const long double base = sine ? st.s : d;
-            AddWeights(b, w, k, i,
+            AddWeights(b, k, i,
                 [base, lnd, &u](long double bOf) { return WeightArgument<L>(bOf, base, lnd, u); });
         }
     });
