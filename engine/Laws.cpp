@@ -18,6 +18,11 @@ constexpr long double LawCD = LawC * LawD;
 
 enum class TAxis { X, Y, Z };
 
+// A double that a multiplication reads from where it lies.
+struct TInMemory {
+    const double* Value;
+};
+
 // The two ways of evaluating the laws share every grouping of terms below;
 // they differ only in what follows each operation. The shared pass looks at
 // the flags once, at its end.
@@ -143,10 +148,23 @@ long double Weight(const TPairTerms& t, long double b, const TCheck& c)
     return c(ExpExt(WeightArgument<L>(b, t.base, t.lnd, c)));
 }
 
+// x * y for a double y in memory, in one instruction, the one the compiler
+// would choose: left to itself, it loads y into a register first, and in the
+// sums' loop pushes a sum out to memory to make room.
+inline long double operator*(long double x, const TInMemory& y)
+{
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+    asm("fmull %1" : "+t"(x) : "m"(*y.Value));
+    return x;
+#else
+    return x * *y.Value;
+#endif
+}
+
 // What the weight of one partner multiplies along one axis.
-template <TGravonLaw L, class TCheck>
-long double AxisPart(
-    const TPartnerTerms& t, long double delta, long double a, long double b, const TCheck& c)
+template <TGravonLaw L, class TParameter, class TCheck>
+long double AxisPart(const TPartnerTerms& t, long double delta, const TParameter& a,
+    const TParameter& b, const TCheck& c)
 {
     if constexpr (L == TGravonLaw::EGravons || L == TGravonLaw::PGravons)
         return c(c(c(delta * t.invQ) * a) * b);
@@ -396,10 +414,22 @@ long double AddMirroredTerm(
         return sum - weight * part;
 }
 
+// A partner's A or B as the sums read it: as kept, or, where every present A
+// and B is a double, as that double in memory. The x87 unit multiplies by a
+// double straight from memory, so that the two need no registers, and the
+// sums then stay in them under every law.
+template <class TParameter, class TStore> TParameter Parameter(const typename TStore::TValue& v)
+{
+    if constexpr (std::is_same_v<TParameter, TInMemory>)
+        return { &v.Hi };
+    else
+        return TStore::Load(v);
+}
+
 // The sums of slot k over its partners i in [first, last], all on one side
 // of k. Written so that the sums stay in the x87 registers: any other value
 // alive across the loop would push them out to memory.
-template <TGravonLaw L, class TStore, bool Mirrored>
+template <TGravonLaw L, class TStore, class TParameter, bool Mirrored>
 void AddPartners(const TGravonWorld& w, const TPassWork<TStore>& b, int k, int first, int last,
     long double& sx, long double& sy, long double& sz)
 {
@@ -414,8 +444,8 @@ void AddPartners(const TGravonWorld& w, const TPassWork<TStore>& b, int k, int f
         if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons)
             t.invS = TStore::Load(pair.invS);
         if constexpr (L != TGravonLaw::EGravons) t.factor = TStore::Load(pair.factor);
-        const long double a = TStore::Load(b.a[i]);
-        const long double bi = TStore::Load(b.b[i]);
+        const TParameter a = Parameter<TParameter, TStore>(b.a[i]);
+        const TParameter bi = Parameter<TParameter, TStore>(b.b[i]);
         if constexpr (Mirrored) {
             x = AddMirroredTerm<L>(
                 x, AxisPart<L>(t, TStore::Load(pair.dx), a, bi, u), t.weight, t.factor);
@@ -437,6 +467,31 @@ void AddPartners(const TGravonWorld& w, const TPassWork<TStore>& b, int k, int f
     sz = z;
 }
 
+// Whether every present A and B is kept as a double alone.
+bool ParametersAreDoubles(const TGravonWorld& w, const TPassWork<TPairStore>& b)
+{
+    for (int k = 1; k <= w.GravonCount; ++k) {
+        if (w.Present[k] && (b.a[k].Lo != 0.0 || b.b[k].Lo != 0.0)) return false;
+    }
+    return true;
+}
+
+template <TGravonLaw L, class TStore, class TParameter>
+void AddSums(const TGravonWorld& w, const TSlotFlags& share, const TPassWork<TStore>& b,
+    TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+{
+    const int n = w.GravonCount;
+    for (int k = FirstMovingSlot; k <= n; ++k) {
+        if (!share[k]) continue;
+        long double sx = 0.0L, sy = 0.0L, sz = 0.0L;
+        AddPartners<L, TStore, TParameter, true>(w, b, k, 1, k - 1, sx, sy, sz);
+        AddPartners<L, TStore, TParameter, false>(w, b, k, k + 1, n, sx, sy, sz);
+        ax[k] = sx;
+        ay[k] = sy;
+        az[k] = sz;
+    }
+}
+
 // The accelerations of the share's gravons.
 template <TGravonLaw L, class TStore>
 void SharedPass(
@@ -445,16 +500,13 @@ void SharedPass(
     static_assert(L != TGravonLaw::AcceleratZero, "AcceleratZero forms no terms");
     TPassWork<TStore>& b = ThreadWork<TStore>();
     EvaluatePairs<L>(w, share, b);
-    const int n = w.GravonCount;
-    for (int k = FirstMovingSlot; k <= n; ++k) {
-        if (!share[k]) continue;
-        long double sx = 0.0L, sy = 0.0L, sz = 0.0L;
-        AddPartners<L, TStore, true>(w, b, k, 1, k - 1, sx, sy, sz);
-        AddPartners<L, TStore, false>(w, b, k, k + 1, n, sx, sy, sz);
-        ax[k] = sx;
-        ay[k] = sy;
-        az[k] = sz;
+    if constexpr (std::is_same_v<TStore, TPairStore>) {
+        if (ParametersAreDoubles(w, b)) {
+            AddSums<L, TStore, TInMemory>(w, share, b, ax, ay, az);
+            return;
+        }
     }
+    AddSums<L, TStore, long double>(w, share, b, ax, ay, az);
 }
 
 // A share with pairs of doubles first, from cleared flags; if a value left

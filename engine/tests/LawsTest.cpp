@@ -276,13 +276,20 @@ INSTANTIATE_TEST_SUITE_P(Laws, FarPartner,
     CaseName);
 
 // The pass's shared evaluation must not change a single bit of any
-// acceleration, whatever the set.
-class SharedEvaluation : public testing::TestWithParam<std::tuple<TGravonLaw, unsigned>> { };
+// acceleration, whatever the set: with parameters of 64 bits, and with
+// parameters that are doubles, which the sums read in another way.
+class SharedEvaluation : public testing::TestWithParam<std::tuple<TGravonLaw, unsigned, bool>> { };
 
 TEST_P(SharedEvaluation, EqualsTheAxisRoutinesBitForBit)
 {
-    const auto& [law, seed] = GetParam();
-    const TGravonWorld w = RandomWorld(seed, law);
+    const auto& [law, seed, doubleParameters] = GetParam();
+    TGravonWorld w = RandomWorld(seed, law);
+    if (doubleParameters) {
+        for (int k = 1; k <= MaxGravonCount; ++k) {
+            w.A[k] = static_cast<double>(w.A[k]);
+            w.B[k] = static_cast<double>(w.B[k]);
+        }
+    }
     TSlotReals ax, ay, az;
     ASSERT_TRUE(PassAccelerations(w, ax, ay, az));
     int compared = 0;
@@ -394,9 +401,10 @@ TEST_P(EveryForceLaw, SignallingNaNWithoutPartnerFaultsNothing)
 INSTANTIATE_TEST_SUITE_P(Laws, SharedEvaluation,
     testing::Combine(testing::Values(TGravonLaw::EGravons, TGravonLaw::PGravons,
                          TGravonLaw::SEGravons, TGravonLaw::SPGravons, TGravonLaw::AcceleratZero),
-        testing::Values(1u, 2u, 3u, 4u)),
+        testing::Values(1u, 2u, 3u, 4u), testing::Bool()),
     [](const auto& info) {
-        return LawName(std::get<0>(info.param)) + "Seed" + std::to_string(std::get<1>(info.param));
+        return LawName(std::get<0>(info.param)) + "Seed" + std::to_string(std::get<1>(info.param))
+            + (std::get<2>(info.param) ? "Doubles" : "");
     });
 
 } // namespace
