@@ -10,6 +10,7 @@
 #include "ExtendedMath.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace {
@@ -39,11 +40,11 @@ static_assert(LogLanesLow <= 0x1p-901L && LogLanesHigh >= 0x1p901L);
 static_assert(SinCosLanesLow <= 0x1p-31L && SinCosLanesHigh >= 0x1p62L);
 
 // from <= x < to for positive bounds, tested on the bits: NaN, infinities
-// and negative numbers fall outside.
-inline bool Within(double x, double from, double to)
+// and negative numbers fall outside. For lanes, lane by lane.
+template <class V> [[gnu::always_inline]] inline auto Within(V x, double from, double to)
 {
-    return static_cast<std::uint64_t>(Words(x) - Words(from))
-        < static_cast<std::uint64_t>(Words(to) - Words(from));
+    return Unsigned(Words(x) - Words(Broadcast<V>(from)))
+        < Unsigned(Words(Broadcast<V>(to)) - Words(Broadcast<V>(from)));
 }
 
 // The transcendental functions as the batches see them. InLanes is the
@@ -52,10 +53,10 @@ inline bool Within(double x, double from, double to)
 // made without the test (TPairStore).
 struct TExpFunction {
     static bool InLanes(long double x) { return ExpInLanes(x); }
-    static bool FastInLanes(double hi)
+    template <class V> [[gnu::always_inline]] static auto FastInLanes(V hi)
     {
-        const double m = Magnitude(hi);
-        return Within(m, 0x1p-499, 512.0) || Words(m) == 0;
+        const V m = Magnitude(hi);
+        return Within(m, 0x1p-499, 512.0) | (Words(m) == 0);
     }
     static long double Scalar(long double x) { return ExpExt(x); }
     static constexpr double Placeholder = 0.0;
@@ -67,7 +68,10 @@ struct TExpFunction {
 
 struct TLogFunction {
     static bool InLanes(long double x) { return LogInLanes(x); }
-    static bool FastInLanes(double hi) { return Within(hi, 0x1p-900, 0x1p900); }
+    template <class V> [[gnu::always_inline]] static auto FastInLanes(V hi)
+    {
+        return Within(hi, 0x1p-900, 0x1p900);
+    }
     static long double Scalar(long double x) { return LogExt(x); }
     static constexpr double Placeholder = 1.0;
     static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
@@ -78,7 +82,10 @@ struct TLogFunction {
 
 struct TSinCosFunction {
     static bool InLanes(long double x) { return SinCosInLanes(x); }
-    static bool FastInLanes(double hi) { return Within(Magnitude(hi), 0x1p-30, 0x1p62); }
+    template <class V> [[gnu::always_inline]] static auto FastInLanes(V hi)
+    {
+        return Within(Magnitude(hi), 0x1p-30, 0x1p62);
+    }
     static TSinCos Scalar(long double x) { return SinCosOrZero(x); }
     static constexpr double Placeholder = 1.0;
 };
@@ -92,31 +99,51 @@ public:
     void Clear() { count = farCount = 0; }
     int Count() const { return count; }
 
+    // With TPairStore only the pair is written: the range is tested over
+    // the whole batch before it runs, so that the caller's loop holds no
+    // test and no branch for it.
     template <class TStore> int Add(long double x)
     {
         const int i = count++;
-        bool inLanes;
         if constexpr (std::is_same_v<TStore, TPairStore>) {
             StoreDoublePair(hi[i], lo[i], x);
-            inLanes = TFunction::FastInLanes(hi[i]);
         } else {
-            inLanes = TFunction::InLanes(x);
-            if (inLanes) {
+            const bool inLanes = TFunction::InLanes(x);
+            far[i] = !inLanes;
+            if (inLanes) [[likely]] {
                 const TDoublePair<double> pair = ToDoublePair(x);
                 hi[i] = pair.Hi;
                 lo[i] = pair.Lo;
+            } else {
+                // Evaluated with the batch: a call here would make the
+                // compiler move every x87 register of the caller's loop out
+                // to memory.
+                SetFar(i, x);
             }
         }
-        far[i] = !inLanes;
-        if (!inLanes) [[unlikely]] {
-            // Evaluated with the batch: a call here would make the compiler
-            // move every x87 register of the caller's loop out to memory.
-            hi[i] = TFunction::Placeholder;
-            lo[i] = 0.0;
-            farArgument[i] = x;
-            farList[farCount++] = i;
-        }
         return i;
+    }
+
+    // For TPairStore, before the batch runs: the arguments outside the
+    // lanes' fast range, looked for four at a time, are set apart as Add
+    // sets them apart for TExtendedStore. Such a pair is its argument
+    // exactly, unless a part left the doubles' range, and then the pass is
+    // done again with extended reals anyway.
+    void SetFarPairsApart()
+    {
+        bool any = false;
+        RunLaneLoop([&] {
+            ForEachLaneGroup(count, [&]<class V>(int i) {
+                V x;
+                std::memcpy(&x, hi + i, sizeof x);
+                any = any | AnyLane(!TFunction::FastInLanes(x));
+            });
+        });
+        if (!any) [[likely]]
+            return;
+        for (int i = 0; i < count; ++i) {
+            if (!TFunction::FastInLanes(hi[i])) SetFar(i, FromDoublePair({ hi[i], lo[i] }));
+        }
     }
 
     void EvaluateFar()
@@ -139,6 +166,14 @@ public:
     double lo[Capacity];
 
 private:
+    void SetFar(int i, long double x)
+    {
+        hi[i] = TFunction::Placeholder;
+        lo[i] = 0.0;
+        farArgument[i] = x;
+        farList[farCount++] = i;
+    }
+
     int count = 0;
     int farCount = 0;
     bool far[Capacity];
@@ -154,6 +189,7 @@ public:
     // pairs too, so that reading needs no test.
     template <class TStore> void Run()
     {
+        if constexpr (std::is_same_v<TStore, TPairStore>) this->SetFarPairsApart();
         TFunction::Batch(this->hi, this->lo, outHi, outLo, this->Count());
         this->EvaluateFar();
         if constexpr (std::is_same_v<TStore, TPairStore>) {
@@ -183,6 +219,7 @@ template <int Capacity> class TSinCosBatch : public TArguments<TSinCosFunction, 
 public:
     template <class TStore> void Run()
     {
+        if constexpr (std::is_same_v<TStore, TPairStore>) this->SetFarPairsApart();
         SinCosBatch(this->hi, this->lo, sinHi, sinLo, cosHi, cosLo, this->Count());
         this->EvaluateFar();
         if constexpr (std::is_same_v<TStore, TPairStore>) {
