@@ -213,13 +213,13 @@ inline TDoublePair<double> ToDoublePair(long double x)
 }
 
 // The same pair written to memory straight from the x87 unit, x left where
-// it is. GCC would move both parts through SSE registers, and in a loop of
-// extended reals spill them to make room; the pushed copy needs one free x87
-// register, which the clobber reserves.
+// it is, in whichever register it is. GCC would move both parts through SSE
+// registers, and in a loop of extended reals spill them to make room; the
+// pushed copy needs one free x87 register, which the clobber reserves.
 inline void StoreDoublePair(double& hi, double& lo, long double x)
 {
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-    asm("fstl %0\n\tfld %%st(0)\n\tfsubl %0\n\tfstpl %1" : "=m"(hi), "=m"(lo) : "t"(x) : "st(7)");
+    asm("fld %2\n\tfstl %0\n\tfsubl %0\n\tfstpl %1" : "=m"(hi), "=m"(lo) : "f"(x) : "st(7)");
 #else
     hi = static_cast<double>(x);
     lo = static_cast<double>(x - hi);
