@@ -291,8 +291,9 @@ void AddWeights(TPassWork<TStore>& b, int k, int i, const TArgument& argument)
 }
 
 // Calls f(k, i, p) for every pair p that a gravon of the share is in, in the
-// order of the first stage. Two fixed gravons are never a pair.
-template <class F> void ForEachPair(const TGravonWorld& w, const TSlotFlags& share, const F& f)
+// order of the first stage, and returns their number. Two fixed gravons are
+// never a pair.
+template <class F> int ForEachPair(const TGravonWorld& w, const TSlotFlags& share, const F& f)
 {
     const int n = w.GravonCount;
     int p = 0;
@@ -302,6 +303,7 @@ template <class F> void ForEachPair(const TGravonWorld& w, const TSlotFlags& sha
             if (w.Present[i] && (share[i] || share[k])) f(k, i, p++);
         }
     }
+    return p;
 }
 
 // Every transcendental function of a pass is evaluated here, once per pair
@@ -340,7 +342,7 @@ void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
         if (kind == kindCount) kinds[kindCount++] = k;
         b.kind[k] = static_cast<std::int8_t>(kind);
     }
-    ForEachPair(w, share, [&](int k, int i, int p) {
+    const int np = ForEachPair(w, share, [&](int k, int i, int p) {
         const long double dx = TStore::Load(b.x[k]) - TStore::Load(b.x[i]);
         const long double dy = TStore::Load(b.y[k]) - TStore::Load(b.y[i]);
         const long double dz = TStore::Load(b.z[k]) - TStore::Load(b.z[i]);
@@ -351,15 +353,18 @@ void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
         const long double q = SquaredDistance(dx, dy, dz, u);
         const long double d = std::sqrt(q);
         b.pairOf[k][i] = b.pairOf[i][k] = static_cast<std::int16_t>(p);
-        b.logQ.template Add<TStore>(q);
+        b.logQ.template Put<TStore>(p, q);
         if constexpr (L == TGravonLaw::EGravons)
             AddWeights(
                 b, k, i, [d, &u](long double bOf) { return WeightArgument<L>(bOf, d, 0.0L, u); });
         else
             TStore::Store(b.distance[p], d);
-        if constexpr (lnD) b.logD.template Add<TStore>(d);
-        if constexpr (sine) b.sinCos.template Add<TStore>(LawD * d);
+        if constexpr (lnD) b.logD.template Put<TStore>(p, d);
+        if constexpr (sine) b.sinCos.template Put<TStore>(p, LawD * d);
     });
+    b.logQ.SetCount(np);
+    b.logD.SetCount(lnD ? np : 0);
+    b.sinCos.SetCount(sine ? np : 0);
     b.logQ.template Run<TStore>();
     if constexpr (lnD) b.logD.template Run<TStore>();
     if constexpr (sine) b.sinCos.template Run<TStore>();
@@ -367,13 +372,13 @@ void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
         TPairRecord<TStore>& pair = b.pairs[p];
         long double d = 0.0L;
         if constexpr (L != TGravonLaw::EGravons) d = TStore::Load(b.distance[p]);
-        b.powerQ.template Add<TStore>(QExponent<L> * b.logQ.template Result<TStore>(p));
+        b.powerQ.template Put<TStore>(p, QExponent<L> * b.logQ.template Result<TStore>(p));
         long double lnd = 0.0L;
         if constexpr (lnD) lnd = b.logD.template Result<TStore>(p);
         TSineTerms st;
         if constexpr (sine) {
             st = SineTerms(b.sinCos.template Result<TStore>(p), d, u);
-            b.logS.template Add<TStore>(st.s);
+            b.logS.template Put<TStore>(p, st.s);
         }
         if constexpr (L != TGravonLaw::EGravons) {
             TStore::Store(pair.factor, Factor<L>(st, lnd, d, u));
@@ -382,13 +387,15 @@ void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
                 [base, lnd, &u](long double bOf) { return WeightArgument<L>(bOf, base, lnd, u); });
         }
     });
+    b.powerQ.SetCount(np);
     b.powerQ.template Run<TStore>();
     b.weights.template Run<TStore>();
-    const int np = b.logQ.Count();
     if constexpr (sine) {
+        b.logS.SetCount(np);
+        b.powerS.SetCount(np);
         b.logS.template Run<TStore>();
         for (int p = 0; p < np; ++p)
-            b.powerS.template Add<TStore>(SExponent * b.logS.template Result<TStore>(p));
+            b.powerS.template Put<TStore>(p, SExponent * b.logS.template Result<TStore>(p));
         b.powerS.template Run<TStore>();
     }
     for (int p = 0; p < np; ++p) {

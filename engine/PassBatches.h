@@ -105,6 +105,15 @@ public:
     template <class TStore> int Add(long double x)
     {
         const int i = count++;
+        Put<TStore>(i, x);
+        return i;
+    }
+
+    // The argument at i, for a batch whose arguments are numbered by the
+    // caller, who then gives their number with SetCount: the count then
+    // takes no memory traffic in the caller's loop.
+    template <class TStore> void Put(int i, long double x)
+    {
         if constexpr (std::is_same_v<TStore, TPairStore>) {
             StoreDoublePair(hi[i], lo[i], x);
         } else {
@@ -121,8 +130,9 @@ public:
                 SetFar(i, x);
             }
         }
-        return i;
     }
+
+    void SetCount(int n) { count = n; }
 
     // For TPairStore, before the batch runs: the arguments outside the
     // lanes' fast range, looked for four at a time, are set apart as Add
