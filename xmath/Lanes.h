@@ -212,14 +212,14 @@ inline TDoublePair<double> ToDoublePair(long double x)
     return { hi, static_cast<double>(x - hi) };
 }
 
-// The same pair written to memory straight from the x87 unit, x left where
-// it is, in whichever register it is. GCC would move both parts through SSE
-// registers, and in a loop of extended reals spill them to make room; the
-// pushed copy needs one free x87 register, which the clobber reserves.
+// The same pair written to memory straight from the x87 unit. GCC would
+// move both parts through SSE registers, and in a loop of extended reals
+// spill them to make room. The instructions pop x: where x lives on, GCC
+// pushes a copy first, and where it does not, nothing is left to pop.
 inline void StoreDoublePair(double& hi, double& lo, long double x)
 {
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-    asm("fld %2\n\tfstl %0\n\tfsubl %0\n\tfstpl %1" : "=m"(hi), "=m"(lo) : "f"(x) : "st(7)");
+    asm("fstl %0\n\tfsubl %0\n\tfstpl %1" : "=m"(hi), "=m"(lo) : "t"(x) : "st");
 #else
     hi = static_cast<double>(x);
     lo = static_cast<double>(x - hi);
