@@ -56,7 +56,7 @@ struct TExpFunction {
     template <class V> [[gnu::always_inline]] static auto FastInLanes(V hi)
     {
         const V m = Magnitude(hi);
-        return Within(m, 0x1p-499, 512.0) | (Words(m) == 0);
+        return EitherHolds(Within(m, 0x1p-499, 512.0), Words(m) == 0);
     }
     static long double Scalar(long double x) { return ExpExt(x); }
     static constexpr double Placeholder = 0.0;
@@ -141,15 +141,20 @@ public:
     // done again with extended reals anyway.
     void SetFarPairsApart()
     {
-        bool any = false;
+        // The lanes' results gathered in lanes, looked at once at the end.
+        TLaneWords outsideLanes {};
+        bool outside = false;
         RunLaneLoop([&] {
             ForEachLaneGroup(count, [&]<class V>(int i) {
                 V x;
                 std::memcpy(&x, hi + i, sizeof x);
-                any = any | AnyLane(!TFunction::FastInLanes(x));
+                if constexpr (std::is_same_v<V, TLanes>)
+                    outsideLanes |= !TFunction::FastInLanes(x);
+                else
+                    outside = outside || !TFunction::FastInLanes(x);
             });
         });
-        if (!any) [[likely]]
+        if (!outside && !AnyLane(outsideLanes)) [[likely]]
             return;
         for (int i = 0; i < count; ++i) {
             if (!TFunction::FastInLanes(hi[i])) SetFar(i, FromDoublePair({ hi[i], lo[i] }));

@@ -75,9 +75,9 @@ void Integrate(TGravonWorld& w, TPassThreads* threads)
 // within range, raising no fault: zero, a denormal, or a normal number below
 // half the largest. Infinities, NaNs, the encodings the x87 unit refuses and
 // the top binade are not.
-bool OrdinaryParameter(long double x)
+bool OrdinaryParameter(const long double& x)
 {
-    const TExtendedFields f = Fields(x);
+    const TExtendedFields f = FieldsAt(x);
     const int exponent = f.SignAndExponent & ExtendedExponentBits;
     const bool integerBit = (f.Significand & ExtendedIntegerBit) != 0;
     return exponent == 0 ? !integerBit : integerBit && exponent < ExtendedExponentBits - 1;
@@ -147,9 +147,9 @@ struct TRoughPositions {
 };
 
 // An ordinary parameter, and at most 2^1000 in size.
-bool RoughlyConvertible(long double x)
+bool RoughlyConvertible(const long double& x)
 {
-    const int exponent = Fields(x).SignAndExponent & ExtendedExponentBits;
+    const int exponent = FieldsAt(x).SignAndExponent & ExtendedExponentBits;
     return OrdinaryParameter(x) && exponent <= ExtendedExponentBias + 1000;
 }
 

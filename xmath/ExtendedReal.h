@@ -20,7 +20,10 @@ inline constexpr int ExtendedExponentBias = 16383;
 
 static_assert(sizeof(long double) >= 10, "an extended real takes 10 bytes");
 
-[[gnu::always_inline]] inline TExtendedFields Fields(long double x)
+// The fields of the extended real where x lies, read from there as
+// integers: a copy of x would go through the x87 unit, and the reads would
+// wait for its 80-bit store.
+[[gnu::always_inline]] inline TExtendedFields FieldsAt(const long double& x)
 {
     TExtendedFields f;
     std::memcpy(&f.Significand, &x, sizeof f.Significand);
@@ -28,6 +31,12 @@ static_assert(sizeof(long double) >= 10, "an extended real takes 10 bytes");
         reinterpret_cast<const unsigned char*>(&x) + sizeof f.Significand,
         sizeof f.SignAndExponent);
     return f;
+}
+
+// The fields of a value, wherever it is.
+[[gnu::always_inline]] inline TExtendedFields Fields(long double x)
+{
+    return FieldsAt(x);
 }
 
 // Any pattern, also those that no arithmetic makes; the padding is zero.

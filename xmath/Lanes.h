@@ -95,6 +95,17 @@ template <class V> using TUnsignedWords = typename TWordsOf<V>::Unsigned;
     return Unsigned(condition);
 }
 
+// Whether either comparison holds, lane by lane.
+[[gnu::always_inline]] inline bool EitherHolds(bool a, bool b)
+{
+    return a || b;
+}
+
+[[gnu::always_inline]] inline TLaneWords EitherHolds(TLaneWords a, TLaneWords b)
+{
+    return a | b;
+}
+
 // Whether a comparison holds in any lane.
 [[gnu::always_inline]] inline bool AnyLane(bool condition)
 {
