@@ -108,32 +108,36 @@ TEST_P(ThreadedRun, GivesTheBytesOfARunOnOneThread)
     }
 }
 
-// Slot 46 has B = -10^4: its weight on slot 45, exp(10^4 / d), leaves the
-// extended range when slot 45, moving towards it, comes closer than about
-// 0.88. Its A of 10^-4945, a denormal, keeps the term small until then. The other
-// gravons stay at least 2 away. On 3 and 4 threads both slots are in the
-// last share, not the caller's.
-TGravonWorld ApproachToOverflow()
+// Slot 46 has B = -10^4: its weight on the approaching slot, exp(10^4 / d),
+// leaves the extended range when that slot, moving towards it, comes closer
+// than about 0.88. Its A of 10^-4945, a denormal, keeps the term small until
+// then. The other gravons stay at least 2 away. With slot 45 approaching, on
+// 3 and 4 threads both slots are in the last share, not the caller's; with
+// slot 25, the pair lies between two workers' shares.
+TGravonWorld ApproachToOverflow(int approaching = 45)
 {
     TGravonWorld w = EmptyWorld(TGravonLaw::EGravons, 0.01L);
     for (int k = 1; k <= MaxGravonCount; ++k) {
         const int cell = k - 1;
         PutGravon(w, k, 1.0L, 1.0L, 3.0L * (cell % 4), 3.0L * (cell / 4 % 4), 3.0L * (cell / 16));
     }
-    PutGravon(w, 46, 1E-4945L, -1E4L, w.X[45] + 1.0L, w.Y[45], w.Z[45]);
-    w.NewV[45] = w.V[45] = 1.0L;
+    PutGravon(w, 46, 1E-4945L, -1E4L, w.X[approaching] + 1.0L, w.Y[approaching], w.Z[approaching]);
+    w.NewV[approaching] = w.V[approaching] = 1.0L;
     return w;
 }
 
 TEST(ThreadedRun, AFaultInAWorkersShareIsTheFaultOfARunOnOneThreadOnTheSamePass)
 {
-    const TGravonWorld start = ApproachToOverflow();
-    const TRunEnd one = RunOn(start, 100, 1);
-    ASSERT_EQ(one.Fault, "Floating point overflow");
-    ASSERT_GT(one.Passes, 5);
-    for (int threads : { 2, 3, 4 }) {
-        SCOPED_TRACE(std::to_string(threads) + " threads");
-        ExpectSameEnd(one, RunOn(start, 100, threads));
+    for (int approaching : { 45, 25 }) {
+        SCOPED_TRACE("slot " + std::to_string(approaching) + " approaching");
+        const TGravonWorld start = ApproachToOverflow(approaching);
+        const TRunEnd one = RunOn(start, 100, 1);
+        ASSERT_EQ(one.Fault, "Floating point overflow");
+        ASSERT_GT(one.Passes, 5);
+        for (int threads : { 2, 3, 4 }) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            ExpectSameEnd(one, RunOn(start, 100, threads));
+        }
     }
 }
 
