@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -312,8 +313,21 @@ template <class F> int ForEachPair(const TGravonWorld& w, const TSlotFlags& shar
 // evaluates the pairs of its own gravons; a pair of two shares is evaluated
 // by both, in the same operations, so that threads share nothing but the
 // world.
+// Whether a value of the pass so far left what TStore keeps exactly, or an
+// operation faulted: the flags are never lowered once raised, so the pass
+// with pairs of doubles, which would then be done again with extended reals,
+// can give up at once. Tested once a stage, not once a value.
+template <class TStore> bool LeftTheStore()
+{
+    if constexpr (std::is_same_v<TStore, TPairStore>)
+        return std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
+    else
+        return false;
+}
+
+// Returns false where it gave up, LeftTheStore being true.
 template <TGravonLaw L, class TStore>
-void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TStore>& b)
+bool EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TStore>& b)
 {
     constexpr bool sine = L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons;
     constexpr bool lnD = L == TGravonLaw::PGravons || L == TGravonLaw::SPGravons;
@@ -365,6 +379,7 @@ void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
     b.logQ.SetCount(np);
     b.logD.SetCount(lnD ? np : 0);
     b.sinCos.SetCount(sine ? np : 0);
+    if (LeftTheStore<TStore>()) return false;
     b.logQ.template Run<TStore>();
     if constexpr (lnD) b.logD.template Run<TStore>();
     if constexpr (sine) b.sinCos.template Run<TStore>();
@@ -388,6 +403,7 @@ void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
         }
     });
     b.powerQ.SetCount(np);
+    if (LeftTheStore<TStore>()) return false;
     b.powerQ.template Run<TStore>();
     b.weights.template Run<TStore>();
     if constexpr (sine) {
@@ -403,6 +419,7 @@ void EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
         if constexpr (sine)
             TStore::Store(b.pairs[p].invS, 1.0L / b.powerS.template Result<TStore>(p));
     }
+    return !LeftTheStore<TStore>();
 }
 
 // AddTerm with the part formed from the pair's difference, the negative of
@@ -499,22 +516,30 @@ void AddSums(const TGravonWorld& w, const TSlotFlags& share, const TPassWork<TSt
     }
 }
 
-// The accelerations of the share's gravons.
+// The accelerations of the share's gravons; false where it gave up, as
+// EvaluatePairs does, before any sum.
 template <TGravonLaw L, class TStore>
-void SharedPass(
+bool SharedPass(
     const TGravonWorld& w, const TSlotFlags& share, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
     static_assert(L != TGravonLaw::AcceleratZero, "AcceleratZero forms no terms");
     TPassWork<TStore>& b = ThreadWork<TStore>();
-    EvaluatePairs<L>(w, share, b);
+    if (!EvaluatePairs<L>(w, share, b)) return false;
     if constexpr (std::is_same_v<TStore, TPairStore>) {
         if (ParametersAreDoubles(w, b)) {
             AddSums<L, TStore, TInMemory>(w, share, b, ax, ay, az);
-            return;
+            return true;
         }
     }
     AddSums<L, TStore, long double>(w, share, b, ax, ay, az);
+    return true;
 }
+
+// After a share's values left the pairs' range, the next passes of the
+// thread go straight to extended reals, as a set far out stays far out, and
+// try pairs again only once in this many: both give the same bits, pairs
+// sooner.
+constexpr int PassesBeforePairsAgain = 16;
 
 // A share with pairs of doubles first, from cleared flags; if a value left
 // their range on the way, once more with extended reals, from cleared flags
@@ -524,9 +549,15 @@ template <TGravonLaw L>
 bool SharedPass(
     const TGravonWorld& w, const TSlotFlags& share, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
+    static thread_local int extendedPassesLeft = 0;
     ClearFloatingPointFaultsAndUnderflow();
-    SharedPass<L, TPairStore>(w, share, ax, ay, az);
-    if (!std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID | FE_DIVBYZERO)) return false;
+    if (extendedPassesLeft > 0) {
+        --extendedPassesLeft;
+    } else if (SharedPass<L, TPairStore>(w, share, ax, ay, az) && !LeftTheStore<TPairStore>()) {
+        return false;
+    } else {
+        extendedPassesLeft = PassesBeforePairsAgain - 1;
+    }
     ClearFloatingPointFaultsAndUnderflow();
     SharedPass<L, TExtendedStore>(w, share, ax, ay, az);
     return FloatingPointFaultRaised();

@@ -9,6 +9,7 @@
 
 #include "ExtendedMath.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -51,12 +52,18 @@ template <class V> [[gnu::always_inline]] inline auto Within(V x, double from, d
 // kernel's own range test, on the extended real; FastInLanes tests a part of
 // that range on the pair's high part, with integer work only, for a pair
 // made without the test (TPairStore).
+// The exponential's batch also takes the arguments whose e^x rounds to 1,
+// with a margin for the high part's rounding up.
 struct TExpFunction {
-    static bool InLanes(long double x) { return ExpInLanes(x); }
+    static bool InLanes(long double x)
+    {
+        return ExpInLanes(x) || std::isless(std::fabs(x), ExpBatchRoundsToOne / 2);
+    }
     template <class V> [[gnu::always_inline]] static auto FastInLanes(V hi)
     {
         const V m = Magnitude(hi);
-        return EitherHolds(Within(m, 0x1p-499, 512.0), Words(m) == 0);
+        return EitherHolds(
+            Within(m, 0x1p-499, 512.0), Words(m) < Words(Broadcast<V>(ExpBatchRoundsToOne)));
     }
     static long double Scalar(long double x) { return ExpExt(x); }
     static constexpr double Placeholder = 0.0;

@@ -348,6 +348,24 @@ const ExtremeCase ExtremeCases[] = {
     { "NegativeB", 2.0L, -700.0L },
 };
 
+// The shared pass faults where the axis routines fault for some gravon, and
+// else gives every present moving gravon their acceleration.
+void ExpectTheAxisRoutinesResult(const TGravonWorld& w)
+{
+    TSlotReals ax, ay, az;
+    const bool shared = PassAccelerations(w, ax, ay, az);
+    std::string fault;
+    for (int k = FirstMovingSlot; k <= w.GravonCount && fault.empty(); ++k) {
+        if (!w.Present[k]) continue;
+        TVector checked {};
+        fault = FaultOf([&] { checked = AccelOf(w, k); });
+        if (fault.empty() && shared) {
+            EXPECT_TRUE(SameBits(TVector { ax[k], ay[k], az[k] }, checked)) << "slot " << k;
+        }
+    }
+    EXPECT_EQ(shared, fault.empty()) << fault;
+}
+
 class ExtremeSet : public testing::TestWithParam<std::tuple<TGravonLaw, ExtremeCase>> { };
 
 TEST_P(ExtremeSet, SharedPassGivesTheAxisRoutinesResult)
@@ -359,19 +377,46 @@ TEST_P(ExtremeSet, SharedPassGivesTheAxisRoutinesResult)
     PutGravon(w, 7, 2.0L, c.b, c.offset, 0.0L, 0.0L);
     PutGravon(w, 8, 0.5L, 1.25L, 1.0L, 1.0L, 1.0L);
     PutGravon(w, 9, 0.75L, c.b, 1.0L, c.offset, -1.0L);
-    TSlotReals ax, ay, az;
-    const bool shared = PassAccelerations(w, ax, ay, az);
-    for (int k = FirstMovingSlot; k <= 9; ++k) {
-        TVector checked {};
-        const std::string fault = FaultOf([&] { checked = AccelOf(w, k); });
-        if (!fault.empty()) {
-            EXPECT_FALSE(shared) << "slot " << k << ": " << fault;
-            return;
-        }
-        if (!shared) continue;
-        EXPECT_TRUE(SameBits(TVector { ax[k], ay[k], az[k] }, checked)) << "slot " << k;
-    }
+    ExpectTheAxisRoutinesResult(w);
 }
+
+// A whole set scaled so far out or in that every pair's values leave a
+// double's range, and most arguments that of the lanes; with B of 1E-100,
+// every weight's argument lies where e^x rounds to 1.
+struct ScaledCase {
+    const char* Name;
+    long double scale;
+    long double b;
+};
+
+const ScaledCase ScaledCases[] = {
+    { "BeyondDoubles", 1E200L, 0.0L },
+    { "FarBeyondDoubles", 0x1p700L, 0.0L },
+    { "BelowDoubles", 1E-200L, 0.0L },
+    { "WeightsOfOne", 1.0L, 1E-100L },
+    { "BeyondDoublesWeightsOfOne", 1E200L, 1E-100L },
+};
+
+class ScaledSet : public testing::TestWithParam<std::tuple<TGravonLaw, ScaledCase>> { };
+
+TEST_P(ScaledSet, SharedPassGivesTheAxisRoutinesResult)
+{
+    const auto& [law, c] = GetParam();
+    TGravonWorld w = RandomWorld(7, law);
+    for (int k = 1; k <= w.GravonCount; ++k) {
+        w.X[k] *= c.scale;
+        w.Y[k] *= c.scale;
+        w.Z[k] *= c.scale;
+        if (c.b != 0.0L) w.B[k] = c.b;
+    }
+    ExpectTheAxisRoutinesResult(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, ScaledSet,
+    testing::Combine(testing::ValuesIn(ForceLaws), testing::ValuesIn(ScaledCases)),
+    [](const auto& info) {
+        return LawName(std::get<0>(info.param)) + std::get<1>(info.param).Name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Laws, ExtremeSet,
     testing::Combine(testing::ValuesIn(ForceLaws), testing::ValuesIn(ExtremeCases)),
