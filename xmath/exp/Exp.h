@@ -185,7 +185,13 @@ inline long double ExpExt(long double x)
     // 2^(j/128) * (1 + p), with hi added last so that only the sum rounds.
     const long double tail = (hi + t.Lo) * p + t.Lo;
     const std::int64_t m = n >> 7;
-    if (m < -ExpDoubleScaleLimit || m > ExpDoubleScaleLimit) [[unlikely]]
-        return ExpFarScale(hi, tail, m);
+    if (m < -ExpDoubleScaleLimit || m > ExpDoubleScaleLimit) [[unlikely]] {
+        // Two exact scales by doubles reach twice as far, and the results
+        // there are normal; only the rest needs the call.
+        if (m < -2 * ExpDoubleScaleLimit || m > 2 * ExpDoubleScaleLimit)
+            return ExpFarScale(hi, tail, m);
+        const std::int64_t half = m / 2;
+        return ((hi + tail) * FromWords((half + 1023) << 52)) * FromWords((m - half + 1023) << 52);
+    }
     return (hi + tail) * FromWords((m + 1023) << 52);
 }
