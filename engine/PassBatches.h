@@ -79,7 +79,7 @@ struct TLogFunction {
     {
         return Within(hi, 0x1p-900, 0x1p900);
     }
-    static long double Scalar(long double x) { return LogExt(x); }
+    static long double Scalar(const long double& x) { return LogExtAt(x); }
     static constexpr double Placeholder = 1.0;
     static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
     {

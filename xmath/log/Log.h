@@ -201,10 +201,12 @@ inline long double LogKernel(std::uint64_t significand, std::int64_t exponent)
     return s + (sError + ((e * LogLn2Lo + t.LnLo) + r2 * q));
 }
 
-inline long double LogExt(long double x)
+// LogExt of an extended real that lies in memory, as the pass's far
+// arguments do: the kernel reads its fields from there.
+inline long double LogExtAt(const long double& x)
 {
     if (LogInLanes(x)) return FromDoublePair(LogLanes(ToDoublePair(x)));
-    const TExtendedFields f = Fields(x);
+    const TExtendedFields f = FieldsAt(x);
     // Positive normal numbers only; a set sign, a zero exponent (zero and
     // the denormals) and the largest (infinities and NaN) go elsewhere, and
     // so does a significand without its integer bit.
@@ -213,4 +215,9 @@ inline long double LogExt(long double x)
         return LogFar(x);
     return LogKernel(
         f.Significand, static_cast<std::int64_t>(f.SignAndExponent) - ExtendedExponentBias);
+}
+
+inline long double LogExt(long double x)
+{
+    return LogExtAt(x);
 }
