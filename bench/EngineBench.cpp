@@ -396,10 +396,16 @@ void EnginePass(benchmark::State& state)
 // each against the cloud after 100 passes of its law (regime 0): 1 after
 // 2000 passes and 4 after 20000, when under SP it has spread far (some D d
 // beyond 10^5); 2 every position scaled by 1e200, far outside a double's
-// range for q; 3 every B 1e-100, which makes weights of arguments near 0.
+// range for q; 3 every B 1e-100, which makes weights of arguments near 0; 5
+// one moving gravon 1e200 away, whose pairs alone leave a double's range.
 TGravonWorld Regime(TGravonLaw law, int regime)
 {
     TGravonWorld w = Cloud(law);
+    if (regime == 5) {
+        const int far = w.GravonCount / 2;
+        w.X[far] = 1e200L;
+        SyncSlotCopies(w, far);
+    }
     if (regime == 2) {
         for (int k = 1; k <= w.GravonCount; ++k) {
             w.X[k] *= 1e200L;
@@ -488,7 +494,7 @@ void EachThreadCount(benchmark::internal::Benchmark* b)
 
 void EachRegime(benchmark::internal::Benchmark* b)
 {
-    EachLawWith(b, "regime", { 0, 1, 2, 3, 4 });
+    EachLawWith(b, "regime", { 0, 1, 2, 3, 4, 5 });
 }
 
 // Prints, after the usual table, for each set how many times faster the
