@@ -38,8 +38,8 @@ struct TRunnerParser {
     QCommandLineOption Every { "every",
         "Interval K in passes of --trace, --archive, --frames and --film (default 1).", "K", "1" };
     QCommandLineOption Threads { "threads",
-        "Threads the passes are shared among, 1 to 64 (default KESTROVANE_THREADS, else 1); "
-        "the results are the same on any number.",
+        "Threads the passes are shared among, 1 to 64 (default KESTROVANE_THREADS, else 1), "
+        "at most one per processor the run may use; the results are the same on any number.",
         "N" };
     QCommandLineOption Frames { "frames",
         "Write the view of the run as PNG pictures DIR/frame-000000.png, frame-000001.png, ...: "

@@ -181,10 +181,23 @@ int PassThreadCount(std::optional<int> requested, int fallback)
     return *count;
 }
 
-int WindowThreadCount()
+namespace {
+
+int AllowedProcessorCount()
 {
     cpu_set_t allowed;
-    int processors = 1;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = CPU_COUNT(&allowed);
-    return std::clamp(processors, 1, 4);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+    return std::max(CPU_COUNT(&allowed), 1);
+}
+
+} // namespace
+
+int UsableThreadCount(int threads)
+{
+    return std::clamp(threads, 1, AllowedProcessorCount());
+}
+
+int WindowThreadCount()
+{
+    return UsableThreadCount(4);
 }

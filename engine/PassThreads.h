@@ -75,6 +75,11 @@ int PassThreadCount(std::optional<int> requested, int fallback);
 std::optional<int> ParseThreadCount(const std::string& text);
 std::string ThreadCountError(const std::string& from, const std::string& text);
 
+// The number of threads a run asked for threads takes: no more than the
+// processors it may use, for threads beyond them would only take turns on
+// them, each waiting for the others in every pass.
+int UsableThreadCount(int threads);
+
 // Threads that the window runs on: as many processors as the process may
 // use, at most 4.
 int WindowThreadCount();

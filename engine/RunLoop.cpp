@@ -274,7 +274,8 @@ void RunLoop(
     TGravonWorld& w, std::int32_t startCount, const std::function<void()>& afterPass, int threads)
 {
     std::optional<TPassThreads> shared;
-    if (threads > 1) shared.emplace(threads);
+    const int usable = UsableThreadCount(threads);
+    if (usable > 1) shared.emplace(usable);
     std::int32_t counter = startCount;
     for (;;) {
         counter = RunPass(w, counter, shared ? &*shared : nullptr);

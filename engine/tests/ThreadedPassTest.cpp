@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -139,6 +144,49 @@ TEST(ThreadedRun, AFaultInAWorkersShareIsTheFaultOfARunOnOneThreadOnTheSamePass)
             ExpectSameEnd(one, RunOn(start, 100, threads));
         }
     }
+}
+
+// The threads of this process, the test's own among them.
+int ThreadsOfProcess()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Threads beyond the processors the run may use only take turns on them,
+// each waiting for the others in every pass: a run of the cloud asked for 15
+// threads on 5 processors took 11 times as long as on one thread. It runs on
+// as many threads as it has processors, to the same bytes.
+TEST(ThreadedRun, TakesNoMoreThreadsThanItHasProcessors)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE && allowed.size() < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &before)) allowed.push_back(cpu);
+    }
+    if (allowed.size() < 2) GTEST_SKIP() << "fewer than 2 processors";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu : allowed)
+        CPU_SET(cpu, &two);
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const TGravonWorld start = RandomWorld(1u, TGravonLaw::EGravons);
+    const int outside = ThreadsOfProcess();
+    int during = 0;
+    TGravonWorld w = start;
+    w.StopFlag = false;
+    int passes = 0;
+    RunLoop(
+        w, w.TimeCount,
+        [&] {
+            during = ThreadsOfProcess();
+            if (++passes == 10) w.StopFlag = true;
+        },
+        6);
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_EQ(during - outside, 1) << "workers beside the caller";
+    ExpectSameEnd(RunOn(start, 10, 1), { w, passes, "" });
 }
 
 // A fault in the first pass of a run on threads: the slot at the same point
