@@ -14,6 +14,14 @@
 
 namespace {
 
+// An extended real copied as its ten bytes, as the x87 unit would copy it
+// but without it: the compiler copies through an 80-bit load and store,
+// which cost the copy phase of a full set a microsecond.
+inline void CopyReal(long double& to, const long double& from)
+{
+    std::memcpy(&to, &from, 10);
+}
+
 // Integrates slot k along one axis from an acceleration already computed.
 inline void Advance(long double& velocity, long double& position, long double accel, long double dt)
 {
@@ -189,9 +197,9 @@ TSlotFlags Survivors(const TGravonWorld& w)
     TSlotReals x = w.X, y = w.Y, z = w.Z;
     for (int k = FirstMovingSlot; k <= n; ++k) {
         if (!w.Present[k]) continue;
-        x[k] = w.NewX[k];
-        y[k] = w.NewY[k];
-        z[k] = w.NewZ[k];
+        CopyReal(x[k], w.NewX[k]);
+        CopyReal(y[k], w.NewY[k]);
+        CopyReal(z[k], w.NewZ[k]);
     }
     TSlotFlags present = w.Present;
     const long double within = w.AnnDistance;
@@ -247,15 +255,15 @@ void CopyPhase(TGravonWorld& w)
 {
     for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
         if (!w.Present[k]) continue;
-        w.X[k] = w.NewX[k];
-        w.V[k] = w.NewV[k];
-        w.Y[k] = w.NewY[k];
-        w.U[k] = w.NewU[k];
-        w.Z[k] = w.NewZ[k];
-        w.W[k] = w.NewW[k];
-        w.FigureX[k] = w.NewX[k];
-        w.FigureY[k] = w.NewY[k];
-        w.FigureZ[k] = w.NewZ[k];
+        CopyReal(w.X[k], w.NewX[k]);
+        CopyReal(w.V[k], w.NewV[k]);
+        CopyReal(w.Y[k], w.NewY[k]);
+        CopyReal(w.U[k], w.NewU[k]);
+        CopyReal(w.Z[k], w.NewZ[k]);
+        CopyReal(w.W[k], w.NewW[k]);
+        CopyReal(w.FigureX[k], w.NewX[k]);
+        CopyReal(w.FigureY[k], w.NewY[k]);
+        CopyReal(w.FigureZ[k], w.NewZ[k]);
     }
 }
 
