@@ -40,13 +40,6 @@ void RaiseInvalidOperation()
     std::feraiseexcept(FE_INVALID);
 }
 
-bool IsNaNEncoding(long double x)
-{
-    const TExtendedFields f = Fields(x);
-    return (f.SignAndExponent & ExtendedExponentBits) == ExtendedExponentBits
-        && f.Significand != ExtendedIntegerBit;
-}
-
 long double ArithmeticValue(long double x)
 {
     TExtendedFields f = Fields(x);

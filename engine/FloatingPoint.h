@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExtendedReal.h"
+
 #include <cmath>
 
 // Faults are found by testing the flags, never by traps: the x87 and SSE
@@ -43,7 +45,14 @@ inline bool SignallingEqual(long double a, long double b)
 // signalling NaNs, and the pseudo-NaNs and pseudo-infinities the unit
 // rejects. Read from the bits, so that no flag is raised: the x87 compare
 // behind std::isnan raises invalid operation for all but a quiet NaN.
-bool IsNaNEncoding(long double x);
+// Inline and by reference, so that the bits are read where x lies: a pass
+// looks at every position.
+inline bool IsNaNEncoding(const long double& x)
+{
+    const TExtendedFields f = FieldsAt(x);
+    return (f.SignAndExponent & ExtendedExponentBits) == ExtendedExponentBits
+        && f.Significand != ExtendedIntegerBit;
+}
 
 // A distance that is NaN is an invalid operation, whatever law it enters.
 inline long double CheckedDistance(long double q)
