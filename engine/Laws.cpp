@@ -278,6 +278,13 @@ template <class TStore> [[gnu::noinline]] TPassWork<TStore>& ThreadWork()
     return *work;
 }
 
+// Whether two extended reals have the same ten bytes.
+bool SameBits(const long double& a, const long double& b)
+{
+    const TExtendedFields fa = FieldsAt(a), fb = FieldsAt(b);
+    return fa.Significand == fb.Significand && fa.SignAndExponent == fb.SignAndExponent;
+}
+
 // The weights of one pair: on i from partner k, and, when k moves, on k from
 // partner i. Gravons of one kind share B, and with it the weight.
 template <class TStore, class TArgument>
@@ -340,7 +347,11 @@ bool EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
     b.powerS.Clear();
     b.weights.Clear();
     // Read once here: the x87 unit loads an extended real from memory at
-    // twice the cost of a pair. A set has few kinds.
+    // twice the cost of a pair. A set has few kinds. They are told apart by
+    // their bits, which raises no flag: a compare of the x87 unit faults on
+    // an encoding it refuses, in a B that no term may ever read. Equal bits
+    // give equal weights, and so do the few equal values of unequal bits,
+    // +0 and -0 among them, for which a weight is found twice.
     int kinds[MaxGravonCount];
     int kindCount = 0;
     for (int k = 1; k <= w.GravonCount; ++k) {
@@ -351,7 +362,7 @@ bool EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
         TStore::Store(b.a[k], w.A[k]);
         TStore::Store(b.b[k], w.B[k]);
         int kind = 0;
-        while (kind < kindCount && !(w.B[kinds[kind]] == w.B[k]))
+        while (kind < kindCount && !SameBits(w.B[kinds[kind]], w.B[k]))
             ++kind;
         if (kind == kindCount) kinds[kindCount++] = k;
         b.kind[k] = static_cast<std::int8_t>(kind);

@@ -428,6 +428,21 @@ INSTANTIATE_TEST_SUITE_P(Laws, ExtremeSet,
 // faults and no flag is left raised, although the x87 compare behind
 // std::isnan would raise invalid operation just by looking at it. Fixed
 // gravons only, and a moving gravon alone.
+// Nor does a B that no term reads: of fixed gravons without a moving one,
+// in an encoding the x87 unit refuses (the fuzzer's), or a signalling NaN.
+TEST_P(EveryForceLaw, RefusedBWithoutPartnerFaultsNothing)
+{
+    const long double unnormal = FromFields({ 0x4000000000000000u, 0x3fff });
+    for (const long double b : { unnormal, std::numeric_limits<long double>::signaling_NaN() }) {
+        TGravonWorld w = EmptyWorld(GetParam());
+        PutGravon(w, 1, 1.0L, 0.5L, 0.0L, 0.0L, 0.0L);
+        PutGravon(w, 2, 1.0L, b, 1.0L, 1.0L, 1.0L);
+        TSlotReals ax, ay, az;
+        EXPECT_TRUE(PassAccelerations(w, ax, ay, az));
+        EXPECT_FALSE(FloatingPointFaultRaised());
+    }
+}
+
 TEST_P(EveryForceLaw, SignallingNaNWithoutPartnerFaultsNothing)
 {
     const long double nan = std::numeric_limits<long double>::signaling_NaN();
