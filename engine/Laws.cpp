@@ -425,11 +425,6 @@ bool EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
             b.powerS.template Put<TStore>(p, SExponent * b.logS.template Result<TStore>(p));
         b.powerS.template Run<TStore>();
     }
-    for (int p = 0; p < np; ++p) {
-        TStore::Store(b.pairs[p].invQ, 1.0L / b.powerQ.template Result<TStore>(p));
-        if constexpr (sine)
-            TStore::Store(b.pairs[p].invS, 1.0L / b.powerS.template Result<TStore>(p));
-    }
     return !LeftTheStore<TStore>();
 }
 
@@ -464,20 +459,37 @@ template <class TParameter, class TStore> TParameter Parameter(const typename TS
 // The sums of slot k over its partners i in [first, last], all on one side
 // of k. Written so that the sums stay in the x87 registers: any other value
 // alive across the loop would push them out to memory.
-template <TGravonLaw L, class TStore, class TParameter, bool Mirrored>
-void AddPartners(const TGravonWorld& w, const TPassWork<TStore>& b, int k, int first, int last,
+// How the sums come by a pair's 1 / Power(q, y) and 1 / Power(s, 2): the
+// divisions are made where a pair is first read, for the x87 unit divides
+// beside the multiplications that the sums are made of, and kept for the
+// second reading only where there is one, on the same thread.
+enum class TInverses { Kept, Divided, DividedAndKept };
+
+template <TGravonLaw L, class TStore, class TParameter, bool Mirrored, TInverses Inverses>
+void AddPartners(const TGravonWorld& w, TPassWork<TStore>& b, int k, int first, int last,
     long double& sx, long double& sy, long double& sz)
 {
+    constexpr bool sine = L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons;
     const TUnchecked u;
     long double x = sx, y = sy, z = sz;
     for (int i = first; i <= last; ++i) {
         if (!w.Present[i]) continue;
-        const TPairRecord<TStore>& pair = b.pairs[b.pairOf[k][i]];
+        const int p = b.pairOf[k][i];
+        TPairRecord<TStore>& pair = b.pairs[p];
         TPartnerTerms t;
+        if constexpr (Inverses == TInverses::Kept) {
+            t.invQ = TStore::Load(pair.invQ);
+            if constexpr (sine) t.invS = TStore::Load(pair.invS);
+        } else {
+            t.invQ = 1.0L / b.powerQ.template Result<TStore>(p);
+            if constexpr (Inverses == TInverses::DividedAndKept) TStore::Store(pair.invQ, t.invQ);
+            if constexpr (sine) {
+                t.invS = 1.0L / b.powerS.template Result<TStore>(p);
+                if constexpr (Inverses == TInverses::DividedAndKept)
+                    TStore::Store(pair.invS, t.invS);
+            }
+        }
         t.weight = b.weights.template Result<TStore>(b.weightOf[k][i]);
-        t.invQ = TStore::Load(pair.invQ);
-        if constexpr (L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons)
-            t.invS = TStore::Load(pair.invS);
         if constexpr (L != TGravonLaw::EGravons) t.factor = TStore::Load(pair.factor);
         const TParameter a = Parameter<TParameter, TStore>(b.a[i]);
         const TParameter bi = Parameter<TParameter, TStore>(b.b[i]);
@@ -511,16 +523,33 @@ bool ParametersAreDoubles(const TGravonWorld& w, const TPassWork<TPairStore>& b)
     return true;
 }
 
+// The sums of the share's gravons, in slot order. A pair of two moving
+// gravons is read first by the lower one's sums, and its inverses kept there
+// for the higher one's, when both are of the share; every other pair is read
+// once by this share.
 template <TGravonLaw L, class TStore, class TParameter>
-void AddSums(const TGravonWorld& w, const TSlotFlags& share, const TPassWork<TStore>& b,
-    TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+void AddSums(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TStore>& b, TSlotReals& ax,
+    TSlotReals& ay, TSlotReals& az)
 {
+    using enum TInverses;
     const int n = w.GravonCount;
     for (int k = FirstMovingSlot; k <= n; ++k) {
         if (!share[k]) continue;
         long double sx = 0.0L, sy = 0.0L, sz = 0.0L;
-        AddPartners<L, TStore, TParameter, true>(w, b, k, 1, k - 1, sx, sy, sz);
-        AddPartners<L, TStore, TParameter, false>(w, b, k, k + 1, n, sx, sy, sz);
+        AddPartners<L, TStore, TParameter, true, Divided>(
+            w, b, k, 1, FirstMovingSlot - 1, sx, sy, sz);
+        // The lower moving partners in runs of one share or another.
+        for (int first = FirstMovingSlot; first < k;) {
+            int last = first;
+            while (last + 1 < k && share[last + 1] == share[first])
+                ++last;
+            if (share[first])
+                AddPartners<L, TStore, TParameter, true, Kept>(w, b, k, first, last, sx, sy, sz);
+            else
+                AddPartners<L, TStore, TParameter, true, Divided>(w, b, k, first, last, sx, sy, sz);
+            first = last + 1;
+        }
+        AddPartners<L, TStore, TParameter, false, DividedAndKept>(w, b, k, k + 1, n, sx, sy, sz);
         ax[k] = sx;
         ay[k] = sy;
         az[k] = sz;
