@@ -232,6 +232,8 @@ struct AnnihilationCase {
     long double vxK;
     bool enabled;
     bool vanish;
+    // Both slots moved along x by this much.
+    long double x0 = 0.0L;
 };
 
 class Annihilation : public testing::TestWithParam<AnnihilationCase> { };
@@ -242,20 +244,26 @@ TEST_P(Annihilation, OppositeKindsWithEqualParametersVanishInsideTheCube)
     TGravonWorld w = EmptyWorld(TGravonLaw::AcceleratZero);
     w.Dt = 1.0L;
     w.AnnEnabled = c.enabled;
-    PutGravon(w, c.j, 1.0L, 1.0L, 0.0L, 0.0L, 0.0L);
-    PutGravon(w, c.k, c.aK, c.bK, c.dx, c.dy, c.dz, c.vxK);
+    PutGravon(w, c.j, 1.0L, 1.0L, c.x0, 0.0L, 0.0L);
+    PutGravon(w, c.k, c.aK, c.bK, c.x0 + c.dx, c.dy, c.dz, c.vxK);
     PutGravon(w, 30, 1.0L, 1.0L, 5.0L, 5.0L, 5.0L);
     RunPass(w, 0);
     EXPECT_EQ(w.Present[c.j], !c.vanish);
     EXPECT_EQ(w.Present[c.k], !c.vanish);
     EXPECT_TRUE(w.Present[30]);
     // Vanishing clears the flag and nothing else.
-    EXPECT_EQ(w.X[c.k], c.dx + (c.k >= FirstMovingSlot ? c.vxK : 0.0L));
+    EXPECT_EQ(w.X[c.k], c.x0 + c.dx + (c.k >= FirstMovingSlot ? c.vxK : 0.0L));
     EXPECT_EQ(w.A[c.k], c.aK);
     EXPECT_EQ(w.Y[c.k], c.dy);
 }
 
 const long double AboveOne = std::nextafter(1.0L, 2.0L);
+
+// Far from the origin a double's grid is coarser than the distance: two
+// positions 0.002 apart round to doubles 0.25 apart near 2^50, which the test
+// must still see as close; positions beyond a double's range are tested as
+// they are.
+const long double Far50 = 0x1p50L;
 
 INSTANTIATE_TEST_SUITE_P(Pairs, Annihilation,
     testing::Values(AnnihilationCase { "OppositeKindsClose", 6, 7, 1, 1, 0.005L, 0.005L, 0.005L, 0,
@@ -274,46 +282,15 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Annihilation,
         AnnihilationCase { "CloseAfterTheMove", 6, 7, 1, 1, 0.5L, 0, 0, -0.497L, true, true },
         AnnihilationCase { "SwitchedOff", 6, 7, 1, 1, 0.0L, 0.0L, 0.0L, 0, false, false },
         AnnihilationCase { "FixedWithMoving", 3, 6, 1, 1, 0.005L, 0.005L, 0, 0, true, true },
-        AnnihilationCase { "TwoFixedNever", 2, 3, 1, 1, 0.005L, 0.005L, 0, 0, true, false }),
-    CaseName);
-
-// Far from the origin a double's grid is coarser than the distance: two
-// positions 0.002 apart round to doubles 0.25 apart near 2^50, which the test
-// must still see as close, and positions beyond a double's range are tested
-// as they are.
-struct FarAnnihilationCase {
-    const char* Name;
-    long double xJ, xK;
-    bool vanish;
-};
-
-class FarAnnihilation : public testing::TestWithParam<FarAnnihilationCase> { };
-
-TEST_P(FarAnnihilation, CloseMeansCloseInExtendedReals)
-{
-    const FarAnnihilationCase& c = GetParam();
-    TGravonWorld w = EmptyWorld(TGravonLaw::AcceleratZero);
-    w.Dt = 1.0L;
-    w.AnnEnabled = true;
-    PutGravon(w, 6, 1.0L, 1.0L, c.xJ, 1.0L, 1.0L);
-    PutGravon(w, 7, 1.0L, 1.0L, c.xK, 1.0L, 1.0L);
-    PutGravon(w, 30, 1.0L, 1.0L, 5.0L, 5.0L, 5.0L);
-    RunPass(w, 0);
-    EXPECT_EQ(w.Present[6], !c.vanish);
-    EXPECT_EQ(w.Present[7], !c.vanish);
-    EXPECT_TRUE(w.Present[30]);
-}
-
-const long double Far50 = 0x1p50L;
-
-INSTANTIATE_TEST_SUITE_P(Positions, FarAnnihilation,
-    testing::Values(FarAnnihilationCase { "DoublesApartExtendedClose", Far50 + 1015 * 0x1p-13L,
-                        Far50 + 1031 * 0x1p-13L, true },
-        FarAnnihilationCase {
-            "DoublesEqualExtendedApart", Far50 + 0x1p-13L, Far50 + 83 * 0x1p-13L, false },
-        FarAnnihilationCase { "BeyondDoubles", 0x1p2000L, 0x1p2000L, true },
-        FarAnnihilationCase { "BeyondDoublesApart", 0x1p2000L, 0x1p2000L * (1 + 0x1p-63L), false },
-        FarAnnihilationCase { "BelowDoubles", 0x1p-2000L, 0.009L, true }),
+        AnnihilationCase { "TwoFixedNever", 2, 3, 1, 1, 0.005L, 0.005L, 0, 0, true, false },
+        AnnihilationCase { "DoublesApartExtendedClose", 6, 7, 1, 1, 16 * 0x1p-13L, 0, 0, 0, true,
+            true, Far50 + 1015 * 0x1p-13L },
+        AnnihilationCase { "DoublesEqualExtendedApart", 6, 7, 1, 1, 82 * 0x1p-13L, 0, 0, 0, true,
+            false, Far50 + 0x1p-13L },
+        AnnihilationCase { "BeyondDoubles", 6, 7, 1, 1, 0, 0, 0, 0, true, true, 0x1p2000L },
+        AnnihilationCase {
+            "BeyondDoublesApart", 6, 7, 1, 1, 0x1p1937L, 0, 0, 0, true, false, 0x1p2000L },
+        AnnihilationCase { "BelowDoubles", 6, 7, 1, 1, 0.009L, 0, 0, 0, true, true, 0x1p-2000L }),
     CaseName);
 
 TEST(Annihilation, VanishedGravonTakesNoFurtherPartner)
