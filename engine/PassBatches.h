@@ -148,20 +148,28 @@ public:
     // done again with extended reals anyway.
     void SetFarPairsApart()
     {
-        // The lanes' results gathered in lanes, looked at once at the end.
-        TLaneWords outsideLanes {};
+        // With AVX2 the lanes' results are gathered in lanes and looked at
+        // once at the end. Without it one by one: SSE2 compares no 64-bit
+        // words, and four lanes of them would cost more than the batch.
         bool outside = false;
-        RunLaneLoop([&] {
-            ForEachLaneGroup(count, [&]<class V>(int i) {
-                V x;
-                std::memcpy(&x, hi + i, sizeof x);
-                if constexpr (std::is_same_v<V, TLanes>)
-                    outsideLanes |= !TFunction::FastInLanes(x);
-                else
-                    outside = outside || !TFunction::FastInLanes(x);
+        if (LanesHaveAvx2()) {
+            TLaneWords outsideLanes {};
+            RunForAvx2([&] {
+                ForEachLaneGroup(count, [&]<class V>(int i) {
+                    V x;
+                    std::memcpy(&x, hi + i, sizeof x);
+                    if constexpr (std::is_same_v<V, TLanes>)
+                        outsideLanes |= !TFunction::FastInLanes(x);
+                    else
+                        outside = outside || !TFunction::FastInLanes(x);
+                });
             });
-        });
-        if (!outside && !AnyLane(outsideLanes)) [[likely]]
+            outside = outside || AnyLane(outsideLanes);
+        } else {
+            for (int i = 0; i < count; ++i)
+                outside = outside || !TFunction::FastInLanes(hi[i]);
+        }
+        if (!outside) [[likely]]
             return;
         for (int i = 0; i < count; ++i) {
             if (!TFunction::FastInLanes(hi[i])) SetFar(i, FromDoublePair({ hi[i], lo[i] }));
