@@ -575,28 +575,47 @@ bool SharedPass(
     return true;
 }
 
-// After a share's values left the pairs' range, the next passes of the
-// thread go straight to extended reals, as a set far out stays far out, and
-// try pairs again only once in this many: both give the same bits, pairs
-// sooner.
-constexpr int PassesBeforePairsAgain = 16;
+// Whether a pair's squared distance lies beyond a double's range, so that
+// the pass with pairs of doubles would give up at its first stage: a set far
+// out, or a gravon. Where every coordinate lies below 2^510 no pair is
+// looked at. The pairs of all shares are looked at, fixed ones excepted.
+[[gnu::noinline]] bool SomeDistanceBeyondDoubles(const TGravonWorld& w)
+{
+    constexpr int LargeExponent = ExtendedExponentBias + 510;
+    bool large = false;
+    for (int k = 1; k <= w.GravonCount; ++k) {
+        if (!w.Present[k]) continue;
+        large = large || (FieldsAt(w.X[k]).SignAndExponent & ExtendedExponentBits) >= LargeExponent
+            || (FieldsAt(w.Y[k]).SignAndExponent & ExtendedExponentBits) >= LargeExponent
+            || (FieldsAt(w.Z[k]).SignAndExponent & ExtendedExponentBits) >= LargeExponent;
+    }
+    if (!large) return false;
+    const TUnchecked u;
+    for (int k = 1; k <= w.GravonCount; ++k) {
+        if (!w.Present[k]) continue;
+        for (int i = std::max(k + 1, FirstMovingSlot); i <= w.GravonCount; ++i) {
+            if (!w.Present[i]) continue;
+            const long double q
+                = SquaredDistance(w.X[k] - w.X[i], w.Y[k] - w.Y[i], w.Z[k] - w.Z[i], u);
+            if (std::isgreaterequal(q, 0x1p1024L)) return true;
+        }
+    }
+    return false;
+}
 
-// A share with pairs of doubles first, from cleared flags; if a value left
-// their range on the way, once more with extended reals, from cleared flags
-// again. Returns whether a fault remains in the share: each thread has flags
+// A share with pairs of doubles first, from cleared flags, unless a distance
+// is known to lie beyond them; if a value left their range on the way, once
+// more with extended reals, from cleared flags again. Both give the same
+// bits. Returns whether a fault remains in the share: each thread has flags
 // of its own.
 template <TGravonLaw L>
 bool SharedPass(
     const TGravonWorld& w, const TSlotFlags& share, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
-    static thread_local int extendedPassesLeft = 0;
-    ClearFloatingPointFaultsAndUnderflow();
-    if (extendedPassesLeft > 0) {
-        --extendedPassesLeft;
-    } else if (SharedPass<L, TPairStore>(w, share, ax, ay, az) && !LeftTheStore<TPairStore>()) {
-        return false;
-    } else {
-        extendedPassesLeft = PassesBeforePairsAgain - 1;
+    if (!SomeDistanceBeyondDoubles(w)) {
+        ClearFloatingPointFaultsAndUnderflow();
+        if (SharedPass<L, TPairStore>(w, share, ax, ay, az) && !LeftTheStore<TPairStore>())
+            return false;
     }
     ClearFloatingPointFaultsAndUnderflow();
     SharedPass<L, TExtendedStore>(w, share, ax, ay, az);

@@ -51,20 +51,22 @@ template <class V> [[gnu::always_inline]] inline auto Within(V x, double from, d
 // The transcendental functions as the batches see them. InLanes is the
 // kernel's own range test, on the extended real; FastInLanes tests a part of
 // that range on the pair's high part, with integer work only, for a pair
-// made without the test (TPairStore).
-// The exponential's batch also takes the arguments whose e^x rounds to 1,
-// with a margin for the high part's rounding up.
+// made without the test (TPairStore). Outside them, an argument that
+// TakenAsZero holds for gives the function's value at 0, and the batch takes
+// it as 0 instead of handing it to the scalar function.
 struct TExpFunction {
-    static bool InLanes(long double x)
-    {
-        return ExpInLanes(x) || std::isless(std::fabs(x), ExpBatchRoundsToOne / 2);
-    }
+    static bool InLanes(long double x) { return ExpInLanes(x); }
     template <class V> [[gnu::always_inline]] static auto FastInLanes(V hi)
     {
         const V m = Magnitude(hi);
-        return EitherHolds(
-            Within(m, 0x1p-499, 512.0), Words(m) < Words(Broadcast<V>(ExpBatchRoundsToOne)));
+        return EitherHolds(Within(m, 0x1p-499, 512.0), Words(m) == 0);
     }
+    // With a margin for the high part's rounding up.
+    static bool TakenAsZero(long double x)
+    {
+        return std::isless(std::fabs(x), ExpRoundsToOneBelow / 2);
+    }
+    static bool TakenAsZero(double hi) { return Magnitude(hi) < ExpRoundsToOneBelow; }
     static long double Scalar(long double x) { return ExpExt(x); }
     static constexpr double Placeholder = 0.0;
     static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
@@ -80,6 +82,8 @@ struct TLogFunction {
         return Within(hi, 0x1p-900, 0x1p900);
     }
     static long double Scalar(const long double& x) { return LogExtAt(x); }
+    static bool TakenAsZero(long double) { return false; }
+    static bool TakenAsZero(double) { return false; }
     static constexpr double Placeholder = 1.0;
     static void Batch(const double* hi, const double* lo, double* outHi, double* outLo, int n)
     {
@@ -94,6 +98,8 @@ struct TSinCosFunction {
         return Within(Magnitude(hi), 0x1p-30, 0x1p62);
     }
     static TSinCos Scalar(long double x) { return SinCosOrZero(x); }
+    static bool TakenAsZero(long double) { return false; }
+    static bool TakenAsZero(double) { return false; }
     static constexpr double Placeholder = 1.0;
 };
 
@@ -125,11 +131,14 @@ public:
             StoreDoublePair(hi[i], lo[i], x);
         } else {
             const bool inLanes = TFunction::InLanes(x);
-            far[i] = !inLanes;
+            const bool zero = !inLanes && TFunction::TakenAsZero(x);
+            far[i] = !inLanes && !zero;
             if (inLanes) [[likely]] {
                 const TDoublePair<double> pair = ToDoublePair(x);
                 hi[i] = pair.Hi;
                 lo[i] = pair.Lo;
+            } else if (zero) {
+                hi[i] = lo[i] = 0.0;
             } else {
                 // Evaluated with the batch: a call here would make the
                 // compiler move every x87 register of the caller's loop out
@@ -172,7 +181,11 @@ public:
         if (!outside) [[likely]]
             return;
         for (int i = 0; i < count; ++i) {
-            if (!TFunction::FastInLanes(hi[i])) SetFar(i, FromDoublePair({ hi[i], lo[i] }));
+            if (TFunction::FastInLanes(hi[i])) continue;
+            if (TFunction::TakenAsZero(hi[i]))
+                hi[i] = lo[i] = 0.0;
+            else
+                SetFar(i, FromDoublePair({ hi[i], lo[i] }));
         }
     }
 

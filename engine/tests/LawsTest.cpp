@@ -381,8 +381,9 @@ TEST_P(ExtremeSet, SharedPassGivesTheAxisRoutinesResult)
 }
 
 // A whole set scaled so far out or in that every pair's values leave a
-// double's range, and most arguments that of the lanes; with B of 1E-100,
-// every weight's argument lies where e^x rounds to 1.
+// double's range, and most arguments that of the lanes; with B of 1E-200,
+// every weight's argument lies where e^x rounds to 1, with pairs of doubles
+// at the set's own scale.
 struct ScaledCase {
     const char* Name;
     long double scale;
@@ -393,8 +394,9 @@ const ScaledCase ScaledCases[] = {
     { "BeyondDoubles", 1E200L, 0.0L },
     { "FarBeyondDoubles", 0x1p700L, 0.0L },
     { "BelowDoubles", 1E-200L, 0.0L },
-    { "WeightsOfOne", 1.0L, 1E-100L },
-    { "BeyondDoublesWeightsOfOne", 1E200L, 1E-100L },
+    { "SmallWeightArguments", 1.0L, 1E-100L },
+    { "WeightsOfOne", 1.0L, 1E-200L },
+    { "BeyondDoublesWeightsOfOne", 1E200L, 1E-200L },
 };
 
 class ScaledSet : public testing::TestWithParam<std::tuple<TGravonLaw, ScaledCase>> { };

@@ -39,13 +39,8 @@ namespace {
 [[gnu::always_inline]] inline void ExpBatchOf(
     const double* hi, const double* lo, double* outHi, double* outLo, int n)
 {
-    ForEachLaneGroup(n, [=]<class V>(int i) {
-        TDoublePair<V> x = LoadPair<V>(hi, lo, i);
-        const auto roundsToOne = Magnitude(x.Hi) < Broadcast<V>(ExpBatchRoundsToOne);
-        x.Hi = Select(roundsToOne, Broadcast<V>(0.0), x.Hi);
-        x.Lo = Select(roundsToOne, Broadcast<V>(0.0), x.Lo);
-        StorePair(ExpLanes(x), outHi, outLo, i);
-    });
+    ForEachLaneGroup(
+        n, [=]<class V>(int i) { StorePair(ExpLanes(LoadPair<V>(hi, lo, i)), outHi, outLo, i); });
 }
 
 } // namespace

@@ -100,16 +100,15 @@ template <class V> [[gnu::always_inline]] inline TDoublePair<V> ExpLanes(TDouble
     return FastTwoSum(tHi + tHi * aHi, tail);
 }
 
-// Below the lanes' tiny end, on a pair's high part, e^x rounds to 1: the
-// batch takes such an argument as 0, whose result is exactly 1, rather than
-// leave it to ExpExt one by one. Such arguments make the weights of far
-// partners.
-inline constexpr double ExpBatchRoundsToOne = static_cast<double>(ExpLanesTiny);
+// Below the lanes' tiny end, also on a pair's high part, e^x rounds to 1,
+// exactly what ExpLanes gives for 0: a batch may take such an argument as 0
+// rather than leave it to ExpExt one by one. Far partners' weights have
+// such arguments.
+inline constexpr double ExpRoundsToOneBelow = static_cast<double>(ExpLanesTiny);
 
-// e^x of every argument i in [0, n), each of which has ExpInLanes or a high
-// part below ExpBatchRoundsToOne in magnitude: lane for lane what
-// ExpLanes<double> gives, of 0 for the latter. It raises no underflow: every
-// result is a normal double.
+// e^x of every argument i in [0, n), each of which has ExpInLanes: lane for
+// lane what ExpLanes<double> gives. It raises no underflow: every result is a
+// normal double.
 void ExpBatch(const double* hi, const double* lo, double* outHi, double* outLo, int n);
 
 // e^x in extended precision, within 0.51 ulp of the exact value (the tests

@@ -337,31 +337,17 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ExpLanesBand,
         TLaneBand { "TheEnds", AtTheEndsOfTheLanes }),
     CaseName);
 
-// Arguments whose high part lies below the lanes' tiny end, as far partners'
-// weights make them: each lane gives e^0, exactly 1, and no underflow.
-TEST(ExpBatch, TakesAnArgumentWhoseResultRoundsToOneAsZero)
+// Below the lanes' tiny end e^x is what the lanes give for 0, as a batch may
+// take such an argument: far partners' weights have them.
+TEST(ExpExt, BelowTheLanesTinyEndGivesTheLanesResultForZero)
 {
-    const double below = std::nextafter(ExpBatchRoundsToOne, 0.0);
-    std::vector<double> hi, lo;
-    for (double h : { below, 1E-200, 0x1p-1022, 0x1p-1074, 0.0 }) {
-        for (double sign : { 1.0, -1.0 }) {
-            hi.push_back(sign * h);
-            lo.push_back(h == below ? sign * 0x1p-560 : 0.0);
-        }
+    const long double ofZero = FromDoublePair(ExpLanes(TDoublePair<double> { 0.0, 0.0 }));
+    EXPECT_EQ(ofZero, 1.0L);
+    const long double below = std::nextafter(static_cast<long double>(ExpRoundsToOneBelow), 0.0L);
+    for (long double x : { below, 1E-200L, 0x1p-1022L, 0x1p-1080L, 0x1p-16445L }) {
+        EXPECT_EQ(ExpExt(x), ofZero) << std::hexfloat << x;
+        EXPECT_EQ(ExpExt(-x), ofZero) << std::hexfloat << -x;
     }
-    hi.push_back(1.0);
-    lo.push_back(0.0);
-    std::vector<double> outHi(hi.size()), outLo(hi.size());
-    std::feclearexcept(FE_ALL_EXCEPT);
-    ExpBatch(hi.data(), lo.data(), outHi.data(), outLo.data(), static_cast<int>(hi.size()));
-    EXPECT_EQ(std::fetestexcept(FaultFlags | FE_UNDERFLOW), 0);
-    const TDoublePair<double> one = ExpLanes(TDoublePair<double> { 0.0, 0.0 });
-    for (std::size_t i = 0; i + 1 < hi.size(); ++i) {
-        EXPECT_EQ(Words(outHi[i]), Words(one.Hi)) << std::hexfloat << hi[i];
-        EXPECT_EQ(Words(outLo[i]), Words(one.Lo)) << std::hexfloat << hi[i];
-    }
-    EXPECT_EQ(FromDoublePair(one), 1.0L);
-    EXPECT_EQ(FromDoublePair({ outHi.back(), outLo.back() }), ExpExt(1.0L));
 }
 
 class ExpInLanesAt : public testing::TestWithParam<TInLanesCase> { };
