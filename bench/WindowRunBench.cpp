@@ -1,17 +1,20 @@
 // window_run_bench: passes per second of a run in the main window, with the
-// view drawn and the listing refreshed after every pass, against the same
-// run without a window (the loop kestrovane-run runs); then the window's
-// run with the time label counting against the same run without it, for
-// a two-gravon and the full set; and the window's run with the trails shown
-// against the same run without them.
+// view drawn and the listing refreshed as the run goes, against the same
+// run without a window (the loop kestrovane-run runs), for the full set and
+// a two-gravon set with the listing shown and not; then the window's run
+// with the time label counting against the same run without it, and the
+// window's run with the trails shown against the same run without them.
 //
-// Usage: window_run_bench [--real-display] [seconds] [path of kestrovane-run]
+// Usage: window_run_bench [--real-display] [--rounds N] [--window-only]
+//                         [seconds] [path of kestrovane-run]
 //
 // Without --real-display the window lives on the offscreen platform, which
 // draws into memory and never waits for a server. With it the window shows on
 // the X server of $DISPLAY (Xvfb with a window manager, or a desktop), where
-// every pass's drawing and listing goes through the server as the user's
-// would.
+// every frame's drawing and listing goes through the server as the user's
+// would. Rounds alternate the two sides; on a machine whose load changes, the
+// median of the rounds' ratios is the figure to read. --window-only stops
+// after the window's runs against the headless loop.
 
 #include "Dialogs.h"
 #include "GravonFile.h"
@@ -35,9 +38,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -102,8 +108,21 @@ void PrintTotal(const char* name, const TMeasure& m)
         static_cast<long long>(m.Passes), m.Seconds, m.Rate());
 }
 
-constexpr int Rounds = 3;
+int Rounds = 5;
 constexpr double WarmUpSeconds = 0.5;
+
+double Ratio(const TMeasure& a, const TMeasure& b)
+{
+    return b.Rate() > 0.0 ? a.Rate() / b.Rate() : 0.0;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
 
 // On a real display the window is mapped some time after show(); a run
 // before that would draw nothing.
@@ -148,7 +167,7 @@ TMeasure HeadlessRun(const TGravonWorld& set, double seconds)
 // The real window: Open loads the set, Go starts the run and a timer clicks
 // Go again to stop it.
 TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors,
-    bool showTime = false, bool trails = false)
+    bool showTime = false, bool trails = false, bool listing = true)
 {
     TProgramState state;
     TMainForm form(state);
@@ -159,7 +178,7 @@ TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors,
     // The window's controls, by their design names.
     auto* go = form.findChild<QPushButton*>(QStringLiteral("Go"));
     form.findChild<QAction*>(QStringLiteral("Open1"))->trigger();
-    form.findChild<QCheckBox*>(QStringLiteral("ShowList"))->setChecked(true);
+    form.findChild<QCheckBox*>(QStringLiteral("ShowList"))->setChecked(listing);
     // As a double-click on the label switches it.
     form.ShowTime = showTime;
     if (trails) form.findChild<QAction*>(QStringLiteral("ShowTrails"))->trigger();
@@ -203,28 +222,73 @@ void CompareOffOn(const char* setName, const char* feature, const QString& setPa
         setName, feature, Rounds, seconds);
     WindowRun(setPath, WarmUpSeconds, errors, showTime, trails);
     TMeasure off, on;
+    std::vector<double> ratios;
     for (int round = 1; round <= Rounds; ++round) {
         const TMeasure o = WindowRun(setPath, seconds, errors);
         const TMeasure t = WindowRun(setPath, seconds, errors, showTime, trails);
+        ratios.push_back(Ratio(t, o));
         std::printf("round %d: %s off %8.0f passes/s, on %8.0f passes/s, ratio %.3f\n", round,
-            feature, o.Rate(), t.Rate(), o.Rate() > 0.0 ? t.Rate() / o.Rate() : 0.0);
+            feature, o.Rate(), t.Rate(), ratios.back());
         off.Add(o);
         on.Add(t);
     }
     PrintTotal("off", off);
     PrintTotal("on", on);
-    std::printf("ratio %s on / off, %s: %.3f (goal at least 0.900)\n", feature, setName,
-        off.Rate() > 0.0 ? on.Rate() / off.Rate() : 0.0);
+    std::printf("ratio %s on / off, %s: %.3f, median of rounds %.3f (goal at least 0.900)\n",
+        feature, setName, Ratio(on, off), Median(ratios));
+}
+
+struct TWindowAndHeadless {
+    TMeasure Window, Headless;
+};
+
+// Alternating rounds of the window's run and the headless loop on one set.
+TWindowAndHeadless CompareWithHeadless(const char* setName, const QString& setPath,
+    const TGravonWorld& set, bool listing, double seconds, QStringList& errors)
+{
+    std::printf("\n%s, E law, Show Listing %s, %d rounds of %.1f s each\n", setName,
+        listing ? "ticked" : "not ticked", Rounds, seconds);
+    // The first run of a window loads fonts and fills caches; it is not counted.
+    WindowRun(setPath, WarmUpSeconds, errors, false, false, listing);
+    HeadlessRun(set, WarmUpSeconds);
+    TMeasure window, headless;
+    std::vector<double> ratios;
+    for (int round = 1; round <= Rounds; ++round) {
+        const TMeasure w = WindowRun(setPath, seconds, errors, false, false, listing);
+        const TMeasure h = HeadlessRun(set, seconds);
+        ratios.push_back(Ratio(w, h));
+        std::printf("round %d: window %8.0f passes/s, headless %8.0f passes/s, ratio %.3f\n", round,
+            w.Rate(), h.Rate(), ratios.back());
+        window.Add(w);
+        headless.Add(h);
+    }
+    PrintTotal("window", window);
+    PrintTotal("headless", headless);
+    std::printf("ratio window / headless, %s, listing %s: %.3f, median of rounds %.3f "
+                "(goal at least 0.950)\n",
+        setName, listing ? "on" : "off", Ratio(window, headless), Median(ratios));
+    return { window, headless };
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Each line as it is measured, also into a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const bool realDisplay = arguments.removeAll(QStringLiteral("--real-display")) > 0;
+    const bool windowOnly = arguments.removeAll(QStringLiteral("--window-only")) > 0;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--rounds")); at >= 0) {
+        Rounds = at + 1 < arguments.size() ? arguments[at + 1].toInt() : 0;
+        if (Rounds < 1) {
+            std::fprintf(stderr, "window_run_bench: --rounds needs a whole number above 0\n");
+            return 2;
+        }
+        arguments.remove(at, 2);
+    }
     if (realDisplay) {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             std::fprintf(stderr, "window_run_bench: --real-display needs DISPLAY set\n");
@@ -251,38 +315,35 @@ int main(int argc, char* argv[])
     const TGravonWorld set = FullSet();
     WriteGravonFile(LocalPath(setPath), RecordFromWorld(set));
 
+    const QString pairPath = folder.filePath(QStringLiteral("pair.ulv"));
+    const TGravonWorld pair = PairSet();
+    WriteGravonFile(LocalPath(pairPath), RecordFromWorld(pair));
+
     // Rounds alternate, so that a change in the machine's load falls on
     // both sides alike.
     QStringList errors;
-    TMeasure window, headless;
-    std::printf("full 48-slot set, E law, Show Listing ticked, %d rounds of %.1f s each\n", Rounds,
-        seconds);
-    // The first run of a window loads fonts and fills caches; it is not counted.
-    WindowRun(setPath, WarmUpSeconds, errors);
-    HeadlessRun(set, WarmUpSeconds);
-    for (int round = 1; round <= Rounds; ++round) {
-        const TMeasure w = WindowRun(setPath, seconds, errors);
-        const TMeasure h = HeadlessRun(set, seconds);
-        std::printf("round %d: window %8.0f passes/s, headless %8.0f passes/s, ratio %.3f\n", round,
-            w.Rate(), h.Rate(), h.Rate() > 0.0 ? w.Rate() / h.Rate() : 0.0);
-        window.Add(w);
-        headless.Add(h);
-    }
-    PrintTotal("window", window);
-    PrintTotal("headless", headless);
-    const double ratio = headless.Rate() > 0.0 ? window.Rate() / headless.Rate() : 0.0;
-    std::printf("ratio window / headless: %.3f (goal at least 0.950)\n", ratio);
+    const auto finish = [&errors] {
+        for (const QString& e : errors)
+            std::printf("error box: %s\n", qPrintable(e));
+        return errors.isEmpty() ? 0 : 1;
+    };
+    const TWindowAndHeadless full
+        = CompareWithHeadless("full 48-slot set", setPath, set, true, seconds, errors);
     if (QFileInfo(runner).isExecutable()) {
-        const TMeasure binary = RunnerBinary(runner, setPath, headless.Passes / Rounds);
+        const TMeasure binary = RunnerBinary(runner, setPath, full.Headless.Passes / Rounds);
         if (binary.Passes > 0) {
             PrintTotal("runner", binary);
-            std::printf("ratio window / runner: %.3f\n", window.Rate() / binary.Rate());
+            std::printf("ratio window / runner: %.3f, headless / runner: %.3f\n",
+                Ratio(full.Window, binary), Ratio(full.Headless, binary));
         }
     }
+    CompareWithHeadless("full 48-slot set", setPath, set, false, seconds, errors);
+    CompareWithHeadless("2-gravon set", pairPath, pair, true, seconds, errors);
+    CompareWithHeadless("2-gravon set", pairPath, pair, false, seconds, errors);
+
+    if (windowOnly) return finish();
 
     // The time label written after every pass must not slow the run.
-    const QString pairPath = folder.filePath(QStringLiteral("pair.ulv"));
-    WriteGravonFile(LocalPath(pairPath), RecordFromWorld(PairSet()));
     const struct {
         const char* Name;
         QString Path;
@@ -299,8 +360,5 @@ int main(int argc, char* argv[])
         { "example cloud", QStringLiteral(EXAMPLES_DIR "/Cloud48.ulv") } };
     for (const auto& set : trailSets)
         CompareOffOn(set.Name, "trails", set.Path, seconds, errors, false, true);
-
-    for (const QString& e : errors)
-        std::printf("error box: %s\n", qPrintable(e));
-    return errors.isEmpty() ? 0 : 1;
+    return finish();
 }

@@ -3,8 +3,22 @@
 #include "NumberFields.h"
 #include "NumberFormat.h"
 
+#include "ExtendedReal.h"
+
 #include <QApplication>
 #include <QPalette>
+
+namespace {
+
+// By the bits, from which the text is made: equal values may differ in
+// their encoding.
+bool SameBits(long double a, long double b)
+{
+    const TExtendedFields x = Fields(a), y = Fields(b);
+    return x.Significand == y.Significand && x.SignAndExponent == y.SignAndExponent;
+}
+
+} // namespace
 
 TGravonTableModel::TGravonTableModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -17,29 +31,46 @@ void TGravonTableModel::Fill(const THeaderRow& header, const TGravonWorld& w, bo
         Header = header;
         HeaderStale = true;
     }
-    Separator = DecimalSeparator();
+    const std::string separator = DecimalSeparator();
+    const bool everyCell = separator != Separator;
+    Separator = separator;
+    // A cell is told to the views only when it changed: a run changes the
+    // positions of the moving gravons, and repainting the rest for every
+    // frame would take the run's time.
     for (int i = 1; i <= MaxGravonCount; ++i) {
-        Present[i] = i <= w.GravonCount && w.Present[i];
-        auto& row = Values[i];
-        row[1] = w.A[i];
-        row[2] = w.B[i];
-        row[3] = velocities ? w.V[i] : w.X[i];
-        row[4] = velocities ? w.U[i] : w.Y[i];
-        row[5] = velocities ? w.W[i] : w.Z[i];
+        const bool present = i <= w.GravonCount && w.Present[i];
+        const std::array<long double, ColumnCount> row
+            = { 0.0L, w.A[i], w.B[i], velocities ? w.V[i] : w.X[i], velocities ? w.U[i] : w.Y[i],
+                  velocities ? w.W[i] : w.Z[i] };
+        const bool rowShown = present != Present[i];
+        Present[i] = present;
+        for (int c = 1; c < ColumnCount; ++c) {
+            if (!everyCell && !rowShown && SameBits(row[c], Values[i][c])) continue;
+            Values[i][c] = row[c];
+            ChangedCells[static_cast<std::size_t>(i * ColumnCount + c)] = true;
+            Stale = true;
+        }
     }
-    Stale = true;
 }
 
 void TGravonTableModel::Publish()
 {
-    if (!Stale) return;
+    if (!Stale && !HeaderStale) return;
     Stale = false;
     // The header row changes only with the mode or the annihilation switch.
     if (HeaderStale) {
         HeaderStale = false;
         emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     }
-    emit dataChanged(index(0, 0), index(MaxGravonCount - 1, ColumnCount - 1), { Qt::DisplayRole });
+    // One cell at a time: views repaint a single changed cell alone, where a
+    // range would repaint all they show.
+    for (int i = 1; i <= MaxGravonCount; ++i)
+        for (int c = 1; c < ColumnCount; ++c) {
+            if (!ChangedCells[static_cast<std::size_t>(i * ColumnCount + c)]) continue;
+            const QModelIndex cell = index(i - 1, c);
+            emit dataChanged(cell, cell, { Qt::DisplayRole });
+        }
+    ChangedCells.reset();
 }
 
 QString TGravonTableModel::Cell(int column, int row) const

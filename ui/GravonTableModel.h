@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <string>
 
 // A gravon table the way a string grid shows it: row 0 holds the headers,
@@ -42,6 +43,9 @@ private:
     TSlotFlags Present {};
     std::array<std::array<long double, ColumnCount>, MaxGravonCount + 1> Values {};
     std::string Separator = ".";
+    // The cells filled since the last Publish whose value changed, by
+    // row * ColumnCount + column.
+    std::bitset<(MaxGravonCount + 1) * ColumnCount> ChangedCells;
     bool Stale = false;
     bool HeaderStale = false;
 };

@@ -292,6 +292,7 @@ void TMainForm::FormResize()
     Form->DaonsTable->resize(atLeastZero(l - 7), Form->DaonsTable->height());
     Form->DaonsTable->horizontalHeader()->setDefaultSectionSize(
         std::max(1, (l - ListingColumnsMargin) / 6));
+    CanvasChange.reset();
     ResizeCanvas(Canvas, frameGeometry().width(), Form->Pan->y(), devicePixelRatioF());
     RedrawView();
 }
@@ -332,6 +333,7 @@ void TMainForm::TimerTimer()
 
 void TMainForm::ClearView()
 {
+    CanvasChange.reset();
     ::ClearView(Canvas);
     ShowCanvas();
 }
@@ -346,6 +348,7 @@ void TMainForm::DrawGravons()
         return;
     }
     DrawingDue = false;
+    CanvasChange.reset();
     ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
     PictureDrawn = true;
     ShowCanvas();
@@ -354,6 +357,7 @@ void TMainForm::DrawGravons()
 void TMainForm::DrawFigure()
 {
     DrawingDue = false;
+    CanvasChange.reset();
     ::DrawFigure(Canvas, World, Camera, FigureKind, ShowNumbers);
     PictureDrawn = true;
     ShowCanvas();
@@ -400,6 +404,9 @@ void TMainForm::DaonsTableDblClick()
 void TMainForm::ShowCanvas()
 {
     const bool running = !World.StopFlag;
+    // A refresh already set for the next frame takes this one's change along;
+    // after every pass, even reading the clock would cost the run.
+    if (running && ScreenTimer->isActive()) return;
     const qint64 frameMs = DrawingDue
         ? std::max<qint64>(ScreenFrameMs, TrailsFrameFactor * TrailsDrawingNs / 1000000)
         : ScreenFrameMs;
@@ -417,7 +424,13 @@ void TMainForm::DrawDueGravons()
     DrawingDue = false;
     QElapsedTimer drawing;
     drawing.start();
+    const std::optional<QRegion> before = MarkedRegion(Canvas);
     ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
+    const std::optional<QRegion> after = MarkedRegion(Canvas);
+    if (CanvasChange && before && after)
+        *CanvasChange += *before + *after;
+    else
+        CanvasChange.reset();
     TrailsDrawingNs = drawing.nsecsElapsed();
     PictureDrawn = true;
 }
@@ -429,7 +442,11 @@ void TMainForm::FlushScreen()
     if (ListingDue) FillListing();
     RecordPicture();
     ScreenClock.start();
-    Form->ViewArea->update();
+    if (CanvasChange)
+        Form->ViewArea->update(*CanvasChange);
+    else
+        Form->ViewArea->update();
+    CanvasChange = QRegion();
     Listing->Publish();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QTimer;
 class TAboutBox;
@@ -92,6 +93,11 @@ public:
 
     // Run steps.
     void AfterPass();
+    // How long a run goes on between two pumpings of the window's events:
+    // far below what a user or the screen notices (a frame is 16 ms), far
+    // above the cost of one pumping, which after every pass of a small set
+    // took a tenth of the run. At 0 the events are pumped after every pass.
+    qint64 PumpSliceNs = 1000000;
     void SetGoKind(TButtonKind kind);
     TButtonKind GoKind() const { return GoKindNow; }
 
@@ -183,6 +189,8 @@ private:
     // message pumping can start a new run inside it.
     int ActiveRuns = 0;
     void CloseIfRequested();
+    // Since the run last pumped the window's events; see AfterPass.
+    QElapsedTimer PumpClock;
 
     // The memo or the dt field while the focus is in it, or was last in it
     // and went to no other control since: such a field is not left yet.
@@ -203,6 +211,11 @@ private:
     bool ListingDue = false;
     // How long the last such drawing took.
     qint64 TrailsDrawingNs = 0;
+    // Where the canvas differs from what the view area last showed, when
+    // that is known: a run's frame then repaints the few pixels its gravons
+    // left and reached, not the whole area, which the window system would
+    // copy for every frame while the run waits. Nothing when unknown.
+    std::optional<QRegion> CanvasChange;
     // Set by every drawing, cleared by the frame that records it.
     bool PictureDrawn = false;
     void RecordPicture();

@@ -65,6 +65,8 @@ void TMainForm::GoClick()
     };
     {
         TRunScope scope(*this);
+        // The first pass answers at once what waits, a stop among it.
+        PumpClock.invalidate();
         RunLoop(
             World, World.TimeCount, [this] { AfterPass(); }, threads);
     }
@@ -85,7 +87,11 @@ void TMainForm::AfterPass()
     if (TrailsEnabled) RecordTrails(Trails, World);
     DrawGravons();
     if (Form->ShowList->isChecked()) ListGravons();
+    if (PumpClock.isValid() && PumpClock.nsecsElapsed() < PumpSliceNs) return;
     QCoreApplication::processEvents();
+    // Counted from the pumping's end, so that a long one, a frame's drawing,
+    // still leaves the run its slice.
+    PumpClock.start();
 }
 
 void TMainForm::EditDTExit()

@@ -142,12 +142,12 @@ void TTimeLabel::Changed()
 {
     // A label not yet shown paints its text when it is; its first text, set
     // as the window is built, must not hold back the next.
-    if (!isVisible()) return;
+    if (!isVisible() || Pending->isActive()) return;
     if (!Clock.isValid() || Clock.elapsed() >= ScreenFrameMs) {
         Repaint();
         return;
     }
-    if (!Pending->isActive()) Pending->start(static_cast<int>(ScreenFrameMs - Clock.elapsed()));
+    Pending->start(static_cast<int>(ScreenFrameMs - Clock.elapsed()));
 }
 
 void TTimeLabel::Repaint()

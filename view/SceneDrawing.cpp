@@ -220,6 +220,15 @@ void ClearView(TViewCanvas& canvas)
     canvas.OnlyMarks = true;
 }
 
+std::optional<QRegion> MarkedRegion(const TViewCanvas& canvas)
+{
+    if (!canvas.OnlyMarks || canvas.Marks.size() > MaxMarks) return std::nullopt;
+    QRegion marked;
+    for (const QRect& mark : canvas.Marks)
+        marked += mark.adjusted(-1, -1, 1, 1);
+    return marked;
+}
+
 void DrawGravons(TViewCanvas& canvas, const TGravonWorld& w, TCamera& camera, bool showNumbers,
     const TTrails* trails)
 {

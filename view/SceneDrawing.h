@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QRgb>
 #include <QSize>
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -66,6 +68,10 @@ void ResizeCanvas(TViewCanvas& canvas, int outerWidth, int panTop, qreal pixelRa
 
 // Paints the whole view area black.
 void ClearView(TViewCanvas& canvas);
+// Where the picture may be other than black, in the window's pixels, when
+// its marks tell it; nothing when anything may be drawn anywhere. Each mark
+// takes a pixel more on every side, for the rounding at fractional scales.
+std::optional<QRegion> MarkedRegion(const TViewCanvas& canvas);
 
 // Projects every present gravon's display copy with the accumulated view
 // angles, then clears the area and draws one lime pixel per gravon (the

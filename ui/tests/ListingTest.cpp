@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -60,6 +61,8 @@ private slots:
     void cellsShowTheLeadingCharacters();
     void slotNumbersAndCornerAreHeaders_data();
     void slotNumbersAndCornerAreHeaders();
+    void aRefillTellsTheCellsThatChanged_data();
+    void aRefillTellsTheCellsThatChanged();
 };
 
 void ListingTest::initTestCase()
@@ -262,6 +265,41 @@ void ListingTest::slotNumbersAndCornerAreHeaders()
     for (const QModelIndex& index : grid.selectionModel()->selectedIndexes())
         QVERIFY(index.column() != 0);
     QVERIFY(HeaderCellsPicture(grid) == before);
+}
+
+void ListingTest::aRefillTellsTheCellsThatChanged_data()
+{
+    QTest::addColumn<std::function<void(TGravonWorld&)>>("change");
+    // As column, row of the listing, row 0 being the header row.
+    QTest::addColumn<QList<QPoint>>("told");
+    using TChange = std::function<void(TGravonWorld&)>;
+    row("nothing", TChange([](TGravonWorld&) {}), QList<QPoint>());
+    row("a position", TChange([](TGravonWorld& w) { w.Y[7] = 0.5L; }), QList<QPoint> { { 4, 7 } });
+    row("a slot that leaves", TChange([](TGravonWorld& w) { w.Present[7] = false; }),
+        QList<QPoint> { { 1, 7 }, { 2, 7 }, { 3, 7 }, { 4, 7 }, { 5, 7 } });
+    row("a slot that comes", TChange([](TGravonWorld& w) { w.Present[8] = true; }),
+        QList<QPoint> { { 1, 8 }, { 2, 8 }, { 3, 8 }, { 4, 8 }, { 5, 8 } });
+}
+
+// Only the cells whose value changed are told to the views, which repaint
+// them alone; a cell left out would keep its old text on the screen.
+void ListingTest::aRefillTellsTheCellsThatChanged()
+{
+    QFETCH(std::function<void(TGravonWorld&)>, change);
+    QFETCH(QList<QPoint>, told);
+    TGravonWorld& w = Window->World();
+    QSignalSpy cells(&Window->Listing(), &QAbstractItemModel::dataChanged);
+    QSignalSpy header(&Window->Listing(), &QAbstractItemModel::headerDataChanged);
+    change(w);
+    Window->Form->ListGravons();
+    QList<QPoint> seen;
+    for (const QList<QVariant>& signal : cells) {
+        const QModelIndex first = signal[0].toModelIndex(), last = signal[1].toModelIndex();
+        QCOMPARE(first, last);
+        seen << QPoint(first.column(), first.row() + 1);
+    }
+    QCOMPARE(seen, told);
+    QCOMPARE(header.size(), 0);
 }
 
 QTEST_MAIN(ListingTest)

@@ -54,9 +54,11 @@ TGravonWorld StraightLines()
 }
 
 // Runs passes until at least the given number are done, as a user who
-// presses Go and then Stop.
+// presses Go and then Stop; pumping events after every pass, so that the run
+// stops right after them.
 void RunPasses(TWindow& window, int passes)
 {
+    window->PumpSliceNs = 0;
     QTimer stopper;
     stopper.setInterval(0);
     QObject::connect(&stopper, &QTimer::timeout, [&] {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,6 +36,16 @@ void Schedule(QList<TStep> steps)
 void ClickGo(TWindow& window)
 {
     QTest::mouseClick(window.Button("Go"), Qt::LeftButton);
+}
+
+// Go, and Stop after about ms milliseconds; how long the run took.
+qint64 RunFor(TWindow& window, int ms)
+{
+    QElapsedTimer clock;
+    QTimer::singleShot(ms, window.Button("Go"), [&] { ClickGo(window); });
+    clock.start();
+    ClickGo(window);
+    return clock.elapsed();
 }
 
 // What the run controls show.
@@ -136,6 +147,8 @@ private slots:
     void closeWithoutARun();
     void openDuringARun();
     void imagesStayShutDuringARun();
+    void eventsArePumpedOnceASliceNotAfterEveryPass();
+    void theScreenShowsTheLastPassAfterAStop();
 
 private:
     QTemporaryDir Folder;
@@ -465,11 +478,7 @@ void RunControlsTest::timeLabelCostsNoLayoutAndRepaintsAtTheScreensPace()
     label->parentWidget()->installEventFilter(&layouts);
     window.Button("ShowList")->setChecked(false);
 
-    QElapsedTimer clock;
-    QTimer::singleShot(300, window.Button("Go"), [&] { ClickGo(window); });
-    clock.start();
-    ClickGo(window);
-    const qint64 elapsed = clock.elapsed();
+    const qint64 elapsed = RunFor(window, 300);
     const std::int32_t passes = window.World().TimeCount;
     QCOMPARE(label->text(), QString::number(passes));
     QVERIFY2(passes > 200, qPrintable(QString::number(passes)));
@@ -569,6 +578,8 @@ void RunControlsTest::openDuringARun()
     TDialogScript script;
     script.OpenAnswers << other;
     TWindow window;
+    // Pass by pass, so that the second step sees the very next pass.
+    window->PumpSliceNs = 0;
     std::int32_t countBeforeOpen = 0, countAfterOpen = -1, countNextPass = 0;
     Schedule({ [&] {
                   countBeforeOpen = window.World().TimeCount;
@@ -603,6 +614,70 @@ void RunControlsTest::imagesStayShutDuringARun()
     QVERIFY(script.Informations.isEmpty());
     QTest::keyClick(window.Form.get(), Qt::Key_F5);
     QCOMPARE(script.Informations, QStringList { QStringLiteral("The start File not found.") });
+}
+
+// A zero timer fires once in every pumping of events: during a run of the
+// pair, whose passes take a microsecond or so, it fires about once a
+// millisecond, far less often than passes are made.
+void RunControlsTest::eventsArePumpedOnceASliceNotAfterEveryPass()
+{
+    TDialogScript script;
+    TWindow window;
+    QTimer pumpings;
+    pumpings.setInterval(0);
+    int fired = 0;
+    QObject::connect(&pumpings, &QTimer::timeout, [&] { ++fired; });
+    pumpings.start();
+    const qint64 elapsed = RunFor(window, 200);
+    const std::int32_t passes = window.World().TimeCount;
+    CompareLook(TLook::Of(window), false);
+    QVERIFY(fired >= 1);
+    QVERIFY2(fired <= 2 * (elapsed + 2),
+        qPrintable(QStringLiteral("%1 pumpings in %2 ms").arg(fired).arg(elapsed)));
+    QVERIFY2(passes >= 5 * fired,
+        qPrintable(QStringLiteral("%1 passes, %2 pumpings").arg(passes).arg(fired)));
+    QVERIFY(script.Errors.isEmpty());
+}
+
+// What the window system was last given to show of a widget: on the
+// offscreen platform, the window's backing store.
+QImage OnScreen(QWidget& widget)
+{
+    QWidget& window = *widget.window();
+    const QRect area(widget.mapTo(&window, QPoint()), widget.size());
+    return window.screen()
+        ->grabWindow(window.winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A run repaints of the view and the listing only what changed in them. Once
+// stopped, the screen shows the last pass: what the view and the listing would
+// show painted anew.
+void RunControlsTest::theScreenShowsTheLastPassAfterAStop()
+{
+    // The pair swings about its middle, which drifts slowly along x, so that
+    // no moment of the run looks like its start.
+    TGravonWorld set = PairSet(1.0L);
+    for (int k : { 6, 7 }) {
+        set.V[k] = 0.001L;
+        SyncSlotCopies(set, k);
+    }
+    WriteSetFile(SetPath, set);
+    TDialogScript script;
+    TWindow window;
+    QWidget& view = *window.Find<QWidget>("ViewArea");
+    QWidget& listing = *window.Find<QTableView>("DaonsTable")->viewport();
+    QTest::qWait(50);
+    const QImage viewBefore = OnScreen(view), listingBefore = OnScreen(listing);
+    RunFor(window, 300);
+    QTest::qWait(50);
+    const QImage viewAfter = OnScreen(view), listingAfter = OnScreen(listing);
+    QVERIFY(viewAfter != viewBefore);
+    QVERIFY(listingAfter != listingBefore);
+    QVERIFY(viewAfter == view.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QVERIFY(listingAfter == listing.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QVERIFY(script.Errors.isEmpty());
 }
 
 QTEST_MAIN(RunControlsTest)
