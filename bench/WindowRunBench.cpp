@@ -1,7 +1,8 @@
 // window_run_bench: passes per second of a run in the main window, with the
 // view drawn and the listing refreshed as the run goes, against the same
 // run without a window (the loop kestrovane-run runs), for the full set and
-// a two-gravon set with the listing shown and not; then the window's run
+// a two-gravon set with the listing shown and not, with how late the window
+// handles its events during its runs; then the window's run
 // with the time label counting against the same run without it, and the
 // window's run with the trails shown against the same run without them.
 //
@@ -94,11 +95,18 @@ TGravonWorld PairSet()
 struct TMeasure {
     std::int64_t Passes = 0;
     double Seconds = 0.0;
+    // In the window: how late a timer's events were handled during the run,
+    // as any event is, a click on Stop or a key in a field.
+    int Waits = 0;
+    double WaitSumMs = 0.0, WaitMaxMs = 0.0;
     double Rate() const { return Seconds > 0.0 ? Passes / Seconds : 0.0; }
     void Add(const TMeasure& m)
     {
         Passes += m.Passes;
         Seconds += m.Seconds;
+        Waits += m.Waits;
+        WaitSumMs += m.WaitSumMs;
+        WaitMaxMs = std::max(WaitMaxMs, m.WaitMaxMs);
     }
 };
 
@@ -188,8 +196,24 @@ TMeasure WindowRun(const QString& setPath, double seconds, QStringList& errors,
     TMeasure m;
     QElapsedTimer clock;
     QTimer::singleShot(static_cast<int>(seconds * 1000), go, [&] { go->click(); });
+    // Every few milliseconds a timer that notes how late it comes.
+    constexpr qint64 probeNs = 5000000;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setSingleShot(true);
+    qint64 due = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const double lateMs = (clock.nsecsElapsed() - due) / 1e6;
+        ++m.Waits;
+        m.WaitSumMs += lateMs;
+        m.WaitMaxMs = std::max(m.WaitMaxMs, lateMs);
+        due = clock.nsecsElapsed() + probeNs;
+        probe.start(static_cast<int>(probeNs / 1000000));
+    });
     const std::int32_t start = state.World.TimeCount;
     clock.start();
+    due = probeNs;
+    probe.start(static_cast<int>(probeNs / 1000000));
     go->click();
     m.Seconds = clock.nsecsElapsed() / 1e9;
     m.Passes = state.World.TimeCount - start;
@@ -264,6 +288,9 @@ TWindowAndHeadless CompareWithHeadless(const char* setName, const QString& setPa
     }
     PrintTotal("window", window);
     PrintTotal("headless", headless);
+    if (window.Waits > 0)
+        std::printf("events in the window's run handled %.2f ms late on average, %.2f ms at most\n",
+            window.WaitSumMs / window.Waits, window.WaitMaxMs);
     std::printf("ratio window / headless, %s, listing %s: %.3f, median of rounds %.3f "
                 "(goal at least 0.950)\n",
         setName, listing ? "on" : "off", Ratio(window, headless), Median(ratios));

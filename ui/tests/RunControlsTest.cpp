@@ -651,9 +651,8 @@ QImage OnScreen(QWidget& widget)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// A run repaints of the view and the listing only what changed in them. Once
-// stopped, the screen shows the last pass: what the view and the listing would
-// show painted anew.
+// A run repaints only what changed in the view and the listing. Once stopped,
+// the screen shows the last pass: what it shows once they are painted whole.
 void RunControlsTest::theScreenShowsTheLastPassAfterAStop()
 {
     // The pair swings about its middle, which drifts slowly along x, so that
@@ -667,7 +666,11 @@ void RunControlsTest::theScreenShowsTheLastPassAfterAStop()
     TDialogScript script;
     TWindow window;
     QWidget& view = *window.Find<QWidget>("ViewArea");
-    QWidget& listing = *window.Find<QTableView>("DaonsTable")->viewport();
+    QTableView& grid = *window.Find<QTableView>("DaonsTable");
+    // The pair's rows in sight, also where the screen's scale leaves room
+    // for only a few.
+    grid.scrollTo(grid.model()->index(5, 0), QAbstractItemView::PositionAtTop);
+    QWidget& listing = *grid.viewport();
     QTest::qWait(50);
     const QImage viewBefore = OnScreen(view), listingBefore = OnScreen(listing);
     RunFor(window, 300);
@@ -675,8 +678,10 @@ void RunControlsTest::theScreenShowsTheLastPassAfterAStop()
     const QImage viewAfter = OnScreen(view), listingAfter = OnScreen(listing);
     QVERIFY(viewAfter != viewBefore);
     QVERIFY(listingAfter != listingBefore);
-    QVERIFY(viewAfter == view.grab().toImage().convertToFormat(QImage::Format_RGB32));
-    QVERIFY(listingAfter == listing.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    view.repaint();
+    listing.repaint();
+    QVERIFY(OnScreen(view) == viewAfter);
+    QVERIFY(OnScreen(listing) == listingAfter);
     QVERIFY(script.Errors.isEmpty());
 }
 
