@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -425,12 +426,15 @@ void TMainForm::DrawDueGravons()
     QElapsedTimer drawing;
     drawing.start();
     const std::optional<QRegion> before = MarkedRegion(Canvas);
+    const std::vector<QRect> marksBefore = before ? Canvas.Marks : std::vector<QRect>();
     ::DrawGravons(Canvas, World, Camera, ShowNumbers, TrailsEnabled ? &Trails : nullptr);
     const std::optional<QRegion> after = MarkedRegion(Canvas);
-    if (CanvasChange && before && after)
-        *CanvasChange += *before + *after;
-    else
+    // The same marks in the same order are the same picture: a slow set
+    // often moves by less than a pixel in a frame.
+    if (!CanvasChange || !before || !after)
         CanvasChange.reset();
+    else if (Canvas.Marks != marksBefore)
+        *CanvasChange += *before + *after;
     TrailsDrawingNs = drawing.nsecsElapsed();
     PictureDrawn = true;
 }

@@ -189,8 +189,10 @@ private:
     // message pumping can start a new run inside it.
     int ActiveRuns = 0;
     void CloseIfRequested();
-    // Since the run last pumped the window's events; see AfterPass.
+    // Since the run last pumped the window's events, the passes since, and
+    // those between the two pumpings before; see AfterPass.
     QElapsedTimer PumpClock;
+    int SlicePasses = 0, LastSlicePasses = 0, PassesBeforeLook = 0;
 
     // The memo or the dt field while the focus is in it, or was last in it
     // and went to no other control since: such a field is not left yet.

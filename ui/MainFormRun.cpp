@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 void TMainForm::SetGoKind(TButtonKind kind)
 {
     GoKindNow = kind;
@@ -67,6 +69,7 @@ void TMainForm::GoClick()
         TRunScope scope(*this);
         // The first pass answers at once what waits, a stop among it.
         PumpClock.invalidate();
+        PassesBeforeLook = LastSlicePasses = SlicePasses = 0;
         RunLoop(
             World, World.TimeCount, [this] { AfterPass(); }, threads);
     }
@@ -87,11 +90,19 @@ void TMainForm::AfterPass()
     if (TrailsEnabled) RecordTrails(Trails, World);
     DrawGravons();
     if (Form->ShowList->isChecked()) ListGravons();
+    // The clock is read some eight times a slice, by the count of passes the
+    // last slice held: a small set's pass takes hardly longer than reading it.
+    ++SlicePasses;
+    if (--PassesBeforeLook > 0) return;
+    PassesBeforeLook = std::max(1, LastSlicePasses / 8);
     if (PumpClock.isValid() && PumpClock.nsecsElapsed() < PumpSliceNs) return;
     QCoreApplication::processEvents();
     // Counted from the pumping's end, so that a long one, a frame's drawing,
     // still leaves the run its slice.
     PumpClock.start();
+    LastSlicePasses = SlicePasses;
+    SlicePasses = 0;
+    PassesBeforeLook = std::max(1, LastSlicePasses / 8);
 }
 
 void TMainForm::EditDTExit()
