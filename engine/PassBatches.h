@@ -112,9 +112,6 @@ public:
     void Clear() { count = farCount = 0; }
     int Count() const { return count; }
 
-    // With TPairStore only the pair is written: the range is tested over
-    // the whole batch before it runs, so that the caller's loop holds no
-    // test and no branch for it.
     template <class TStore> int Add(long double x)
     {
         const int i = count++;
@@ -124,7 +121,9 @@ public:
 
     // The argument at i, for a batch whose arguments are numbered by the
     // caller, who then gives their number with SetCount: the count then
-    // takes no memory traffic in the caller's loop.
+    // takes no memory traffic in the caller's loop. With TPairStore only the
+    // pair is written: the range is tested over the whole batch before it
+    // runs, so that the caller's loop holds no test and no branch for it.
     template <class TStore> void Put(int i, long double x)
     {
         if constexpr (std::is_same_v<TStore, TPairStore>) {
