@@ -288,13 +288,18 @@ private:
 };
 
 // threads=None takes KESTROVANE_THREADS, else one thread. Read before the
-// run changes anything of the set.
+// run changes anything of the set. A count outside 1 to 64, however far,
+// gets the one message that the runner gives.
 int ThreadsOf(const py::handle& threads)
 {
     std::optional<int> requested;
     if (!threads.is_none()) {
-        const std::int64_t count = CountOf(threads, "threads", 1);
-        requested = static_cast<int>(std::min<std::int64_t>(count, TPassThreads::MaxCount + 1));
+        try {
+            requested = static_cast<int>(CountOf(threads, "threads", 1, TPassThreads::MaxCount));
+        } catch (const py::value_error&) {
+            const auto number = py::reinterpret_steal<py::object>(PyNumber_Index(threads.ptr()));
+            throw py::value_error(ThreadCountError("threads", std::string(py::str(number))));
+        }
     }
     try {
         return PassThreadCount(requested, 1);

@@ -371,9 +371,10 @@ def test_a_run_on_threads_gives_the_bytes_of_a_run_on_one(law, tmp_path, monkeyp
 @pytest.mark.parametrize(
     "threads, error, text",
     [
-        (0, ValueError, "threads must be between 1"),
-        (65, ValueError, "threads '65' is not a number of threads from 1 to 64"),
-        (2**64, ValueError, "threads must be between 1"),
+        (0, ValueError, "^threads '0' is not a number of threads from 1 to 64$"),
+        (-1, ValueError, "^threads '-1' is not a number of threads from 1 to 64$"),
+        (65, ValueError, "^threads '65' is not a number of threads from 1 to 64$"),
+        (2**64, ValueError, "^threads '18446744073709551616' is not a number of threads"),
         (2.0, TypeError, "threads must be an int"),
         ("3", TypeError, "threads must be an int"),
     ],
