@@ -33,6 +33,9 @@ set(python_depends "${python_depends}${next_minor}), python3-numpy")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 if(KESTROVANE_PYTHON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}, ${python_depends}")
+    # What the module's sweep and progress bars run on; apt installs them
+    # unless told not to, and the module says which is missing.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-distributed, python3-tqdm")
 endif()
 # The Debian files that every package carries, and manual pages compressed.
 set(CPACK_KESTROVANE_PACKAGE_SOURCE ${PROJECT_SOURCE_DIR}/data/package)

@@ -41,6 +41,13 @@ foreach(needed libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6 libpng
     endif()
 endforeach()
 
+string(REGEX MATCH "\n Recommends: [^\n]*" recommends "${info}")
+foreach(wanted python3-distributed python3-tqdm)
+    if(NOT recommends MATCHES "[ ,]${wanted}")
+        fail("the package does not recommend ${wanted}:${recommends}")
+    endif()
+endforeach()
+
 run(contents ${DPKG_DEB} --contents ${deb})
 string(REGEX MATCHALL "\\./usr/[^\n]*[^/\n]\n" files "${contents}")
 list(TRANSFORM files REPLACE "^\\./(.*)\n$" "\\1")

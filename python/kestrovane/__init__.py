@@ -188,6 +188,8 @@ def sweep(sets, law, passes, dt=None, client=None, *, errors="raise", as_complet
         raise ValueError("errors takes 'raise' or 'return', not %r" % (errors,))
     if progress:
         _progress_bar()
+    if client is None:
+        _local_cluster()
     sets = list(sets)
     runs = list(zip(*(_per_item(value, len(sets), name)
                       for name, value in (("law", law), ("passes", passes), ("dt", dt)))))
@@ -245,8 +247,7 @@ def _sweep_results(states, runs, failed, client, errors, progress):
         yield from _finished(client, work, errors, progress)
         return
 
-    from dask.distributed import Client, LocalCluster
-
+    Client, LocalCluster = _local_cluster()
     workers = min(len(work), len(os.sched_getaffinity(0)))
     with LocalCluster(
         n_workers=workers,
@@ -283,6 +284,17 @@ def _finished(client, work, errors, progress):
         client.cancel(list(futures))
         if bar is not None:
             bar.close()
+
+
+def _local_cluster():
+    """Dask's Client and LocalCluster, or what to install for them."""
+    try:
+        from dask.distributed import Client, LocalCluster
+    except ImportError:
+        raise ModuleNotFoundError(
+            "sweep without a client runs on Dask distributed, and it is not installed: "
+            "pip install distributed, or Debian's package python3-distributed") from None
+    return Client, LocalCluster
 
 
 def _progress_bar():

@@ -1,6 +1,8 @@
 """Sweeps on Dask distributed, on worker processes that listen on 127.0.0.1."""
 
 import os
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -114,6 +116,23 @@ def test_bad_inputs_fail_before_any_cluster_starts(inputs, law, passes, error):
         kestrovane.sweep(inputs, law, passes, client=object())
     if error is FileNotFoundError:
         assert raised.value.filename == "/nowhere/set.ulv"
+
+
+def test_without_dask_a_sweep_says_what_is_missing():
+    # As installed from the Debian package without its recommendations.
+    path = EXAMPLES[0]
+    result = subprocess.run(
+        [sys.executable, "-c",
+         "import sys\n"
+         "sys.modules['dask'] = sys.modules['distributed'] = None\n"
+         "import kestrovane\n"
+         "try:\n"
+         "    kestrovane.sweep([%r], 'E', 10, as_completed=True)\n"
+         "except ModuleNotFoundError as e:\n"
+         "    print(e)\n" % str(path)],
+        capture_output=True, text=True, timeout=120)
+    # At the call, not when the first result is asked for.
+    assert "Dask distributed, and it is not installed" in result.stdout, result.stderr
 
 
 def test_a_sweep_of_nothing_is_empty():
