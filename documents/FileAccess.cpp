@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -184,23 +185,28 @@ std::optional<std::string> ReadFileStartQuietly(const std::string& path, std::si
     return content;
 }
 
-std::optional<std::string> ReadWholeFileQuietly(const std::string& path)
+std::optional<std::string> ReadWholeFileQuietly(const std::string& path, std::size_t limit)
 {
     const int fd = OpenForReading(path);
     if (fd < 0) return std::nullopt;
+    struct stat info;
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && static_cast<std::uintmax_t>(info.st_size) <= limit;
     std::string content;
     char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    // One byte beyond the limit tells a file that grew past it.
+    while (whole && content.size() <= limit) {
+        const std::size_t wanted = std::min(sizeof buffer, limit + 1 - content.size());
+        const ssize_t got = ::read(fd, buffer, wanted);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
+        if (got <= 0) {
+            whole = got == 0;
+            break;
         }
-        if (got == 0) break;
         content.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
+    if (!whole || content.size() > limit) return std::nullopt;
     return content;
 }
 

@@ -24,8 +24,10 @@ std::size_t ReadFileStart(const std::string& path, void* data, std::size_t size)
 // Up to size bytes from the start, or nullopt when the file cannot be opened or read.
 std::optional<std::string> ReadFileStartQuietly(const std::string& path, std::size_t size);
 
-// The whole content, or nullopt when the file cannot be opened or read.
-std::optional<std::string> ReadWholeFileQuietly(const std::string& path);
+// The whole content of a regular file of at most limit bytes, or nullopt
+// when it cannot be opened or read, holds more, or is a device (/dev/zero
+// has no end).
+std::optional<std::string> ReadWholeFileQuietly(const std::string& path, std::size_t limit);
 
 // A descriptor open for reading, or -1 with errno set. Only a plain file or
 // a character device (/dev/zero, a terminal) opens: a folder cannot be read

@@ -1,10 +1,13 @@
 #include "TextFiles.h"
 
+#include "Errors.h"
 #include "FileAccess.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -78,10 +81,16 @@ std::string CommentaryFileName(const std::string& name)
 
 std::optional<std::string> ReadCommentary(const std::string& path)
 {
-    return ReadWholeFileQuietly(path);
+    return ReadWholeFileQuietly(path, CommentaryLimit);
 }
 
 void WriteCommentary(const std::string& path, const std::string& text)
 {
+    struct stat info;
+    if (path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0
+        && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > CommentaryLimit)
+        throw TFileError("The commentary " + path
+                + " is larger than 16 MiB: it was not read, and is kept as it is",
+            EFBIG);
     ReplaceFileContents(path, text.data(), text.size());
 }

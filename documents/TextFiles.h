@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -29,8 +30,15 @@ void WriteStartFile(const std::string& path, const std::string& name);
 // a name of 3 characters or fewer gets ".txt" appended.
 std::string CommentaryFileName(const std::string& name);
 
-// The whole text of a commentary file; nullopt when it cannot be opened.
+// A commentary is text typed into a memo: a file that holds more is not one.
+inline constexpr std::size_t CommentaryLimit = std::size_t { 16 } << 20;
+
+// The whole text of a commentary file; nullopt when it cannot be opened, or
+// is not a regular file of at most CommentaryLimit bytes (a device such as
+// /dev/zero has no end).
 std::optional<std::string> ReadCommentary(const std::string& path);
 
-// Replaces the commentary file safely with the text. Throws TFileError.
+// Replaces the commentary file safely with the text. A regular file of more
+// than CommentaryLimit bytes was never read into the memo, and so is kept as
+// it is. Throws TFileError.
 void WriteCommentary(const std::string& path, const std::string& text);

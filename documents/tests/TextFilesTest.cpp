@@ -135,6 +135,39 @@ TEST_F(TextFilesTest, StartFileWithoutEndNamesNoSet)
     EXPECT_EQ(ReadStartName(Folder / "Start.048"), "");
 }
 
+// A commentary is read only from a regular file that a memo can hold: endless
+// zeros and a gigabyte of them are never read at all, and a file too large to
+// have been shown is not written over.
+TEST_F(TextFilesTest, CommentaryIsReadAndReplacedOnlyWithinItsLimit)
+{
+    const std::string huge = Folder / "huge.txt", largest = Folder / "largest.txt";
+    WriteBytes(huge, "");
+    std::filesystem::resize_file(huge, std::uintmax_t { 1 } << 30);
+    WriteBytes(largest, std::string(CommentaryLimit - 1, 'x') + "y");
+    std::filesystem::create_symlink("/dev/zero", Folder / "zeros.txt");
+    const TWatchdog watchdog(60);
+    for (const std::string& path : { std::string("/dev/zero"), Folder / "zeros.txt", huge })
+        EXPECT_EQ(ReadCommentary(path), std::nullopt) << path;
+    const std::optional<std::string> text = ReadCommentary(largest);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->size(), CommentaryLimit);
+    EXPECT_EQ(text->back(), 'y');
+    std::filesystem::resize_file(largest, CommentaryLimit + 1);
+    EXPECT_EQ(ReadCommentary(largest), std::nullopt);
+
+    try {
+        WriteCommentary(huge, "new text");
+        ADD_FAILURE() << "wrote over a commentary that was never read";
+    } catch (const TFileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+            "The commentary " + huge
+                + " is larger than 16 MiB: it was not read, and is kept as it is");
+    }
+    EXPECT_EQ(std::filesystem::file_size(huge), std::uintmax_t { 1 } << 30);
+    WriteCommentary(Folder / "zeros.txt", "into the device");
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder / "zeros.txt"));
+}
+
 // A FIFO without a reader is not waited for: making it empty fails at once.
 TEST_F(TextFilesTest, CreateEmptyFileDoesNotWaitForAFifo)
 {
