@@ -6,12 +6,13 @@
 #include "PassThreads.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
-#include <vector>
 
 namespace {
 
@@ -233,6 +234,159 @@ long double AxisAccel(const TGravonWorld& w, int k, TAxis axis)
 // Pairs with a moving member: at most all pairs of the slots.
 constexpr int MaxPairCount = MaxGravonCount * (MaxGravonCount - 1) / 2;
 
+// A share of fewer moving gravons would cost less than the wait for the
+// thread that takes it: a pass of a few gravons takes a few microseconds.
+constexpr int MovingPerShare = 8;
+constexpr int MaxShares = MaxPassShares;
+static_assert(MaxGravonCount / MovingPerShare <= MaxShares);
+
+// Pairs by their slots, the lower first.
+struct TPairList {
+    int Count = 0;
+    std::array<std::array<std::int8_t, 2>, MaxPairCount> Pairs {};
+    void Add(int k, int i)
+    {
+        Pairs[static_cast<std::size_t>(Count++)]
+            = { static_cast<std::int8_t>(k), static_cast<std::int8_t>(i) };
+    }
+};
+
+// What one share of a pass on threads does. The present moving gravons are
+// cut into shares of consecutive slots, as even in number as they can be,
+// and each share sums its own. A pair within a share, or of a fixed gravon
+// and one of the share, is evaluated by that share; of a pair between two
+// shares, by one of them, taking turns by the parity of the slots, so that
+// every share evaluates about as many pairs. What a share evaluated for
+// another it writes in the order that the other reads it, and the other
+// takes it once every share is done with its pairs. Each share works this
+// out for itself from the present slots: all come to the same split. Kept
+// while the present slots and the number of shares stay.
+struct TSharePlan {
+    using TShareTable = std::array<std::array<int, MaxShares>, MaxShares>;
+    int GravonCount = -1;
+    int Count = 0;
+    int Share = -1;
+    TSlotFlags Present {};
+    // The share of each present moving slot.
+    std::array<std::int8_t, MaxGravonCount + 1> ShareOf {};
+    TSlotFlags Mine {};
+    // Every pair with a gravon of the share, in the order of slots.
+    TPairList All;
+    // Those the share evaluates, in the same order.
+    TPairList Evaluated;
+    // Those other shares evaluate, by share, from ImportBegin[t] to
+    // ImportBegin[t + 1] - 1 those of share t.
+    TPairList Imported;
+    std::array<int, MaxShares + 1> ImportBegin {};
+    // What the share evaluates for others, by share likewise, with each
+    // pair's number among those evaluated.
+    TPairList Exported;
+    std::array<std::int16_t, MaxPairCount> ExportedPair {};
+    std::array<int, MaxShares + 1> ExportBegin {};
+    // How many pairs share s evaluates for share t.
+    TShareTable Between {};
+
+    // The share that evaluates pair (k, i), k < i, i moving.
+    int EvaluatorOf(int k, int i) const
+    {
+        const int si = ShareOf[static_cast<std::size_t>(i)];
+        const int sk = k < FirstMovingSlot ? si : ShareOf[static_cast<std::size_t>(k)];
+        return sk == si || (k + i) % 2 == 0 ? sk : si;
+    }
+
+    // The share of pair (k, i) other than the one that evaluates it, or that
+    // one for a pair within a share.
+    int ReaderOf(int k, int i) const
+    {
+        const int si = ShareOf[static_cast<std::size_t>(i)];
+        const int sk = k < FirstMovingSlot ? si : ShareOf[static_cast<std::size_t>(k)];
+        return EvaluatorOf(k, i) == sk ? si : sk;
+    }
+
+    // Where the pairs that share from evaluates for share to begin among
+    // what it writes for others, in doubles of records of the given size:
+    // each share's part begins on a line of its own.
+    int ExportOffset(int from, int to, int recordSize) const
+    {
+        int offset = 0;
+        for (int t = 0; t < to; ++t) {
+            if (t != from)
+                offset += (Between[static_cast<std::size_t>(from)][static_cast<std::size_t>(t)]
+                                  * recordSize
+                              + 7)
+                    / 8 * 8;
+        }
+        return offset;
+    }
+
+    void Update(const TGravonWorld& w, int count, int share)
+    {
+        const int n = w.GravonCount;
+        if (n == GravonCount && count == Count && share == Share && w.Present == Present) return;
+        GravonCount = n;
+        Count = count;
+        Share = share;
+        Present = w.Present;
+        int moving = 0;
+        for (int k = FirstMovingSlot; k <= n; ++k)
+            moving += Present[static_cast<std::size_t>(k)];
+        Mine.fill(false);
+        for (int k = FirstMovingSlot, m = 0; k <= n; ++k) {
+            if (!Present[static_cast<std::size_t>(k)]) continue;
+            ShareOf[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(m++ * count / moving);
+            Mine[static_cast<std::size_t>(k)] = ShareOf[static_cast<std::size_t>(k)] == share;
+        }
+        // Two fixed gravons are never a pair.
+        const auto eachPair = [&](const auto& f) {
+            for (int k = 1; k <= n; ++k) {
+                if (!Present[static_cast<std::size_t>(k)]) continue;
+                for (int i = std::max(k + 1, FirstMovingSlot); i <= n; ++i) {
+                    if (Present[static_cast<std::size_t>(i)]) f(k, i);
+                }
+            }
+        };
+        All.Count = Evaluated.Count = Imported.Count = Exported.Count = 0;
+        for (auto& row : Between)
+            row.fill(0);
+        eachPair([&](int k, int i) {
+            const int by = EvaluatorOf(k, i);
+            const int reader = ReaderOf(k, i);
+            if (by != reader)
+                ++Between[static_cast<std::size_t>(by)][static_cast<std::size_t>(reader)];
+            if (by == share || reader == share) All.Add(k, i);
+            if (by == share) Evaluated.Add(k, i);
+        });
+        for (int t = 0; t < count; ++t) {
+            ImportBegin[static_cast<std::size_t>(t)] = Imported.Count;
+            ExportBegin[static_cast<std::size_t>(t)] = Exported.Count;
+            if (t == share) continue;
+            int evaluated = 0;
+            eachPair([&](int k, int i) {
+                const int by = EvaluatorOf(k, i);
+                const int reader = ReaderOf(k, i);
+                if (by == t && reader == share) Imported.Add(k, i);
+                if (by != share) return;
+                if (reader == t) {
+                    ExportedPair[static_cast<std::size_t>(Exported.Count)]
+                        = static_cast<std::int16_t>(evaluated);
+                    Exported.Add(k, i);
+                }
+                ++evaluated;
+            });
+        }
+        ImportBegin[static_cast<std::size_t>(count)] = Imported.Count;
+        ExportBegin[static_cast<std::size_t>(count)] = Exported.Count;
+    }
+};
+
+// The caller's and each worker's own, as ThreadWork.
+[[gnu::noinline]] TSharePlan& ThreadPlan()
+{
+    static thread_local std::unique_ptr<TSharePlan> plan;
+    if (!plan) plan = std::make_unique<TSharePlan>();
+    return *plan;
+}
+
 // What the sums read of one pair.
 template <class TStore> struct TPairRecord {
     using TValue = typename TStore::TValue;
@@ -265,6 +419,9 @@ template <class TStore> struct TPassWork {
     TSinCosBatch<MaxPairCount> sinCos;
     TBatch<TExpFunction, MaxPairCount> powerQ, powerS;
     TBatch<TExpFunction, 2 * MaxPairCount> weights;
+    // What the share evaluated for others, on lines of its own: the others
+    // read it while this share goes on.
+    alignas(64) double exports[8 * (MaxPairCount + MaxShares)];
 };
 
 // Each thread's own, on the heap: reached once per pass through a call, so
@@ -298,28 +455,20 @@ void AddWeights(TPassWork<TStore>& b, int k, int i, const TArgument& argument)
             : b.weights.template Add<TStore>(argument(TStore::Load(b.b[i]))));
 }
 
-// Calls f(k, i, p) for every pair p that a gravon of the share is in, in the
-// order of the first stage, and returns their number. Two fixed gravons are
-// never a pair.
-template <class F> int ForEachPair(const TGravonWorld& w, const TSlotFlags& share, const F& f)
+// Calls f(k, i, p) for every pair p of pairs, in order, and returns their
+// number.
+template <class F> int ForEachPair(const TPairList& pairs, const F& f)
 {
-    const int n = w.GravonCount;
-    int p = 0;
-    for (int k = 1; k <= n; ++k) {
-        if (!w.Present[k]) continue;
-        for (int i = k < FirstMovingSlot ? FirstMovingSlot : k + 1; i <= n; ++i) {
-            if (w.Present[i] && (share[i] || share[k])) f(k, i, p++);
-        }
+    for (int p = 0; p < pairs.Count; ++p) {
+        const auto [k, i] = pairs.Pairs[static_cast<std::size_t>(p)];
+        f(k, i, p);
     }
-    return p;
+    return pairs.Count;
 }
 
 // Every transcendental function of a pass is evaluated here, once per pair
 // and once per partner's B, so that the sums need no calls. They are
-// gathered stage by stage and evaluated in batches. A share of the pass
-// evaluates the pairs of its own gravons; a pair of two shares is evaluated
-// by both, in the same operations, so that threads share nothing but the
-// world.
+// gathered stage by stage and evaluated in batches, for the pairs given.
 // Whether a value of the pass so far left what TStore keeps exactly, or an
 // operation faulted: the flags are never lowered once raised, so the pass
 // with pairs of doubles, which would then be done again with extended reals,
@@ -334,7 +483,7 @@ template <class TStore> bool LeftTheStore()
 
 // Returns false where it gave up, LeftTheStore being true.
 template <TGravonLaw L, class TStore>
-bool EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TStore>& b)
+bool EvaluatePairs(const TGravonWorld& w, const TPairList& pairs, TPassWork<TStore>& b)
 {
     constexpr bool sine = L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons;
     constexpr bool lnD = L == TGravonLaw::PGravons || L == TGravonLaw::SPGravons;
@@ -367,7 +516,7 @@ bool EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
         if (kind == kindCount) kinds[kindCount++] = k;
         b.kind[k] = static_cast<std::int8_t>(kind);
     }
-    const int np = ForEachPair(w, share, [&](int k, int i, int p) {
+    const int np = ForEachPair(pairs, [&](int k, int i, int p) {
         const long double dx = TStore::Load(b.x[k]) - TStore::Load(b.x[i]);
         const long double dy = TStore::Load(b.y[k]) - TStore::Load(b.y[i]);
         const long double dz = TStore::Load(b.z[k]) - TStore::Load(b.z[i]);
@@ -394,7 +543,7 @@ bool EvaluatePairs(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TSt
     b.logQ.template Run<TStore>();
     if constexpr (lnD) b.logD.template Run<TStore>();
     if constexpr (sine) b.sinCos.template Run<TStore>();
-    ForEachPair(w, share, [&](int k, int i, int p) {
+    ForEachPair(pairs, [&](int k, int i, int p) {
         TPairRecord<TStore>& pair = b.pairs[p];
         long double d = 0.0L;
         if constexpr (L != TGravonLaw::EGravons) d = TStore::Load(b.distance[p]);
@@ -556,22 +705,157 @@ void AddSums(const TGravonWorld& w, const TSlotFlags& share, TPassWork<TStore>& 
     }
 }
 
-// The accelerations of the share's gravons; false where it gave up, as
-// EvaluatePairs does, before any sum.
-template <TGravonLaw L, class TStore>
-bool SharedPass(
-    const TGravonWorld& w, const TSlotFlags& share, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+// The accelerations of the share's gravons with extended reals, every pair
+// of its gravons evaluated by the share itself.
+template <TGravonLaw L>
+void SelfContainedPass(
+    const TGravonWorld& w, const TSharePlan& plan, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
     static_assert(L != TGravonLaw::AcceleratZero, "AcceleratZero forms no terms");
-    TPassWork<TStore>& b = ThreadWork<TStore>();
-    if (!EvaluatePairs<L>(w, share, b)) return false;
-    if constexpr (std::is_same_v<TStore, TPairStore>) {
-        if (ParametersAreDoubles(w, b)) {
-            AddSums<L, TStore, TInMemory>(w, share, b, ax, ay, az);
-            return true;
+    TPassWork<TExtendedStore>& b = ThreadWork<TExtendedStore>();
+    EvaluatePairs<L>(w, plan.All, b);
+    AddSums<L, TExtendedStore, long double>(w, plan.Mine, b, ax, ay, az);
+}
+
+// What the shares of one pass on threads hand each other.
+struct TPassExchange {
+    TPassThreads* Threads = nullptr;
+    int Count = 1;
+    // Whether the pairs of some share left what pairs of doubles keep.
+    std::atomic<bool> GaveUp { false };
+    // Where each share wrote what it evaluated for the others.
+    std::array<const double*, MaxShares> Exports {};
+};
+
+// What a pair evaluated for another share carries, in doubles: its
+// Power(q, y) and the weight on the reading share's gravon, then under P
+// and the sine laws its factor, and under the sine laws its Power(s, 2).
+template <TGravonLaw L>
+constexpr int RecordSize = L == TGravonLaw::EGravons ? 4
+    : L == TGravonLaw::PGravons                      ? 6
+                                                     : 8;
+
+inline double* PutPair(double* at, TDoublePair<double> x)
+{
+    at[0] = x.Hi;
+    at[1] = x.Lo;
+    return at + 2;
+}
+
+// Of a pair between two shares, its gravon of share s first.
+inline std::array<int, 2> OfShareFirst(const TSharePlan& plan, int k, int i, int s)
+{
+    return plan.ShareOf[static_cast<std::size_t>(k)] == s ? std::array { k, i }
+                                                          : std::array { i, k };
+}
+
+// What the share evaluated for each other share, in the order that one
+// reads it.
+template <TGravonLaw L> void WriteExports(const TSharePlan& plan, TPassWork<TPairStore>& b)
+{
+    constexpr bool sine = L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons;
+    for (int t = 0; t < plan.Count; ++t) {
+        if (t == plan.Share) continue;
+        double* at = b.exports + plan.ExportOffset(plan.Share, t, RecordSize<L>);
+        const auto to = static_cast<std::size_t>(t);
+        for (int e = plan.ExportBegin[to]; e < plan.ExportBegin[to + 1]; ++e) {
+            const auto [k, i] = plan.Exported.Pairs[static_cast<std::size_t>(e)];
+            const int p = plan.ExportedPair[static_cast<std::size_t>(e)];
+            const auto [reader, partner] = OfShareFirst(plan, k, i, t);
+            at = PutPair(at, b.powerQ.Kept(p));
+            at = PutPair(at, b.weights.Kept(b.weightOf[reader][partner]));
+            if constexpr (L != TGravonLaw::EGravons) at = PutPair(at, b.pairs[p].factor);
+            if constexpr (sine) at = PutPair(at, b.powerS.Kept(p));
         }
     }
-    AddSums<L, TStore, long double>(w, share, b, ax, ay, az);
+}
+
+// The pairs that other shares evaluate for this one, numbered after its
+// own, with their differences formed as the first stage forms them.
+template <class TStore> void NumberImports(const TSharePlan& plan, TPassWork<TStore>& b)
+{
+    const int own = plan.Evaluated.Count;
+    ForEachPair(plan.Imported, [&](int k, int i, int j) {
+        const int p = own + j;
+        b.pairOf[k][i] = b.pairOf[i][k] = static_cast<std::int16_t>(p);
+        TPairRecord<TStore>& pair = b.pairs[p];
+        const long double dx = TStore::Load(b.x[k]) - TStore::Load(b.x[i]);
+        const long double dy = TStore::Load(b.y[k]) - TStore::Load(b.y[i]);
+        const long double dz = TStore::Load(b.z[k]) - TStore::Load(b.z[i]);
+        TStore::Store(pair.dx, dx);
+        TStore::Store(pair.dy, dy);
+        TStore::Store(pair.dz, dz);
+    });
+}
+
+// Asks for the lines of [from, to) at once: they were written by another
+// thread, and read one by one each would be waited for.
+inline void Prefetch(const double* from, const double* to)
+{
+    for (const double* at = from; at < to; at += 8)
+        __builtin_prefetch(at);
+}
+
+// What the other shares evaluated for this one, copied where the sums read
+// this share's own.
+template <TGravonLaw L>
+void Import(const TSharePlan& plan, const TPassExchange& exchange, TPassWork<TPairStore>& b)
+{
+    constexpr bool sine = L == TGravonLaw::SEGravons || L == TGravonLaw::SPGravons;
+    constexpr int size = RecordSize<L>;
+    for (int t = 0; t < plan.Count; ++t) {
+        const auto from = static_cast<std::size_t>(t);
+        const double* block = exchange.Exports[from] + plan.ExportOffset(t, plan.Share, size);
+        if (t != plan.Share)
+            Prefetch(block, block + size * (plan.ImportBegin[from + 1] - plan.ImportBegin[from]));
+    }
+    const int own = plan.Evaluated.Count;
+    const int weights = b.weights.Count();
+    for (int t = 0; t < plan.Count; ++t) {
+        if (t == plan.Share) continue;
+        const auto from = static_cast<std::size_t>(t);
+        const double* at = exchange.Exports[from] + plan.ExportOffset(t, plan.Share, size);
+        for (int j = plan.ImportBegin[from]; j < plan.ImportBegin[from + 1]; ++j, at += size) {
+            const auto [k, i] = plan.Imported.Pairs[static_cast<std::size_t>(j)];
+            const auto [reader, partner] = OfShareFirst(plan, k, i, plan.Share);
+            const int p = own + j;
+            b.powerQ.SetKept(p, { at[0], at[1] });
+            b.weights.SetKept(weights + j, { at[2], at[3] });
+            b.weightOf[reader][partner] = static_cast<std::int16_t>(weights + j);
+            if constexpr (L != TGravonLaw::EGravons) b.pairs[p].factor = { at[4], at[5] };
+            if constexpr (sine) b.powerS.SetKept(p, { at[6], at[7] });
+        }
+    }
+}
+
+// The accelerations of the share's gravons with pairs of doubles, the pairs
+// between shares evaluated once; false where some share gave up, as
+// EvaluatePairs does, before any sum.
+template <TGravonLaw L>
+bool ExchangedPass(const TGravonWorld& w, const TSharePlan& plan, TPassExchange& exchange,
+    TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+{
+    static_assert(L != TGravonLaw::AcceleratZero, "AcceleratZero forms no terms");
+    TPassWork<TPairStore>& b = ThreadWork<TPairStore>();
+    const bool evaluated = EvaluatePairs<L>(w, plan.Evaluated, b);
+    if (plan.Count > 1) {
+        if (evaluated) {
+            NumberImports(plan, b);
+            WriteExports<L>(plan, b);
+        } else {
+            exchange.GaveUp.store(true, std::memory_order_relaxed);
+        }
+        exchange.Exports[static_cast<std::size_t>(plan.Share)] = b.exports;
+        exchange.Threads->Meet();
+        if (exchange.GaveUp.load(std::memory_order_relaxed)) return false;
+        Import<L>(plan, exchange, b);
+    } else if (!evaluated) {
+        return false;
+    }
+    if (ParametersAreDoubles(w, b))
+        AddSums<L, TPairStore, TInMemory>(w, plan.Mine, b, ax, ay, az);
+    else
+        AddSums<L, TPairStore, long double>(w, plan.Mine, b, ax, ay, az);
     return true;
 }
 
@@ -604,26 +888,49 @@ bool SharedPass(
 }
 
 // A share with pairs of doubles first, from cleared flags, unless a distance
-// is known to lie beyond them; if a value left their range on the way, once
+// is known to lie beyond them, as every share then finds; if a value left
+// their range on the way, in any share's pairs or in this share's sums, once
 // more with extended reals, from cleared flags again. Both give the same
 // bits. Returns whether a fault remains in the share: each thread has flags
 // of its own.
 template <TGravonLaw L>
-bool SharedPass(
-    const TGravonWorld& w, const TSlotFlags& share, TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
+bool SharedFaultyPass(const TGravonWorld& w, TPassExchange& exchange, int share, TSharePlan*& plan,
+    TSlotReals& ax, TSlotReals& ay, TSlotReals& az)
 {
-    if (!SomeDistanceBeyondDoubles(w)) {
+    const bool beyond = SomeDistanceBeyondDoubles(w);
+    try {
+        plan = &ThreadPlan();
+        plan->Update(w, exchange.Count, share);
+    } catch (...) {
+        // The others must not wait for this share.
+        if (!beyond && exchange.Count > 1) {
+            exchange.GaveUp.store(true, std::memory_order_relaxed);
+            exchange.Threads->Meet();
+        }
+        throw;
+    }
+    if (!beyond) {
         ClearFloatingPointFaultsAndUnderflow();
-        if (SharedPass<L, TPairStore>(w, share, ax, ay, az) && !LeftTheStore<TPairStore>())
+        if (ExchangedPass<L>(w, *plan, exchange, ax, ay, az) && !LeftTheStore<TPairStore>())
             return false;
     }
     ClearFloatingPointFaultsAndUnderflow();
-    SharedPass<L, TExtendedStore>(w, share, ax, ay, az);
+    SelfContainedPass<L>(w, *plan, ax, ay, az);
     return FloatingPointFaultRaised();
 }
 
-using TSharedPass
-    = bool (*)(const TGravonWorld&, const TSlotFlags&, TSlotReals&, TSlotReals&, TSlotReals&);
+// The share's pass, then step with its accelerations unless they faulted.
+// Returns whether a fault arose.
+template <TGravonLaw L>
+bool SharedPass(const TGravonWorld& w, TPassExchange& exchange, int share, const TShareStep& step)
+{
+    TSlotReals ax {}, ay {}, az {};
+    TSharePlan* plan = nullptr;
+    return SharedFaultyPass<L>(w, exchange, share, plan, ax, ay, az)
+        || step(share, plan->Mine, ax, ay, az);
+}
+
+using TSharedPass = bool (*)(const TGravonWorld&, TPassExchange&, int, const TShareStep&);
 
 TSharedPass SharedPassOf(TGravonLaw law)
 {
@@ -642,27 +949,14 @@ TSharedPass SharedPassOf(TGravonLaw law)
     return nullptr;
 }
 
-// A share of fewer moving gravons would cost less than the wait for the
-// thread that takes it: a pass of a few gravons takes a few microseconds.
-constexpr int MovingPerShare = 8;
-
-// The present moving gravons split into shares of consecutive slots, at
-// most threads of them, as even in number as they can be: each share's pairs
-// are then about as many as another's.
-std::vector<TSlotFlags> Shares(const TGravonWorld& w, int threads)
+// How many shares a pass on threads takes: at most one per thread, and as
+// TSharePlan cuts them.
+int ShareCount(const TGravonWorld& w, int threads)
 {
     int moving = 0;
     for (int k = FirstMovingSlot; k <= w.GravonCount; ++k)
         moving += w.Present[k];
-    const int count = std::clamp(moving / MovingPerShare, 1, threads);
-    std::vector<TSlotFlags> shares(static_cast<std::size_t>(count), TSlotFlags {});
-    int m = 0;
-    for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
-        if (!w.Present[k]) continue;
-        shares[static_cast<std::size_t>(m * count / moving)][k] = true;
-        ++m;
-    }
-    return shares;
+    return std::clamp(moving / MovingPerShare, 1, std::min(threads, MaxShares));
 }
 
 // A NaN coordinate makes a NaN distance with every partner of its gravon,
@@ -703,30 +997,52 @@ long double AccelZ(const TGravonWorld& w, int k)
     return AxisAccel(w, k, TAxis::Z);
 }
 
-bool PassAccelerations(
-    const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az, TPassThreads* threads)
+bool PassAccelerations(const TGravonWorld& w, TPassThreads* threads, const TShareStep& step)
 {
     ClearFloatingPointFaultsAndUnderflow();
-    ax.fill(0.0L);
-    ay.fill(0.0L);
-    az.fill(0.0L);
     const TSharedPass pass = SharedPassOf(w.Law);
-    if (!pass) return true;
-    const std::vector<TSlotFlags> shares = Shares(w, threads ? threads->Count() : 1);
-    const int count = static_cast<int>(shares.size());
+    if (!pass) {
+        // No term is formed: every acceleration is zero.
+        TSlotFlags moving {};
+        for (int k = FirstMovingSlot; k <= w.GravonCount; ++k)
+            moving[k] = w.Present[k];
+        const TSlotReals zero {};
+        return !step(0, moving, zero, zero, zero);
+    }
+    TPassExchange exchange;
+    exchange.Threads = threads;
+    exchange.Count = ShareCount(w, threads ? threads->Count() : 1);
     bool fault = false;
-    if (count == 1) {
-        fault = pass(w, shares[0], ax, ay, az);
+    if (exchange.Count == 1) {
+        fault = pass(w, exchange, 0, step);
     } else {
-        std::vector<char> faults(static_cast<std::size_t>(count), 0);
+        std::array<char, MaxShares> faults {};
         threads->Run(
             [&](int share) {
-                const auto at = static_cast<std::size_t>(share);
-                faults[at] = pass(w, shares[at], ax, ay, az);
+                faults[static_cast<std::size_t>(share)] = pass(w, exchange, share, step);
             },
-            count);
+            exchange.Count);
         for (char f : faults)
             fault = fault || f;
     }
     return !fault && !NaNDistanceInPass(w);
+}
+
+bool PassAccelerations(
+    const TGravonWorld& w, TSlotReals& ax, TSlotReals& ay, TSlotReals& az, TPassThreads* threads)
+{
+    ax.fill(0.0L);
+    ay.fill(0.0L);
+    az.fill(0.0L);
+    return PassAccelerations(w, threads,
+        [&](int, const TSlotFlags& gravons, const TSlotReals& sx, const TSlotReals& sy,
+            const TSlotReals& sz) {
+            for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+                if (!gravons[k]) continue;
+                ax[k] = sx[k];
+                ay[k] = sy[k];
+                az[k] = sz[k];
+            }
+            return false;
+        });
 }

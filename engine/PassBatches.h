@@ -252,6 +252,15 @@ public:
         return FromDoublePair({ outHi[i], outLo[i] });
     }
 
+    // With TPairStore, result i as kept, and a result evaluated by another
+    // thread's batch set as if it were this batch's own.
+    TDoublePair<double> Kept(int i) const { return { outHi[i], outLo[i] }; }
+    void SetKept(int i, TDoublePair<double> x)
+    {
+        outHi[i] = x.Hi;
+        outLo[i] = x.Lo;
+    }
+
 private:
     double outHi[Capacity];
     double outLo[Capacity];

@@ -151,6 +151,19 @@ void TPassThreads::RunShares(TShare share, const void* job, int shares)
     }
 }
 
+void TPassThreads::Meet()
+{
+    const std::uint32_t round = meetings.load(std::memory_order_acquire);
+    if (meeting.fetch_add(1, std::memory_order_acq_rel) + 1 == currentShares) {
+        meeting.store(0, std::memory_order_relaxed);
+        meetings.fetch_add(1);
+        if (sleepingAtMeeting.load() > 0) meetings.notify_all();
+        return;
+    }
+    TSleepCount sleepers { sleepingAtMeeting };
+    WaitForChange(meetings, round, sleepers);
+}
+
 std::optional<int> ParseThreadCount(const std::string& text)
 {
     int value = 0;

@@ -40,6 +40,10 @@ public:
     }
     template <class F> void Run(const F& job) { Run(job, count); }
 
+    // Called by every share of a Run, the same number of times: returns once
+    // all of them have called it, what each wrote before being seen by all.
+    void Meet();
+
 private:
     using TShare = void (*)(const void* job, int share);
     template <class F> static void CallShare(const void* job, int share)
@@ -59,6 +63,9 @@ private:
     std::atomic<int> pending { 0 };
     std::atomic<bool> callerSleeping { false };
     std::atomic<bool> stopping { false };
+    std::atomic<int> meeting { 0 };
+    std::atomic<std::uint32_t> meetings { 0 };
+    std::atomic<int> sleepingAtMeeting { 0 };
     std::vector<std::exception_ptr> errors;
     std::optional<cpu_set_t> callerProcessors;
     std::vector<std::jthread> workers;

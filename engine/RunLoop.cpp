@@ -52,30 +52,55 @@ void IntegrateChecked(TGravonWorld& w)
     }
 }
 
+// The working copies of one share's gravons before the pass advanced them.
+struct alignas(64) TShareCopies {
+    TSlotFlags Gravons;
+    TSlotReals V, U, W, X, Y, Z;
+};
+
+// Each share advances its own gravons as soon as their accelerations are in.
 void Integrate(TGravonWorld& w, TPassThreads* threads)
 {
-    TSlotReals ax, ay, az;
-    const TSlotReals v = w.NewV, u = w.NewU, wz = w.NewW;
-    const TSlotReals x = w.NewX, y = w.NewY, z = w.NewZ;
-    if (PassAccelerations(w, ax, ay, az, threads)) {
-        for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
-            if (!w.Present[k]) continue;
-            Advance(w.NewV[k], w.NewX[k], ax[k], w.Dt);
-            Advance(w.NewU[k], w.NewY[k], ay[k], w.Dt);
-            Advance(w.NewW[k], w.NewZ[k], az[k], w.Dt);
-        }
-        if (!FloatingPointFaultRaised()) return;
-    }
+    std::array<TShareCopies, MaxPassShares> copies;
+    std::array<char, MaxPassShares> advanced {};
+    const bool passed = PassAccelerations(w, threads,
+        [&](int share, const TSlotFlags& gravons, const TSlotReals& ax, const TSlotReals& ay,
+            const TSlotReals& az) {
+            TShareCopies& c = copies[static_cast<std::size_t>(share)];
+            c.Gravons = gravons;
+            for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+                if (!gravons[k]) continue;
+                CopyReal(c.V[k], w.NewV[k]);
+                CopyReal(c.U[k], w.NewU[k]);
+                CopyReal(c.W[k], w.NewW[k]);
+                CopyReal(c.X[k], w.NewX[k]);
+                CopyReal(c.Y[k], w.NewY[k]);
+                CopyReal(c.Z[k], w.NewZ[k]);
+                Advance(w.NewV[k], w.NewX[k], ax[k], w.Dt);
+                Advance(w.NewU[k], w.NewY[k], ay[k], w.Dt);
+                Advance(w.NewW[k], w.NewZ[k], az[k], w.Dt);
+            }
+            advanced[static_cast<std::size_t>(share)] = 1;
+            return FloatingPointFaultRaised();
+        });
+    if (passed) return;
     // Somewhere in this pass a fault arose; start it again from the same
     // working copies, this time checking every step, to stop exactly there:
     // on one thread, in the order of slots, so that the fault is the one a
     // run on one thread meets.
-    w.NewV = v;
-    w.NewU = u;
-    w.NewW = wz;
-    w.NewX = x;
-    w.NewY = y;
-    w.NewZ = z;
+    for (std::size_t share = 0; share < copies.size(); ++share) {
+        if (!advanced[share]) continue;
+        const TShareCopies& c = copies[share];
+        for (int k = FirstMovingSlot; k <= w.GravonCount; ++k) {
+            if (!c.Gravons[k]) continue;
+            CopyReal(w.NewV[k], c.V[k]);
+            CopyReal(w.NewU[k], c.U[k]);
+            CopyReal(w.NewW[k], c.W[k]);
+            CopyReal(w.NewX[k], c.X[k]);
+            CopyReal(w.NewY[k], c.Y[k]);
+            CopyReal(w.NewZ[k], c.Z[k]);
+        }
+    }
     IntegrateChecked(w);
 }
 
