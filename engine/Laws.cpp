@@ -286,21 +286,54 @@ struct TSharePlan {
     // How many pairs share s evaluates for share t.
     TShareTable Between {};
 
-    // The share that evaluates pair (k, i), k < i, i moving.
-    int EvaluatorOf(int k, int i) const
+    // The share that evaluates each pair (k, i), k < i, i moving.
+    std::int8_t By[MaxGravonCount + 1][MaxGravonCount + 1] {};
+
+    // The shares of the slots of pair (k, i), k < i, i moving: a fixed slot
+    // takes the other's.
+    std::array<int, 2> SharesOf(int k, int i) const
     {
         const int si = ShareOf[static_cast<std::size_t>(i)];
-        const int sk = k < FirstMovingSlot ? si : ShareOf[static_cast<std::size_t>(k)];
-        return sk == si || (k + i) % 2 == 0 ? sk : si;
+        return { k < FirstMovingSlot ? si : ShareOf[static_cast<std::size_t>(k)], si };
     }
+
+    int EvaluatorOf(int k, int i) const { return By[k][i]; }
 
     // The share of pair (k, i) other than the one that evaluates it, or that
     // one for a pair within a share.
     int ReaderOf(int k, int i) const
     {
-        const int si = ShareOf[static_cast<std::size_t>(i)];
-        const int sk = k < FirstMovingSlot ? si : ShareOf[static_cast<std::size_t>(k)];
+        const auto [sk, si] = SharesOf(k, i);
         return EvaluatorOf(k, i) == sk ? si : sk;
+    }
+
+    // Of the pairs between two shares s < t, how many s evaluates, so that
+    // every share evaluates about as many pairs; load holds each share's
+    // pairs that no other share has a gravon of.
+    TShareTable Balance(const TShareTable& between, std::array<int, MaxShares> load) const
+    {
+        TShareTable taken {};
+        const auto count = static_cast<std::size_t>(Count);
+        for (std::size_t s = 0; s < count; ++s) {
+            for (std::size_t t = s + 1; t < count; ++t) {
+                taken[s][t] = between[s][t] / 2;
+                load[s] += taken[s][t];
+                load[t] += between[s][t] - taken[s][t];
+            }
+        }
+        // Each pair of shares evens their loads in turn, a few rounds over.
+        for (int round = 0; round < 4 * MaxShares; ++round) {
+            for (std::size_t s = 0; s < count; ++s) {
+                for (std::size_t t = s + 1; t < count; ++t) {
+                    const int move = std::clamp(
+                        (load[t] - load[s]) / 2, -taken[s][t], between[s][t] - taken[s][t]);
+                    taken[s][t] += move;
+                    load[s] += move;
+                    load[t] -= move;
+                }
+            }
+        }
+        return taken;
     }
 
     // Where the pairs that share from evaluates for share to begin among
@@ -345,6 +378,30 @@ struct TSharePlan {
                 }
             }
         };
+        // The pairs between two shares taken by the lower share in turns,
+        // as evenly spread as their number allows.
+        TShareTable between {}, seen {};
+        std::array<int, MaxShares> load {};
+        eachPair([&](int k, int i) {
+            const auto [sk, si] = SharesOf(k, i);
+            if (sk == si)
+                ++load[static_cast<std::size_t>(sk)];
+            else
+                ++between[static_cast<std::size_t>(sk)][static_cast<std::size_t>(si)];
+        });
+        const TShareTable taken = Balance(between, load);
+        eachPair([&](int k, int i) {
+            const auto [sk, si] = SharesOf(k, i);
+            const auto s = static_cast<std::size_t>(sk), t = static_cast<std::size_t>(si);
+            if (sk == si) {
+                By[k][i] = static_cast<std::int8_t>(sk);
+                return;
+            }
+            const int j = seen[s][t]++;
+            const bool lower
+                = (j + 1) * taken[s][t] / between[s][t] != j * taken[s][t] / between[s][t];
+            By[k][i] = static_cast<std::int8_t>(lower ? sk : si);
+        });
         All.Count = Evaluated.Count = Imported.Count = Exported.Count = 0;
         for (auto& row : Between)
             row.fill(0);

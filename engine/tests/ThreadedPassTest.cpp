@@ -1,3 +1,4 @@
+#include "CaseNames.h"
 #include "Errors.h"
 #include "Laws.h"
 #include "PassThreads.h"
@@ -142,6 +143,64 @@ TEST(ThreadedRun, AFaultInAWorkersShareIsTheFaultOfARunOnOneThreadOnTheSamePass)
         for (int threads : { 2, 3, 4 }) {
             SCOPED_TRACE(std::to_string(threads) + " threads");
             ExpectSameEnd(one, RunOn(start, 100, threads));
+        }
+    }
+}
+
+// A full random set in which the values of one pair alone leave what pairs
+// of doubles keep: two gravons 1E-160 apart near the origin, whose squared
+// distance lies below a double's range; their B of 1E-200 keeps every
+// weight finite. The
+// share that evaluates that pair gives up on pairs of doubles, and so must
+// every other, which would otherwise read what that share never wrote. The
+// pair lies within one share or between two on every count of threads.
+struct TOnePairBelowDoubles {
+    const char* Name;
+    int First, Second;
+};
+
+const TOnePairBelowDoubles OnePairBelowDoubles[] = {
+    { "WithinAShare", 24, 25 },
+    { "BetweenTwoShares", 19, 20 },
+    { "OfTheLastSlot", 47, 48 },
+};
+
+class OnePairBelowDoublesOnThreads : public testing::TestWithParam<TOnePairBelowDoubles> { };
+
+using CasePrinting::PrintTo;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OnePairBelowDoublesOnThreads, testing::ValuesIn(OnePairBelowDoubles), CaseName);
+
+TEST_P(OnePairBelowDoublesOnThreads, GivesTheBytesOfOneThread)
+{
+    const TOnePairBelowDoubles& c = GetParam();
+    for (TGravonLaw law : { TGravonLaw::EGravons, TGravonLaw::PGravons, TGravonLaw::SEGravons,
+             TGravonLaw::SPGravons }) {
+        SCOPED_TRACE(LawName(law));
+        TGravonWorld w = RandomWorld(5u, law);
+        // Every slot present, none at another's point.
+        for (int k = 1; k <= MaxGravonCount; ++k) {
+            if (w.Present[k]) continue;
+            w.Present[k] = true;
+            w.X[k] += 0.01L * k;
+            SyncSlotCopies(w, k);
+        }
+        for (int k : { c.First, c.Second })
+            PutGravon(w, k, 1.0L, 1E-200L, k == c.First ? 0.0L : 1E-160L, 1.0L, 1.0L);
+        TSlotReals ax1, ay1, az1;
+        const bool one = PassAccelerations(w, ax1, ay1, az1);
+        ASSERT_TRUE(one);
+        for (int threads : { 2, 3, 4 }) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            TPassThreads shared(threads);
+            TSlotReals ax, ay, az;
+            // Twice: the second pass finds what the first left behind.
+            for (int pass = 0; pass < 2; ++pass) {
+                EXPECT_EQ(PassAccelerations(w, ax, ay, az, &shared), one);
+                EXPECT_TRUE(SameBits(ax, ax1) && SameBits(ay, ay1) && SameBits(az, az1));
+            }
+            ExpectSameEnd(RunOn(w, 3, 1), RunOn(w, 3, threads));
         }
     }
 }
