@@ -41,11 +41,13 @@ static_assert(LogLanesLow <= 0x1p-901L && LogLanesHigh >= 0x1p901L);
 static_assert(SinCosLanesLow <= 0x1p-31L && SinCosLanesHigh >= 0x1p62L);
 
 // from <= x < to for positive bounds, tested on the bits: NaN, infinities
-// and negative numbers fall outside. For lanes, lane by lane.
+// and negative numbers fall outside. For lanes, lane by lane. The words
+// wrap around as unsigned ones: a small negative number less from is below
+// the smallest signed word.
 template <class V> [[gnu::always_inline]] inline auto Within(V x, double from, double to)
 {
-    return Unsigned(Words(x) - Words(Broadcast<V>(from)))
-        < Unsigned(Words(Broadcast<V>(to)) - Words(Broadcast<V>(from)));
+    const auto low = Unsigned(Words(Broadcast<V>(from)));
+    return Unsigned(Words(x)) - low < Unsigned(Words(Broadcast<V>(to))) - low;
 }
 
 // The transcendental functions as the batches see them. InLanes is the
