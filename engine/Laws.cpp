@@ -829,20 +829,26 @@ template <TGravonLaw L> void WriteExports(const TSharePlan& plan, TPassWork<TPai
 
 // The pairs that other shares evaluate for this one, numbered after its
 // own, with their differences formed as the first stage forms them.
+// The pairs come in runs of one first slot, whose position is read once.
 template <class TStore> void NumberImports(const TSharePlan& plan, TPassWork<TStore>& b)
 {
     const int own = plan.Evaluated.Count;
-    ForEachPair(plan.Imported, [&](int k, int i, int j) {
-        const int p = own + j;
-        b.pairOf[k][i] = b.pairOf[i][k] = static_cast<std::int16_t>(p);
-        TPairRecord<TStore>& pair = b.pairs[p];
-        const long double dx = TStore::Load(b.x[k]) - TStore::Load(b.x[i]);
-        const long double dy = TStore::Load(b.y[k]) - TStore::Load(b.y[i]);
-        const long double dz = TStore::Load(b.z[k]) - TStore::Load(b.z[i]);
-        TStore::Store(pair.dx, dx);
-        TStore::Store(pair.dy, dy);
-        TStore::Store(pair.dz, dz);
-    });
+    const auto& pairs = plan.Imported.Pairs;
+    for (int j = 0; j < plan.Imported.Count;) {
+        const int k = pairs[static_cast<std::size_t>(j)][0];
+        const long double xk = TStore::Load(b.x[k]);
+        const long double yk = TStore::Load(b.y[k]);
+        const long double zk = TStore::Load(b.z[k]);
+        for (; j < plan.Imported.Count && pairs[static_cast<std::size_t>(j)][0] == k; ++j) {
+            const int i = pairs[static_cast<std::size_t>(j)][1];
+            const int p = own + j;
+            b.pairOf[k][i] = b.pairOf[i][k] = static_cast<std::int16_t>(p);
+            TPairRecord<TStore>& pair = b.pairs[p];
+            TStore::Store(pair.dx, xk - TStore::Load(b.x[i]));
+            TStore::Store(pair.dy, yk - TStore::Load(b.y[i]));
+            TStore::Store(pair.dz, zk - TStore::Load(b.z[i]));
+        }
+    }
 }
 
 // Asks for the lines of [from, to) at once: they were written by another
