@@ -254,9 +254,9 @@ struct TPairList {
 // What one share of a pass on threads does. The present moving gravons are
 // cut into shares of consecutive slots, as even in number as they can be,
 // and each share sums its own. A pair within a share, or of a fixed gravon
-// and one of the share, is evaluated by that share; of a pair between two
-// shares, by one of them, taking turns by the parity of the slots, so that
-// every share evaluates about as many pairs. What a share evaluated for
+// and one of the share, is evaluated by that share; of the pairs between two
+// shares, each by one of them, in numbers that Balance chooses so that every
+// share evaluates about as many pairs. What a share evaluated for
 // another it writes in the order that the other reads it, and the other
 // takes it once every share is done with its pairs. Each share works this
 // out for itself from the present slots: all come to the same split. Kept
