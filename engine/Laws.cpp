@@ -492,13 +492,6 @@ template <class TStore> [[gnu::noinline]] TPassWork<TStore>& ThreadWork()
     return *work;
 }
 
-// Whether two extended reals have the same ten bytes.
-bool SameBits(const long double& a, const long double& b)
-{
-    const TExtendedFields fa = FieldsAt(a), fb = FieldsAt(b);
-    return fa.Significand == fb.Significand && fa.SignAndExponent == fb.SignAndExponent;
-}
-
 // The weights of one pair: on i from partner k, and, when k moves, on k from
 // partner i. Gravons of one kind share B, and with it the weight.
 template <class TStore, class TArgument>

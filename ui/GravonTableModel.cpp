@@ -8,18 +8,6 @@
 #include <QApplication>
 #include <QPalette>
 
-namespace {
-
-// By the bits, from which the text is made: equal values may differ in
-// their encoding.
-bool SameBits(long double a, long double b)
-{
-    const TExtendedFields x = Fields(a), y = Fields(b);
-    return x.Significand == y.Significand && x.SignAndExponent == y.SignAndExponent;
-}
-
-} // namespace
-
 TGravonTableModel::TGravonTableModel(QObject* parent)
     : QAbstractTableModel(parent)
 {

@@ -33,6 +33,15 @@ static_assert(sizeof(long double) >= 10, "an extended real takes 10 bytes");
     return f;
 }
 
+// Whether two extended reals have the same ten bytes. Equal values may
+// differ in their encoding (+0 and -0), and a NaN is unequal to itself; the
+// bits are what a file keeps and a text shows.
+[[gnu::always_inline]] inline bool SameBits(const long double& a, const long double& b)
+{
+    const TExtendedFields x = FieldsAt(a), y = FieldsAt(b);
+    return x.Significand == y.Significand && x.SignAndExponent == y.SignAndExponent;
+}
+
 // The fields of a value, wherever it is.
 [[gnu::always_inline]] inline TExtendedFields Fields(long double x)
 {

@@ -40,12 +40,6 @@ inline void PutGravon(TGravonWorld& w, int slot, long double a, long double b, l
     SyncSlotCopies(w, slot);
 }
 
-// The 10 bytes that hold an extended value; the rest of its storage is padding.
-inline bool SameBits(long double a, long double b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
-
 inline bool SameBits(const TSlotReals& a, const TSlotReals& b)
 {
     for (std::size_t k = 0; k < a.size(); ++k) {

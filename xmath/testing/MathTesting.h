@@ -257,11 +257,7 @@ inline bool SameBits(double a, double b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-inline bool SameBits(long double a, long double b)
-{
-    // The 64-bit significand and the 16 bits of sign and exponent; the rest
-    // of the storage is padding.
-    return std::memcmp(&a, &b, 10) == 0;
-}
+// Extended reals by their ten bytes, as everywhere.
+using ::SameBits;
 
 } // namespace MathTesting
